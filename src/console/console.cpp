@@ -1,0 +1,88 @@
+#include "console/console.h"
+
+#include <array>
+
+#include "console/cp437.h"
+
+namespace kelmar {
+
+namespace {
+
+// SGR foreground codes of the sixteen text-mode colours, in their DOS order.
+constexpr std::array<int, 16> kSgrCode = {30, 34, 32, 36, 31, 35, 33, 37,
+                                          90, 94, 92, 96, 91, 95, 93, 97};
+
+bool IsSet(Host& host, const char* name) {
+  std::optional<std::string> value = host.GetVariable(name);
+  return value && !value->empty();
+}
+
+bool WantsStyle(Host& host) {
+  std::optional<std::string> force = host.GetVariable("CLICOLOR_FORCE");
+  if (force && !force->empty() && *force != "0") return true;
+  if (!host.OutputIsTerminal() || IsSet(host, "NO_COLOR")) return false;
+  return host.GetVariable("TERM").value_or("") != "dumb";
+}
+
+}  // namespace
+
+Console::Console(Host& host)
+    : host_(host), styled_(WantsStyle(host)), utf8_(host.LocaleIsUtf8()) {}
+
+void Console::ClearScreen() {
+  if (styled_) pending_ += "\x1b[H\x1b[2J";
+  column_ = 0;
+}
+
+void Console::SetTextColour(int colour) {
+  if (!styled_ || colour < 0 || colour >= static_cast<int>(kSgrCode.size())) return;
+  pending_ += "\x1b[" + std::to_string(kSgrCode[static_cast<std::size_t>(colour)]) + "m";
+  coloured_ = true;
+}
+
+void Console::WriteColoured(std::string_view text) {
+  for (char ch : text) {
+    auto c = static_cast<unsigned char>(ch);
+    if (utf8_) {
+      pending_ += Cp437GlyphUtf8(c);
+    } else {
+      pending_ += (c < 0x20 || c == 0x7F) ? '?' : ch;
+    }
+    Advance();
+  }
+}
+
+void Console::WriteStdout(std::string_view text) {
+  for (char c : text) {
+    pending_ += c;
+    if (c == '\n') {
+      column_ = 0;
+    } else if (c != '\a') {
+      Advance();
+    }
+  }
+  Flush();
+}
+
+void Console::Finish() {
+  if (coloured_) pending_ += "\x1b[0m";
+  coloured_ = false;
+  Flush();
+}
+
+// A line that has filled all 80 columns moves the cursor to the next line, as the text
+// screen does; the help screen's first line relies on it.
+void Console::Advance() {
+  if (++column_ == kWidth) {
+    pending_ += '\n';
+    column_ = 0;
+  }
+}
+
+void Console::Flush() {
+  if (pending_.empty()) return;
+  host_.WriteOutput(pending_);
+  pending_.clear();
+}
+
+}  // namespace kelmar

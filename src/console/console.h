@@ -1,0 +1,44 @@
+#pragma once
+
+// The 80-column colour text console, drawn on standard output. Coloured pieces, line ends
+// and bells all go to the one stream in the order written, so a run started by cron or a
+// mailer, with no terminal at all, still leaves its whole report in the log.
+
+#include <string>
+#include <string_view>
+
+#include "console/host.h"
+
+namespace kelmar {
+
+class Console {
+ public:
+  // Decides once, from the host, whether escape sequences are written: only to a terminal
+  // whose TERM is not "dumb", with NO_COLOR unset or empty; a CLICOLOR_FORCE other than
+  // empty or "0" forces them on.
+  explicit Console(Host& host);
+
+  void ClearScreen();
+  void SetTextColour(int colour);
+  // Text of a piece: each byte is a code page 437 character taking one column.
+  void WriteColoured(std::string_view text);
+  // The program's own line ends and bells, passed through unchanged.
+  void WriteStdout(std::string_view text);
+  // Restores the terminal's own colours if any were set and sends what is still held.
+  void Finish();
+
+  static constexpr int kWidth = 80;
+
+ private:
+  void Advance();
+  void Flush();
+
+  Host& host_;
+  bool styled_;
+  bool utf8_;
+  bool coloured_ = false;
+  int column_ = 0;
+  std::string pending_;
+};
+
+}  // namespace kelmar

@@ -1,0 +1,70 @@
+#pragma once
+
+// The few primitive services of the machine KELMAR runs on. Everything DOS-like (path
+// lookup without regard to case, 8.3 names, wildcards, word reading, colours) is ordinary
+// code on top of these calls, so the real POSIX host and the in-memory test host share it.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kelmar {
+
+enum class EntryType { kRegular, kDirectory, kOther };
+
+struct HostEntry {
+  EntryType type = EntryType::kOther;
+  bool ownerWritable = false;  // the owner's write bit: the DOS read-only attribute, inverted
+};
+
+// The local calendar date and weekday of one reading of the clock.
+struct LocalTime {
+  int year = 0;
+  int month = 0;    // 1..12
+  int day = 0;      // 1..31
+  int weekday = 0;  // 0 Sunday .. 6 Saturday
+};
+
+// A file opened for reading and writing. Offsets are absolute; nothing here keeps a position.
+class HostFile {
+ public:
+  virtual ~HostFile() = default;
+  // Reads up to size bytes at offset; the count read (0 at the end of the file), or -1.
+  virtual long Read(std::uint64_t offset, char* data, std::size_t size) = 0;
+  // Writes all size bytes at offset; false when any of them could not be written.
+  virtual bool Write(std::uint64_t offset, const char* data, std::size_t size) = 0;
+  // Forces what was written to the storage device.
+  virtual bool Sync() = 0;
+  // Closes the file; false when the system reports a failure. Called at most once.
+  virtual bool Close() = 0;
+  // What the open file itself is, asked of the open descriptor rather than the name.
+  virtual HostEntry Status() = 0;
+};
+
+class Host {
+ public:
+  virtual ~Host() = default;
+
+  // Standard output, which is also the console.
+  virtual void WriteOutput(const std::string& bytes) = 0;
+  virtual bool OutputIsTerminal() = 0;
+  virtual bool LocaleIsUtf8() = 0;
+
+  // The variable's value, or nullopt when it is not set.
+  virtual std::optional<std::string> GetVariable(const std::string& name) = 0;
+
+  // One reading of the local clock, or nullopt when it cannot be read or converted.
+  virtual std::optional<LocalTime> ReadLocalClock() = 0;
+
+  // The names in a directory in the directory's own order, without "." and "..".
+  virtual std::vector<std::string> ListDirectory(const std::string& path) = 0;
+  // What an entry is, following symbolic links; nullopt when there is none.
+  virtual std::optional<HostEntry> Stat(const std::string& path) = 0;
+  // Opens an existing file for reading and writing, never creating or truncating it.
+  virtual std::unique_ptr<HostFile> OpenReadWrite(const std::string& path) = 0;
+};
+
+}  // namespace kelmar

@@ -1,0 +1,71 @@
+#pragma once
+
+// The DOS services the rest of KELMAR is written against: the console, the file system,
+// the clock, the environment and the end of the run. They keep no state beyond what is
+// said here, and write no message of their own; the caller decides what a result means.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "console/console.h"
+#include "console/host.h"
+#include "console/text_file.h"
+
+namespace kelmar {
+
+enum class PathStatus { kMissing, kDirectory, kOther };
+
+struct SystemDate {
+  int year = 0;
+  int month = 0;  // 0 when the clock could not be read
+  int day = 0;
+};
+
+// Thrown by EndRun; the program's entry catches it and returns the code, so a test can run
+// a whole stage in-process and see how it ended.
+struct RunEnded {
+  int code;
+};
+
+class Platform {
+ public:
+  explicit Platform(Host& host);
+
+  void ClearScreen() { console_.ClearScreen(); }
+  void SetTextColour(int colour) { console_.SetTextColour(colour); }
+  void WriteColoured(std::string_view text) { console_.WriteColoured(text); }
+  void WriteStdout(std::string_view text) { console_.WriteStdout(text); }
+
+  // The upper-case name of the first ordinary file, in the directory's own order, whose 8.3
+  // name matches the pattern's last component. Only names that are valid 8.3 names are seen;
+  // directories, devices, FIFOs, sockets and dangling links are passed over.
+  std::optional<std::string> FindFirstMatch(std::string_view pattern);
+  // A root ("\", "C:\") has no entry and is reported as missing.
+  PathStatus QueryPathStatus(std::string_view path);
+  // An existing regular file whose owner may write it, opened for reading and writing; never
+  // created or truncated. nullptr otherwise.
+  std::unique_ptr<TextFile> OpenForUpdate(std::string_view name);
+
+  // Both come from one reading of the clock, taken at the first call, so a run that passes
+  // midnight cannot pair one day's number with the next day's weekday.
+  SystemDate ReadSystemDate();
+  std::string ReadWeekdayName();
+
+  // nullopt when the variable is not set; set to the empty string counts as not set.
+  std::optional<std::string> LookUpVariable(std::string_view name);
+
+  // Restores the terminal, sends what is held, and ends the run with the code.
+  [[noreturn]] void EndRun(int code);
+
+ private:
+  const std::optional<LocalTime>& Clock();
+
+  Host& host_;
+  Console console_;
+  bool clockRead_ = false;
+  std::optional<LocalTime> clock_;
+};
+
+}  // namespace kelmar

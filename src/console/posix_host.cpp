@@ -1,0 +1,139 @@
+#include "console/posix_host.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <langinfo.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+namespace kelmar {
+
+namespace {
+
+HostEntry EntryOf(const struct stat& info) {
+  HostEntry entry;
+  if (S_ISREG(info.st_mode)) {
+    entry.type = EntryType::kRegular;
+  } else if (S_ISDIR(info.st_mode)) {
+    entry.type = EntryType::kDirectory;
+  }
+  entry.ownerWritable = (info.st_mode & S_IWUSR) != 0;
+  return entry;
+}
+
+class PosixFile : public HostFile {
+ public:
+  explicit PosixFile(int fd) : fd_(fd) {}
+  ~PosixFile() override {
+    if (fd_ >= 0) ::close(fd_);
+  }
+
+  long Read(std::uint64_t offset, char* data, std::size_t size) override {
+    for (;;) {
+      ssize_t got = ::pread(fd_, data, size, static_cast<off_t>(offset));
+      if (got >= 0 || errno != EINTR) return static_cast<long>(got);
+    }
+  }
+
+  bool Write(std::uint64_t offset, const char* data, std::size_t size) override {
+    while (size > 0) {
+      ssize_t put = ::pwrite(fd_, data, size, static_cast<off_t>(offset));
+      if (put < 0 && errno == EINTR) continue;
+      if (put <= 0) return false;
+      data += put;
+      size -= static_cast<std::size_t>(put);
+      offset += static_cast<std::uint64_t>(put);
+    }
+    return true;
+  }
+
+  bool Sync() override { return ::fsync(fd_) == 0; }
+
+  bool Close() override {
+    int fd = fd_;
+    fd_ = -1;
+    // After close() fails the descriptor is gone all the same; it must not be retried.
+    return ::close(fd) == 0;
+  }
+
+  HostEntry Status() override {
+    struct stat info {};
+    if (::fstat(fd_, &info) != 0) return HostEntry{};
+    return EntryOf(info);
+  }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+void PosixHost::WriteOutput(const std::string& bytes) {
+  const char* data = bytes.data();
+  std::size_t left = bytes.size();
+  while (left > 0) {
+    ssize_t put = ::write(STDOUT_FILENO, data, left);
+    if (put < 0 && errno == EINTR) continue;
+    // Nothing can be done about a console that refuses text; the run's outcome still goes
+    // to the caller through the exit code.
+    if (put <= 0) return;
+    data += put;
+    left -= static_cast<std::size_t>(put);
+  }
+}
+
+bool PosixHost::OutputIsTerminal() { return ::isatty(STDOUT_FILENO) == 1; }
+
+bool PosixHost::LocaleIsUtf8() {
+  if (!std::setlocale(LC_CTYPE, "")) return false;
+  const char* codeset = ::nl_langinfo(CODESET);
+  return codeset && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+}
+
+std::optional<std::string> PosixHost::GetVariable(const std::string& name) {
+  const char* value = std::getenv(name.c_str());
+  if (!value) return std::nullopt;
+  return std::string(value);
+}
+
+std::optional<LocalTime> PosixHost::ReadLocalClock() {
+  std::time_t now = std::time(nullptr);
+  if (now == static_cast<std::time_t>(-1)) return std::nullopt;
+  struct tm local {};
+  if (!::localtime_r(&now, &local)) return std::nullopt;
+  return LocalTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_wday};
+}
+
+std::vector<std::string> PosixHost::ListDirectory(const std::string& path) {
+  std::vector<std::string> names;
+  DIR* dir = ::opendir(path.c_str());
+  if (!dir) return names;
+  while (const struct dirent* entry = ::readdir(dir)) {
+    if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+    names.emplace_back(entry->d_name);
+  }
+  ::closedir(dir);
+  return names;
+}
+
+std::optional<HostEntry> PosixHost::Stat(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+  return EntryOf(info);
+}
+
+std::unique_ptr<HostFile> PosixHost::OpenReadWrite(const std::string& path) {
+  // O_NONBLOCK and O_NOCTTY keep a FIFO or terminal swapped in after the check from
+  // blocking the run or becoming its terminal; the caller refuses anything not regular.
+  int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  return std::make_unique<PosixFile>(fd);
+}
+
+}  // namespace kelmar

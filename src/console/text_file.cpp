@@ -1,0 +1,181 @@
+#include "console/text_file.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "console/ascii.h"
+
+namespace kelmar {
+
+namespace {
+
+std::string_view CommonPrefix(std::span<const std::string_view> prefixes) {
+  std::string_view common = prefixes.front();
+  for (std::string_view p : prefixes) {
+    std::size_t n = 0;
+    while (n < common.size() && n < p.size() && common[n] == p[n]) ++n;
+    common = common.substr(0, n);
+  }
+  return common;
+}
+
+}  // namespace
+
+TextFile::TextFile(std::unique_ptr<HostFile> file)
+    : file_(std::move(file)), window_(kWindowSize) {}
+
+TextFile::~TextFile() {
+  if (closed_) return;
+  FlushWrites();
+  file_->Close();
+}
+
+bool TextFile::Load(std::uint64_t offset) {
+  windowStart_ = offset;
+  windowLength_ = 0;
+  if (textEnd_ && offset >= *textEnd_) return false;
+  while (windowLength_ < window_.size()) {
+    long got = file_->Read(offset + windowLength_, window_.data() + windowLength_,
+                           window_.size() - windowLength_);
+    if (got <= 0) {
+      if (got < 0) readFailed_ = true;
+      std::uint64_t end = offset + windowLength_;
+      textEnd_ = textEnd_ ? std::min(*textEnd_, end) : end;
+      break;
+    }
+    windowLength_ += static_cast<std::size_t>(got);
+  }
+  if (const void* stop = std::memchr(window_.data(), kEndOfText, windowLength_)) {
+    std::uint64_t end = offset + static_cast<std::size_t>(static_cast<const char*>(stop) -
+                                                          window_.data());
+    textEnd_ = textEnd_ ? std::min(*textEnd_, end) : end;
+  }
+  return WindowTextEnd() > offset;
+}
+
+std::uint64_t TextFile::WindowTextEnd() const {
+  std::uint64_t end = windowStart_ + windowLength_;
+  return textEnd_ ? std::min(end, *textEnd_) : end;
+}
+
+int TextFile::ByteAt(std::uint64_t offset) {
+  if (offset < windowStart_ || offset >= WindowTextEnd()) {
+    if (textEnd_ && offset >= *textEnd_) return -1;
+    if (!Load(offset)) return -1;
+  }
+  return static_cast<unsigned char>(window_[offset - windowStart_]);
+}
+
+// The first offset at or after from where a word begins with one of the prefixes. A word
+// begins where a non-space byte follows white space, at offset 0, or, when startsWord,
+// right at from. The window always holds the byte before from, so that test needs no read.
+std::optional<std::uint64_t> TextFile::FindWordStart(std::uint64_t from, bool startsWord,
+                                                     std::span<const std::string_view> prefixes) {
+  std::string_view needle = CommonPrefix(prefixes);
+  if (needle.empty()) {
+    // No letter shared by every prefix: look for each on its own and take the earliest.
+    std::optional<std::uint64_t> first;
+    for (std::string_view p : prefixes) {
+      std::optional<std::uint64_t> at = FindWordStart(from, startsWord, std::span(&p, 1));
+      if (at && (!first || *at < *first)) first = at;
+    }
+    return first;
+  }
+  std::size_t longest = 0;
+  for (std::string_view p : prefixes) longest = std::max(longest, p.size());
+
+  for (;;) {
+    std::uint64_t wanted = from > 0 ? from - 1 : 0;
+    if (windowStart_ > wanted || WindowTextEnd() <= from) {
+      if (!Load(wanted) || WindowTextEnd() <= from) return std::nullopt;
+    }
+    std::uint64_t end = WindowTextEnd();
+    bool atTextEnd = textEnd_ && end == *textEnd_;
+    // A prefix that may run past the window is looked at again in the next one.
+    std::uint64_t limit = atTextEnd ? end : end - std::min<std::uint64_t>(end, longest - 1);
+    const char* base = window_.data();
+    std::size_t at = static_cast<std::size_t>(from - windowStart_);
+    std::size_t stop = static_cast<std::size_t>(end - windowStart_);
+    while (windowStart_ + at < limit) {
+      const void* hit = memmem(base + at, stop - at, needle.data(), needle.size());
+      if (!hit) break;
+      std::size_t index = static_cast<std::size_t>(static_cast<const char*>(hit) - base);
+      std::uint64_t offset = windowStart_ + index;
+      if (offset >= limit) break;
+      bool begins = offset == 0 || (offset == from && startsWord) ||
+                    IsListingSpace(static_cast<unsigned char>(base[index - 1]));
+      if (begins) {
+        for (std::string_view p : prefixes) {
+          if (index + p.size() <= stop && std::memcmp(base + index, p.data(), p.size()) == 0) {
+            return offset;
+          }
+        }
+      }
+      at = index + 1;
+    }
+    if (atTextEnd) return std::nullopt;
+    from = std::max(limit, from + 1);
+    startsWord = false;
+  }
+}
+
+Word TextFile::TakeWord(std::uint64_t offset) {
+  Word word;
+  word.offset = offset;
+  for (std::uint64_t q = offset;; ++q) {
+    int c = ByteAt(q);
+    if (c < 0 || IsListingSpace(static_cast<unsigned char>(c))) break;
+    if (word.head.size() == kWordHeadLimit) {
+      word.whole = false;
+      break;
+    }
+    word.head += static_cast<char>(c);
+  }
+  position_ = offset + word.head.size();
+  positionStartsWord_ = false;
+  return word;
+}
+
+std::optional<Word> TextFile::ReadWordStartingWith(std::span<const std::string_view> prefixes) {
+  FlushWrites();
+  if (prefixes.empty()) return std::nullopt;
+  std::optional<std::uint64_t> start = FindWordStart(position_, positionStartsWord_, prefixes);
+  if (!start) {
+    position_ = std::max(position_, textEnd_.value_or(position_));
+    positionStartsWord_ = false;
+    return std::nullopt;
+  }
+  return TakeWord(*start);
+}
+
+void TextFile::SeekFile(std::uint64_t offset) {
+  position_ = offset;
+  positionStartsWord_ = true;
+}
+
+void TextFile::WriteChar(char c) {
+  if (pending_.empty() || pendingOffset_ + pending_.size() != position_) {
+    FlushWrites();
+    pendingOffset_ = position_;
+  }
+  pending_ += c;
+  ++position_;
+}
+
+void TextFile::FlushWrites() {
+  if (pending_.empty()) return;
+  if (!file_->Write(pendingOffset_, pending_.data(), pending_.size())) writeFailed_ = true;
+  pending_.clear();
+  windowLength_ = 0;  // what the window holds may now be stale
+}
+
+int TextFile::CloseFile() {
+  if (closed_) return 1;
+  FlushWrites();
+  bool synced = file_->Sync();
+  bool closed = file_->Close();
+  closed_ = true;
+  return (writeFailed_ || !synced || !closed) ? 1 : 0;
+}
+
+}  // namespace kelmar

@@ -1,0 +1,83 @@
+#pragma once
+
+// A DOS text file opened for update in place: read as words, positioned, and overwritten
+// byte by byte. Every offset counts every byte of the file, carriage returns included; a
+// carriage return is white space like a blank, and the first 0x1A byte ends the text.
+//
+// Memory stays bounded whatever the file holds: the file is read through one window of
+// kWindowSize bytes and a word is held only up to kWordHeadLimit bytes.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/host.h"
+
+namespace kelmar {
+
+// Entries are at most 12 characters (an 8-character stem, a point, a letter and two digits)
+// and a news name has its point within its first nine; 64 bytes hold any real entry whole
+// and let a report line show a good stretch of anything longer.
+inline constexpr std::size_t kWordHeadLimit = 64;
+
+struct Word {
+  std::uint64_t offset = 0;  // where its first byte lies in the file
+  std::string head;          // its first bytes, at most kWordHeadLimit of them
+  bool whole = true;         // false when the word runs on past head
+};
+
+class TextFile {
+ public:
+  explicit TextFile(std::unique_ptr<HostFile> file);
+  ~TextFile();
+  TextFile(const TextFile&) = delete;
+  TextFile& operator=(const TextFile&) = delete;
+
+  // The next word at or after the position that begins with one of the prefixes (case
+  // significant), passing over every other word; nullopt at the end of the text. A word
+  // is a longest run of bytes other than blank, tab, line feed, carriage return, vertical
+  // tab and form feed. Afterwards the position lies just past the word's held head.
+  std::optional<Word> ReadWordStartingWith(std::span<const std::string_view> prefixes);
+
+  void SeekFile(std::uint64_t offset);
+  // Overwrites the byte at the position and moves past it.
+  void WriteChar(char c);
+  // 0 when every byte written reached the file: the writes, an fsync and the close all
+  // succeeded. Non-zero otherwise.
+  int CloseFile();
+
+  // Whether a read failed; the text then seemed to end where it failed.
+  bool ReadFailed() const { return readFailed_; }
+
+  static constexpr std::size_t kWindowSize = std::size_t{1} << 20;
+
+ private:
+  // Loads the window so that it begins at offset; false at the end of the text.
+  bool Load(std::uint64_t offset);
+  // The byte at offset, or -1 at or past the end of the text.
+  int ByteAt(std::uint64_t offset);
+  std::uint64_t WindowTextEnd() const;
+  std::optional<std::uint64_t> FindWordStart(std::uint64_t from, bool startsWord,
+                                             std::span<const std::string_view> prefixes);
+  Word TakeWord(std::uint64_t offset);
+  void FlushWrites();
+
+  std::unique_ptr<HostFile> file_;
+  std::vector<char> window_;
+  std::uint64_t windowStart_ = 0;
+  std::size_t windowLength_ = 0;
+  std::optional<std::uint64_t> textEnd_;  // known once the end of the file or a 0x1A is seen
+  std::uint64_t position_ = 0;
+  bool positionStartsWord_ = true;  // after a seek a word may begin right at the position
+  std::uint64_t pendingOffset_ = 0;
+  std::string pending_;  // bytes written and not yet handed to the host, in one run
+  bool readFailed_ = false;
+  bool writeFailed_ = false;
+  bool closed_ = false;
+};
+
+}  // namespace kelmar

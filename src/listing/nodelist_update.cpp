@@ -1,0 +1,104 @@
+#include "listing/nodelist_update.h"
+
+#include <algorithm>
+#include <string_view>
+#include <vector>
+
+#include "console/message.h"
+#include "listing/reports.h"
+
+namespace kelmar {
+
+EntryKind MakeEntryKind(const std::string& base, bool unarchived, const DaySuffix& suffix) {
+  std::size_t stem = std::min(base.find('.'), base.size());
+  EntryKind kind;
+  kind.prefix = base.substr(0, stem + (unarchived ? 1 : 2));
+  kind.newSuffix = unarchived ? suffix.threeDigits : std::string{suffix.tens, suffix.units};
+  kind.length = stem + 4;
+  return kind;
+}
+
+bool CarriesSuffix(const Word& word, const EntryKind& kind) {
+  return std::string_view(word.head).substr(kind.prefix.size(), kind.newSuffix.size()) ==
+         kind.newSuffix;
+}
+
+std::string WithNewSuffix(const Word& word, const EntryKind& kind) {
+  std::string changed = word.head;
+  for (std::size_t i = 0; i < kind.newSuffix.size(); ++i) {
+    std::size_t place = kind.prefix.size() + i;
+    if (place < changed.size()) changed[place] = kind.newSuffix[i];
+  }
+  return changed;
+}
+
+namespace {
+
+bool BeginsWith(const Word& word, const std::string& prefix) {
+  return std::string_view(word.head).substr(0, prefix.size()) == prefix;
+}
+
+// Meets the entries one by one: one already current ends the run before anything is
+// written; the scan stops once every kind looked for has been met.
+void ScanListing(RunState& run, EntryKind& diff, EntryKind* list) {
+  std::vector<std::string_view> prefixes = {diff.prefix};
+  if (list) prefixes.push_back(list->prefix);
+  while (diff.first == std::nullopt || (list && list->first == std::nullopt)) {
+    std::optional<Word> word = run.listing->ReadWordStartingWith(prefixes);
+    if (!word) break;
+    for (EntryKind* kind : {&diff, list}) {
+      if (!kind || !BeginsWith(*word, kind->prefix)) continue;
+      if (CarriesSuffix(*word, *kind)) ReportAlreadyUpdated(run);
+      if (!kind->first) kind->first = word;
+    }
+  }
+  if (diff.first) run.flags.diffFound = 'y';
+  if (list && list->first) run.flags.listFound = 'y';
+}
+
+// Puts the new suffix into the first entry of its kind, in place. The scan knows where
+// the word begins, so the write starts there and covers at most the entry's length, and
+// never more than the word's own bytes: a word shorter than an entry gets only the digit
+// places it has, and a longer one keeps whatever follows its digits.
+void RewriteEntry(RunState& run, const EntryKind& kind) {
+  const Word& word = *kind.first;
+  std::string changed = WithNewSuffix(word, kind);
+  run.listing->SeekFile(word.offset);
+  for (std::size_t i = 0; i < std::min(kind.length, changed.size()); ++i) {
+    run.listing->WriteChar(changed[i]);
+  }
+  ReportRewrite(run, word.head, changed);
+}
+
+}  // namespace
+
+void UpdateNodelistEntries(RunState& run) {
+  ReportUsing(run);
+  WriteMessage(run.os, {{kLightGrey, " The Julian date today is: "},
+                        {kLightMagenta, std::to_string(run.today)}});
+  run.os.WriteStdout("\n\n");
+
+  bool unarchived = run.flags.unarchived == 'y';
+  bool single = run.flags.singleFile == 'y';
+  EntryKind diff = MakeEntryKind(unarchived ? run.unarchivedDiffBase : run.diffBase, unarchived,
+                                 run.daySuffix);
+  EntryKind list = MakeEntryKind(unarchived ? run.unarchivedListBase : run.listBase, unarchived,
+                                 run.daySuffix);
+  ScanListing(run, diff, single ? nullptr : &list);
+  // A failed read ends the text early; saying the entry is missing would be untrue.
+  if (run.listing->ReadFailed()) ReportDiskError(run);
+
+  if (run.flags.diffFound == 'n' || (!single && run.flags.listFound == 'n')) {
+    std::string wildcard = unarchived ? "*" : "??";
+    std::string diffPattern = " " + (unarchived ? run.unarchivedDiffBase : run.diffBase) + wildcard;
+    std::string listPattern = " " + (unarchived ? run.unarchivedListBase : run.listBase) + wildcard;
+    if (single) ReportEntryMissing(run, {{kYellow, diffPattern}});
+    ReportEntryMissing(run, {{kYellow, diffPattern}, {kLightRed, " or"}, {kYellow, listPattern}});
+  }
+
+  RewriteEntry(run, diff);
+  if (!single) RewriteEntry(run, list);
+  CloseAndReport(run);
+}
+
+}  // namespace kelmar

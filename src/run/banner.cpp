@@ -1,0 +1,17 @@
+#include "run/banner.h"
+
+#include "console/message.h"
+#include "kelmar_build.h"
+
+namespace kelmar {
+
+void WriteBanner(Platform& os) {
+  WritePieces(os, {{kLightCyan, "KELMAR 2.01 (286)  " KELMAR_BUILD_TAG}});
+  os.WriteStdout("\n");
+  WritePieces(os, {{kCyan, "Written by the KELMAR developers"}});
+  os.WriteStdout("\n");
+  WritePieces(os, {{kCyan, "Made for FidoNet sysops, POSIX edition"}});
+  os.WriteStdout("\n\n");
+}
+
+}  // namespace kelmar
