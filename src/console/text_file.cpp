@@ -21,8 +21,8 @@ std::string_view CommonPrefix(std::span<const std::string_view> prefixes) {
 
 }  // namespace
 
-TextFile::TextFile(std::unique_ptr<HostFile> file)
-    : file_(std::move(file)), window_(kWindowSize) {}
+TextFile::TextFile(std::unique_ptr<HostFile> file, std::size_t windowSize)
+    : file_(std::move(file)), window_(windowSize) {}
 
 TextFile::~TextFile() {
   if (closed_) return;
@@ -116,6 +116,7 @@ std::optional<std::uint64_t> TextFile::FindWordStart(std::uint64_t from, bool st
     if (atTextEnd) return std::nullopt;
     from = std::max(limit, from + 1);
     startsWord = false;
+    if (!Load(from - 1)) return std::nullopt;  // the next stretch, with the byte before it
   }
 }
 

@@ -32,7 +32,9 @@ struct Word {
 
 class TextFile {
  public:
-  explicit TextFile(std::unique_ptr<HostFile> file);
+  // windowSize must be well above the longest prefix looked for; tests make it small to
+  // put words across window boundaries.
+  explicit TextFile(std::unique_ptr<HostFile> file, std::size_t windowSize = kWindowSize);
   ~TextFile();
   TextFile(const TextFile&) = delete;
   TextFile& operator=(const TextFile&) = delete;

@@ -1,0 +1,130 @@
+#include "console/console.h"
+
+#include <gtest/gtest.h>
+
+#include "support/fake_host.h"
+
+namespace kelmar::testing {
+namespace {
+
+std::string Render(FakeHost& host, const std::function<void(Console&)>& draw) {
+  Console console(host);
+  draw(console);
+  console.Finish();
+  return host.output;
+}
+
+FakeHost Terminal() {
+  FakeHost host;
+  host.terminal = true;
+  host.variables["TERM"] = "xterm";
+  return host;
+}
+
+TEST(Console, ColoursAreSgrForegroundCodesInDosOrder) {
+  const int codes[16] = {30, 34, 32, 36, 31, 35, 33, 37, 90, 94, 92, 96, 91, 95, 93, 97};
+  for (int colour = 0; colour < 16; ++colour) {
+    FakeHost host = Terminal();
+    std::string out = Render(host, [&](Console& c) {
+      c.SetTextColour(colour);
+      c.WriteColoured("x");
+    });
+    EXPECT_EQ(out, "\x1b[" + std::to_string(codes[colour]) + "mx\x1b[0m") << colour;
+  }
+}
+
+TEST(Console, ClearScreenAndColoursOnlyWhereWanted) {
+  struct Case {
+    bool terminal;
+    std::map<std::string, std::string> variables;
+    bool styled;
+  };
+  const Case cases[] = {
+      {true, {{"TERM", "xterm"}}, true},
+      {true, {}, true},
+      {false, {{"TERM", "xterm"}}, false},
+      {true, {{"TERM", "dumb"}}, false},
+      {true, {{"TERM", "xterm"}, {"NO_COLOR", "1"}}, false},
+      {true, {{"TERM", "xterm"}, {"NO_COLOR", ""}}, true},
+      {false, {{"CLICOLOR_FORCE", "1"}}, true},
+      {true, {{"TERM", "dumb"}, {"CLICOLOR_FORCE", "yes"}}, true},
+      {false, {{"CLICOLOR_FORCE", "0"}}, false},
+      {false, {{"CLICOLOR_FORCE", ""}}, false},
+  };
+  for (const Case& c : cases) {
+    FakeHost host;
+    host.terminal = c.terminal;
+    host.variables = c.variables;
+    std::string out = Render(host, [](Console& console) {
+      console.ClearScreen();
+      console.SetTextColour(12);
+      console.WriteColoured("text");
+      console.WriteStdout("\n");
+    });
+    EXPECT_EQ(out, c.styled ? "\x1b[H\x1b[2J\x1b[91mtext\n\x1b[0m" : "text\n")
+        << "terminal " << c.terminal << " variables " << c.variables.size();
+  }
+}
+
+TEST(Console, NoResetWhenNoColourWasSet) {
+  FakeHost host = Terminal();
+  EXPECT_EQ(Render(host, [](Console& c) { c.WriteStdout("\n"); }), "\n");
+}
+
+TEST(Console, ALineThatFillsEightyColumnsMovesToTheNext) {
+  FakeHost host;
+  std::string out = Render(host, [](Console& c) {
+    c.WriteColoured(std::string(79, 'a'));
+    c.WriteStdout("\a");  // a bell takes no column
+    c.WriteColoured("b");
+    c.WriteColoured("c");
+    c.WriteStdout("\n\n");
+    c.WriteColoured(std::string(40, 'd'));
+    c.WriteStdout("\n");
+    c.WriteColoured(std::string(160, 'e'));
+  });
+  EXPECT_EQ(out, std::string(79, 'a') + "\ab\nc\n\n" + std::string(40, 'd') + "\n" +
+                     std::string(80, 'e') + "\n" + std::string(80, 'e') + "\n");
+}
+
+TEST(Console, WrapsThePlainTextAndTheTerminalAlike) {
+  FakeHost host = Terminal();
+  std::string out = Render(host, [](Console& c) {
+    c.SetTextColour(15);
+    c.WriteColoured(std::string(80, 'a'));
+    c.SetTextColour(14);
+    c.WriteColoured("b");
+  });
+  EXPECT_EQ(out, "\x1b[97m" + std::string(80, 'a') + "\n\x1b[93mb\x1b[0m");
+}
+
+TEST(Console, Utf8LocaleShowsCodePage437Glyphs) {
+  FakeHost host;
+  host.utf8 = true;
+  std::string out = Render(host, [](Console& c) {
+    c.WriteColoured("\xfe A\x1b]0;x\x07\x7f\x82\x01");
+    c.WriteStdout("\n\a");
+  });
+  EXPECT_EQ(out, "\u25a0 A\u2190]0;x\u2022\u2302\u00e9\u263a\n\a");
+}
+
+TEST(Console, Utf8GlyphsTakeOneColumnEach) {
+  FakeHost host;
+  host.utf8 = true;
+  std::string out = Render(host, [](Console& c) { c.WriteColoured(std::string(81, '\xc4')); });
+  std::string line;
+  for (int i = 0; i < 80; ++i) line += "\u2500";
+  EXPECT_EQ(out, line + "\n\u2500");
+}
+
+TEST(Console, OtherLocalesPassHighBytesAndHideControls) {
+  FakeHost host;
+  std::string out = Render(host, [](Console& c) {
+    c.WriteColoured(std::string("\xfe\x82\x1b[31m\x7f\t\0z", 11));
+    c.WriteStdout("\n");
+  });
+  EXPECT_EQ(out, "\xfe\x82?[31m???z\n");
+}
+
+}  // namespace
+}  // namespace kelmar::testing

@@ -1,0 +1,120 @@
+// The DOS file-system rules over the real POSIX host, in a temporary folder.
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "console/platform.h"
+#include "console/posix_host.h"
+#include "support/temp_dir.h"
+
+namespace kelmar::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+class PosixFileSystem : public ::testing::Test {
+ protected:
+  PosixHost host;
+  Platform os{host};
+  TempDir dir;
+};
+
+TEST_F(PosixFileSystem, PathStatusFindsNamesWithoutRegardToCase) {
+  fs::create_directories(dir / "bbs/nodes");
+  dir.Write("bbs/files.bbs", "x");
+  fs::create_directory_symlink(dir / "bbs/nodes", dir / "linked");
+  struct Case {
+    std::string path;
+    PathStatus status;
+  };
+  const Case cases[] = {
+      {dir.Dos("BBS\\NODES"), PathStatus::kDirectory},
+      {dir.Dos("bbs/Nodes"), PathStatus::kDirectory},
+      {dir.Dos("BBS\\NODES\\"), PathStatus::kDirectory},
+      {dir.Dos("LINKED"), PathStatus::kDirectory},
+      {dir.Dos("BBS\\FILES.BBS"), PathStatus::kOther},
+      {dir.Dos("BBS\\NOSUCH"), PathStatus::kMissing},
+      {dir.Dos("BBS\\FILES.BBS\\X"), PathStatus::kMissing},
+      {"\\", PathStatus::kMissing},
+      {"/", PathStatus::kMissing},
+      {"C:\\", PathStatus::kMissing},
+      {"C:" + dir.Dos("BBS"), PathStatus::kMissing},
+      {"", PathStatus::kMissing},
+  };
+  for (const Case& c : cases) EXPECT_EQ(os.QueryPathStatus(c.path), c.status) << c.path;
+}
+
+TEST_F(PosixFileSystem, AnExactNameComesFirstThenTheFirstInByteOrder) {
+  fs::create_directories(dir / "nodes");
+  fs::create_directories(dir / "Nodes");
+  fs::create_directories(dir / "NODES");
+  dir.Write("nodes/FILES.BBS", "lower");
+  dir.Write("Nodes/FILES.BBS", "mixed");
+  dir.Write("NODES/FILES.BBS", "upper");
+  auto contents = [&](const std::string& dosDir) {
+    std::unique_ptr<TextFile> file = os.OpenForUpdate(dir.Dos(dosDir + "\\FILES.BBS"));
+    if (!file) return std::string("none");
+    std::string_view any[] = {"l", "m", "u"};
+    std::optional<Word> word = file->ReadWordStartingWith(any);
+    return word ? word->head : std::string("empty");
+  };
+  EXPECT_EQ(contents("nodes"), "lower");
+  EXPECT_EQ(contents("NODES"), "upper");
+  fs::remove_all(dir / "NODES");
+  EXPECT_EQ(contents("NODES"), "mixed");  // 'N' comes before 'n'
+  EXPECT_EQ(contents("nOdEs"), "mixed");
+}
+
+TEST_F(PosixFileSystem, FindFirstMatchSeesOrdinaryShortNamesOnly) {
+  dir.Write("nodediff.a31.part", "partial");
+  dir.Write(".nodediff.a31", "hidden the Unix way");
+  dir.Write("nodediff.a3100", "extension too long");
+  fs::create_directory(dir / "NODEDIFF.A99");
+  ASSERT_EQ(mkfifo((dir / "NODEDIFF.A77").c_str(), 0644), 0);
+  fs::create_symlink(dir / "gone", dir / "NODEDIFF.A55");
+  EXPECT_EQ(os.FindFirstMatch(dir.Dos("NODEDIFF.A*")), std::nullopt);
+
+  dir.Write("real/nodelist.a24", "x");
+  fs::create_symlink(dir / "real/nodelist.a24", dir / "NodeDiff.A24");
+  EXPECT_EQ(os.FindFirstMatch(dir.Dos("NODEDIFF.A*")), "NODEDIFF.A24");
+  EXPECT_EQ(os.FindFirstMatch(dir.Dos("REAL\\NODELIST.A??")), "NODELIST.A24");
+  EXPECT_EQ(os.FindFirstMatch(dir.Dos("REAL/nodelist.z*")), std::nullopt);
+  EXPECT_EQ(os.FindFirstMatch("C:" + dir.Dos("REAL\\NODELIST.A*")), std::nullopt);
+  EXPECT_EQ(os.FindFirstMatch(dir.Dos("NOSUCH\\NODELIST.A*")), std::nullopt);
+}
+
+TEST_F(PosixFileSystem, OpenForUpdateTakesOnlyWritableRegularFiles) {
+  dir.Write("files.bbs", "NODEDIFF.A12\r\n");
+  dir.Write("readonly.bbs", "x");
+  fs::permissions(dir / "readonly.bbs", fs::perms::owner_read | fs::perms::group_read);
+  fs::create_directory(dir / "dir.bbs");
+  ASSERT_EQ(mkfifo((dir / "fifo.bbs").c_str(), 0644), 0);
+  fs::create_symlink(dir / "gone", dir / "dangling.bbs");
+  fs::create_symlink(dir / "files.bbs", dir / "link.bbs");
+
+  EXPECT_NE(os.OpenForUpdate(dir.Dos("FILES.BBS")), nullptr);
+  EXPECT_NE(os.OpenForUpdate(dir.Dos("LINK.BBS")), nullptr);
+  for (const char* refused : {"READONLY.BBS", "DIR.BBS", "FIFO.BBS", "DANGLING.BBS", "NONE.BBS"}) {
+    EXPECT_EQ(os.OpenForUpdate(dir.Dos(refused)), nullptr) << refused;
+  }
+  EXPECT_EQ(os.OpenForUpdate("C:" + dir.Dos("FILES.BBS")), nullptr);
+  EXPECT_EQ(dir.Read("files.bbs"), "NODEDIFF.A12\r\n");
+}
+
+TEST_F(PosixFileSystem, WritesReachTheFileAndCloseReportsSuccess) {
+  dir.Write("files.bbs", "NODEDIFF.A12 text\r\n");
+  std::unique_ptr<TextFile> file = os.OpenForUpdate(dir.Dos("files.bbs"));
+  ASSERT_NE(file, nullptr);
+  file->SeekFile(10);
+  file->WriteChar('3');
+  file->WriteChar('1');
+  EXPECT_EQ(file->CloseFile(), 0);
+  EXPECT_EQ(dir.Read("files.bbs"), "NODEDIFF.A31 text\r\n");
+}
+
+}  // namespace
+}  // namespace kelmar::testing

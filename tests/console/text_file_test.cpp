@@ -1,0 +1,165 @@
+#include "console/text_file.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "console/ascii.h"
+#include "support/fake_host.h"
+
+namespace kelmar::testing {
+namespace {
+
+std::unique_ptr<TextFile> Open(FakeHost& host, const std::string& bytes,
+                               std::size_t window = TextFile::kWindowSize) {
+  host.AddFile("FILES.BBS", bytes);
+  return std::make_unique<TextFile>(host.OpenReadWrite("FILES.BBS"), window);
+}
+
+// Every word that begins with one of the prefixes, as (offset, head).
+std::vector<std::pair<std::uint64_t, std::string>> AllWords(TextFile& file,
+                                                            std::vector<std::string_view> prefixes) {
+  std::vector<std::pair<std::uint64_t, std::string>> words;
+  while (std::optional<Word> word = file.ReadWordStartingWith(prefixes)) {
+    words.emplace_back(word->offset, word->head);
+  }
+  return words;
+}
+
+using Found = std::vector<std::pair<std::uint64_t, std::string>>;
+
+TEST(TextFile, WordsBeginOnlyAfterWhiteSpace) {
+  struct Case {
+    std::string text;
+    Found words;
+  };
+  const Case cases[] = {
+      {"NODEDIFF.A12", {{0, "NODEDIFF.A12"}}},
+      {"XNODEDIFF.A12 NODEDIFF.A13", {{14, "NODEDIFF.A13"}}},
+      {"a\tNODE1\rNODE2\nNODE3\vNODE4\fNODE5 NODE6", {{2, "NODE1"}, {8, "NODE2"}, {14, "NODE3"},
+                                                    {20, "NODE4"}, {26, "NODE5"}, {32, "NODE6"}}},
+      {"NODEDIFF.A12\r\n", {{0, "NODEDIFF.A12"}}},
+      {"NOD NODEX", {{4, "NODEX"}}},
+      {"NODE\x1a NODE2", {{0, "NODE"}}},
+      {"x NODEDIFF\x1a.A12", {{2, "NODEDIFF"}}},
+      {"\x1a NODE", {}},
+      {"", {}},
+      {"   \r\n", {}},
+      {"WEEKLY.ZIP contains NODEDIFF.A12\r\n", {{20, "NODEDIFF.A12"}}},
+      {"NODE\xe9\xff NODE\x80", {{0, "NODE\xe9\xff"}, {7, "NODE\x80"}}},
+  };
+  for (const Case& c : cases) {
+    FakeHost host;
+    EXPECT_EQ(AllWords(*Open(host, c.text), {"NODE"}), c.words) << c.text;
+  }
+}
+
+TEST(TextFile, SeveralPrefixesWithAndWithoutCommonLetters) {
+  FakeHost host;
+  auto file = Open(host, "NL.A1 x ND.A2 NODEDIFF.A3 AB.C");
+  EXPECT_EQ(AllWords(*file, {"ND.A", "NL.A"}), (Found{{0, "NL.A1"}, {8, "ND.A2"}}));
+  file->SeekFile(0);
+  EXPECT_EQ(AllWords(*file, {"AB", "NODEDIFF.A"}), (Found{{14, "NODEDIFF.A3"}, {26, "AB.C"}}));
+}
+
+TEST(TextFile, LongWordsAreHeldOnlyInPart) {
+  FakeHost host;
+  std::string longWord = "NODEDIFF.A12" + std::string(100, '-') + "NODEDIFF.A13";
+  auto file = Open(host, longWord + " NODEDIFF.A14");
+  std::optional<Word> first = file->ReadWordStartingWith(std::vector<std::string_view>{"NODE"});
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->head, longWord.substr(0, kWordHeadLimit));
+  EXPECT_FALSE(first->whole);
+  // The prefix inside the long word does not begin a word.
+  std::optional<Word> second = file->ReadWordStartingWith(std::vector<std::string_view>{"NODE"});
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->offset, longWord.size() + 1);
+  EXPECT_TRUE(second->whole);
+}
+
+TEST(TextFile, AfterASeekAWordMayBeginRightThere) {
+  FakeHost host;
+  auto file = Open(host, "XXXXNODE1 NODE2");
+  file->SeekFile(4);
+  EXPECT_EQ(AllWords(*file, {"NODE"}), (Found{{4, "NODE1"}, {10, "NODE2"}}));
+}
+
+// A deliberately plain model: split the text (up to the first 0x1A) into words.
+Found ModelWords(const std::string& bytes, const std::vector<std::string_view>& prefixes) {
+  std::string text = bytes.substr(0, bytes.find(kEndOfText));
+  Found words;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (IsListingSpace(static_cast<unsigned char>(text[i]))) {
+      ++i;
+      continue;
+    }
+    std::size_t end = i;
+    while (end < text.size() && !IsListingSpace(static_cast<unsigned char>(text[end]))) ++end;
+    std::string word = text.substr(i, end - i);
+    for (std::string_view p : prefixes) {
+      if (word.compare(0, p.size(), p) == 0) {
+        words.emplace_back(i, word.substr(0, kWordHeadLimit));
+        break;
+      }
+    }
+    i = end;
+  }
+  return words;
+}
+
+TEST(TextFile, AgreesWithAPlainWordSplitAcrossWindowBoundaries) {
+  std::mt19937 random(20240514);
+  const std::string alphabet = "NODEX. \r\n\t";
+  const std::vector<std::vector<std::string_view>> prefixSets = {
+      {"NODE"}, {"ND", "NOX"}, {"N."}, {"OD", "XN"}, {"NODEX."}};
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    std::size_t length = random() % 200;
+    for (std::size_t i = 0; i < length; ++i) {
+      text += random() % 50 == 0 ? kEndOfText : alphabet[random() % alphabet.size()];
+    }
+    const auto& prefixes = prefixSets[random() % prefixSets.size()];
+    std::size_t window = 12 + random() % 30;
+    FakeHost host;
+    EXPECT_EQ(AllWords(*Open(host, text, window), prefixes), ModelWords(text, prefixes))
+        << "window " << window << " text [" << text << "]";
+  }
+}
+
+TEST(TextFile, WritesAreCoalescedAndCloseSyncs) {
+  FakeHost host;
+  auto file = Open(host, "NODEDIFF.A12 and NODELIST.A12\r\n");
+  host.operations.clear();
+  file->SeekFile(10);
+  file->WriteChar('3');
+  file->WriteChar('1');
+  file->SeekFile(27);
+  file->WriteChar('3');
+  file->WriteChar('1');
+  EXPECT_EQ(file->CloseFile(), 0);
+  EXPECT_EQ(host.operations, (std::vector<std::string>{"write", "write", "sync", "close"}));
+  EXPECT_EQ(host.Contents("FILES.BBS"), "NODEDIFF.A31 and NODELIST.A31\r\n");
+}
+
+TEST(TextFile, CloseReportsEveryKindOfFailure) {
+  for (const char* failing : {"write", "sync", "close"}) {
+    FakeHost host;
+    auto file = Open(host, "NODEDIFF.A12\r\n");
+    host.fault = [&](const std::string& op) { return op == failing; };
+    file->SeekFile(10);
+    file->WriteChar('3');
+    EXPECT_NE(file->CloseFile(), 0) << failing;
+  }
+}
+
+TEST(TextFile, AFailedReadIsRemembered) {
+  FakeHost host;
+  auto file = Open(host, "NODEDIFF.A12\r\n");
+  host.fault = [](const std::string& op) { return op == "read"; };
+  EXPECT_FALSE(file->ReadWordStartingWith(std::vector<std::string_view>{"NODE"}));
+  EXPECT_TRUE(file->ReadFailed());
+}
+
+}  // namespace
+}  // namespace kelmar::testing

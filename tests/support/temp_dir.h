@@ -1,0 +1,52 @@
+#pragma once
+
+// A folder of its own for one test, removed with everything in it at the end.
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace kelmar::testing {
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "kelmar-XXXXXX").string();
+    path_ = mkdtemp(pattern.data());
+  }
+  ~TempDir() {
+    std::error_code ignored;
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ignored);
+    std::filesystem::remove_all(path_, ignored);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+  // The folder written the DOS way, from the root with backslashes.
+  std::string Dos(const std::string& rest = "") const {
+    std::string dos = path_.string();
+    for (char& c : dos) {
+      if (c == '/') c = '\\';
+    }
+    return rest.empty() ? dos : dos + "\\" + rest;
+  }
+
+  void Write(const std::string& name, const std::string& bytes) const {
+    std::filesystem::create_directories((path_ / name).parent_path());
+    std::ofstream(path_ / name, std::ios::binary) << bytes;
+  }
+
+  std::string Read(const std::string& name) const {
+    std::ifstream in(path_ / name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+ private:
+  std::filesystem::path path_;
+};
+
+}  // namespace kelmar::testing
