@@ -1,0 +1,68 @@
+#pragma once
+
+// Texts the tests expect, written out in full rather than built from the program's own.
+
+#include <string>
+
+#include "kelmar_build.h"
+
+namespace kelmar::testing {
+
+inline std::string Banner() {
+  return std::string("KELMAR 2.01 (286)  ") + KELMAR_BUILD_TAG +
+         "\nWritten by the KELMAR developers\nMade for FidoNet sysops, POSIX edition\n\n";
+}
+
+// The help hint in plain text, with the bullet as the byte b.
+inline std::string HelpHint(const std::string& b = "\xfe") {
+  return "\n\n" + b + " Type Kelmar /h for Help\n\a\n";
+}
+
+inline std::string HelpScreen(const std::string& listing = "FILES.BBS",
+                              const std::string& b = "\xfe") {
+  return b +
+         " Commandline format: Kelmar [/option] [/offset] [filname1] [filname2] [d:\\path]\n" + b +
+         " Valid /option switches are:\n\n"
+         "  Kelmar /H       -  this help screen\n"
+         "  Kelmar /On      -  use n days (0-6) offset from Friday\n"
+         "  Kelmar /F       -  look for FNEWS???.??? in " + listing + "\n"
+         "  Kelmar /Fsnews  -  look for SNEWS???.??? in " + listing + "\n"
+         "  Kelmar /A       -  look for NODEDIFF.A?? NODELIST.A?? in " + listing + "\n"
+         "  Kelmar /D       -  look for NODEDIFF.D?? NODELIST.D?? in " + listing + "\n"
+         "  Kelmar /L       -  look for NODEDIFF.L?? NODELIST.L?? in " + listing + "\n"
+         "  Kelmar /J       -  look for NODEDIFF.J?? NODELIST.J?? in " + listing + "\n"
+         "  Kelmar /N       -  look for NODEDIFF.nnn (unarchived) in " + listing + "\n"
+         "  Kelmar /P       -  look for NODEDIFF.P?? NODELIST.P?? in " + listing + "\n"
+         "  Kelmar /Z       -  look for NODEDIFF.Z?? NODELIST.Z?? in " + listing + "\n\n"
+         "  [filname1] [filname2] - if filename(s) are different from defaults\n\n" + b +
+         " NODEDIFF.A?? and NODELIST.A?? in the current directory is the default\n" + b +
+         " [d:\\path] required if " + listing + " and filname(s) not in current directory\n";
+}
+
+// The help screen as a colour terminal receives it (the bullet as its UTF-8 glyph).
+inline std::string HelpScreenInColour(const std::string& listing = "FILES.BBS") {
+  const std::string w = "\x1b[97m", b = "\u25a0";
+  return w + b + "\x1b[92m Commandline format: Kelmar [/option] [/offset] [filname1] [filname2] [d:\\path]\n" +
+         w + b + "\x1b[95m Valid /option switches are:\n\n" + w +
+         "  Kelmar /H       -  this help screen\n"
+         "  Kelmar /On      -  use n days (0-6) offset from Friday\n"
+         "  Kelmar /F       -  look for FNEWS???.??? in " + listing + "\n"
+         "  Kelmar /Fsnews  -  look for SNEWS???.??? in " + listing + "\n"
+         "  Kelmar /A       -  look for NODEDIFF.A?? NODELIST.A?? in " + listing + "\n"
+         "  Kelmar /D       -  look for NODEDIFF.D?? NODELIST.D?? in " + listing + "\n"
+         "  Kelmar /L       -  look for NODEDIFF.L?? NODELIST.L?? in " + listing + "\n"
+         "  Kelmar /J       -  look for NODEDIFF.J?? NODELIST.J?? in " + listing + "\n"
+         "  Kelmar /N       -  look for NODEDIFF.nnn (unarchived) in " + listing + "\n"
+         "  Kelmar /P       -  look for NODEDIFF.P?? NODELIST.P?? in " + listing + "\n"
+         "  Kelmar /Z       -  look for NODEDIFF.Z?? NODELIST.Z?? in " + listing + "\n\n"
+         "  [filname1] [filname2] - if filename(s) are different from defaults\n\n" + b +
+         "\x1b[93m NODEDIFF.A?? and NODELIST.A?? in the current directory is the default\n" + w +
+         b + "\x1b[93m [d:\\path] required if " + listing +
+         " and filname(s) not in current directory\n";
+}
+
+inline std::string HelpHintInColour() {
+  return "\n\n\x1b[97m\u25a0\x1b[37m Type\x1b[97m Kelmar /h\x1b[37m for Help\n\a\n";
+}
+
+}  // namespace kelmar::testing
