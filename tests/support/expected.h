@@ -8,6 +8,23 @@
 
 namespace kelmar::testing {
 
+// Plain console text as an 80-column screen shows it: a line that fills all 80 columns
+// moves on to the next. Bells take no column.
+inline std::string Wrapped(const std::string& text) {
+  std::string out;
+  int column = 0;
+  for (char c : text) {
+    out += c;
+    if (c == '\n') {
+      column = 0;
+    } else if (c != '\a' && ++column == 80) {
+      out += '\n';
+      column = 0;
+    }
+  }
+  return out;
+}
+
 inline std::string Banner() {
   return std::string("KELMAR 2.01 (286)  ") + KELMAR_BUILD_TAG +
          "\nWritten by the KELMAR developers\nMade for FidoNet sysops, POSIX edition\n\n";

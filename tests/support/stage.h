@@ -1,0 +1,32 @@
+#pragma once
+
+// Runs one stage of a run against the fake host and tells how it ended.
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "console/platform.h"
+#include "run/run_state.h"
+#include "support/fake_host.h"
+
+namespace kelmar::testing {
+
+struct StageResult {
+  std::optional<int> code;  // nullopt when the stage returned
+  std::string output;
+};
+
+inline StageResult RunStage(FakeHost& host, const std::function<void()>& stage) {
+  host.output.clear();
+  StageResult result;
+  try {
+    stage();
+  } catch (const RunEnded& ended) {
+    result.code = ended.code;
+  }
+  result.output = host.output;
+  return result;
+}
+
+}  // namespace kelmar::testing
