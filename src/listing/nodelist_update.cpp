@@ -25,17 +25,19 @@ bool CarriesSuffix(const Word& word, const EntryKind& kind) {
 
 std::string WithNewSuffix(const Word& word, const EntryKind& kind) {
   std::string changed = word.head;
-  for (std::size_t i = 0; i < kind.newSuffix.size(); ++i) {
-    std::size_t place = kind.prefix.size() + i;
-    if (place < changed.size()) changed[place] = kind.newSuffix[i];
-  }
+  changed.replace(kind.prefix.size(), kind.newSuffix.size(), kind.newSuffix);
   return changed;
 }
 
 namespace {
 
-bool BeginsWith(const Word& word, const std::string& prefix) {
-  return std::string_view(word.head).substr(0, prefix.size()) == prefix;
+// A word that begins with the prefix but is too short to hold the digits names no weekly
+// file: taking it for the entry would leave the real entry old and still report success
+// (under /N, "last week's NODELIST." in a description would be "rewritten" to itself).
+// Such words are passed over like any other word.
+bool IsEntry(const Word& word, const EntryKind& kind) {
+  return std::string_view(word.head).substr(0, kind.prefix.size()) == kind.prefix &&
+         (word.head.size() >= kind.length || !word.whole);
 }
 
 // Meets the entries one by one: one already current ends the run before anything is
@@ -47,7 +49,7 @@ void ScanListing(RunState& run, EntryKind& diff, EntryKind* list) {
     std::optional<Word> word = run.listing->ReadWordStartingWith(prefixes);
     if (!word) break;
     for (EntryKind* kind : {&diff, list}) {
-      if (!kind || !BeginsWith(*word, kind->prefix)) continue;
+      if (!kind || !IsEntry(*word, *kind)) continue;
       if (CarriesSuffix(*word, *kind)) ReportAlreadyUpdated(run);
       if (!kind->first) kind->first = word;
     }
@@ -57,16 +59,13 @@ void ScanListing(RunState& run, EntryKind& diff, EntryKind* list) {
 }
 
 // Puts the new suffix into the first entry of its kind, in place. The scan knows where
-// the word begins, so the write starts there and covers at most the entry's length, and
-// never more than the word's own bytes: a word shorter than an entry gets only the digit
-// places it has, and a longer one keeps whatever follows its digits.
+// the word begins, so the write starts right there and covers the entry's length: the
+// prefix as it stands and the new digits. A longer word keeps whatever follows its digits.
 void RewriteEntry(RunState& run, const EntryKind& kind) {
   const Word& word = *kind.first;
   std::string changed = WithNewSuffix(word, kind);
   run.listing->SeekFile(word.offset);
-  for (std::size_t i = 0; i < std::min(kind.length, changed.size()); ++i) {
-    run.listing->WriteChar(changed[i]);
-  }
+  for (std::size_t i = 0; i < kind.length; ++i) run.listing->WriteChar(changed[i]);
   ReportRewrite(run, word.head, changed);
 }
 

@@ -22,10 +22,10 @@ struct EntryKind {
 // two (or one) characters after its first point.
 EntryKind MakeEntryKind(const std::string& base, bool unarchived, const DaySuffix& suffix);
 
-// Whether the word's digit places hold the suffix; a word too short to hold it never does.
+// Whether the word's digit places hold the suffix.
 bool CarriesSuffix(const Word& word, const EntryKind& kind);
 
-// The word with the new suffix in its digit places, cut to the places the word really has.
+// The word with the new suffix in its digit places.
 std::string WithNewSuffix(const Word& word, const EntryKind& kind);
 
 // The report lines, the scan, the in-place rewrite of the entry digits and the close.

@@ -1,0 +1,109 @@
+#include "e2e/binary.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+
+namespace kelmar::testing {
+
+namespace {
+
+std::vector<char*> Pointers(std::vector<std::string>& strings) {
+  std::vector<char*> pointers;
+  for (std::string& s : strings) pointers.push_back(s.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+}  // namespace
+
+Result RunKelmar(const Invocation& invocation) {
+  std::map<std::string, std::string> env = {
+      {"PATH", "/usr/bin:/bin"},
+      {"LC_ALL", "C"},
+      {"TZ", "UTC"},
+      {"FAKETIME", invocation.date},
+      {"LD_PRELOAD", KELMAR_FAKETIME_LIBRARY},
+      // libfaketime under the sanitizers: these two keep it from refusing or hanging.
+      {"ASAN_OPTIONS", "verify_asan_link_order=0:allocator_release_to_os_interval_ms=-1"},
+  };
+  for (const auto& [name, value] : invocation.env) env[name] = value;
+
+  std::vector<std::string> argv;
+  if (!invocation.strace.empty()) {
+    // The preloaded clock belongs on kelmar itself, not on strace.
+    argv = {"/usr/bin/strace", "-o", "/dev/null"};
+    argv.insert(argv.end(), invocation.strace.begin(), invocation.strace.end());
+    for (const char* name : {"LD_PRELOAD", "FAKETIME"}) {
+      argv.push_back("-E");
+      argv.push_back(std::string(name) + "=" + env[name]);
+    }
+    env.erase("LD_PRELOAD");
+    // LeakSanitizer cannot run under ptrace.
+    env["ASAN_OPTIONS"] += ":detect_leaks=0";
+  }
+  argv.push_back(KELMAR_BINARY);
+  argv.insert(argv.end(), invocation.args.begin(), invocation.args.end());
+  std::vector<std::string> envStrings;
+  for (const auto& [name, value] : env) envStrings.push_back(name + "=" + value);
+
+  int readEnd = -1, writeEnd = -1;
+  if (invocation.terminal) {
+    if (openpty(&readEnd, &writeEnd, nullptr, nullptr, nullptr) != 0) return {};
+  } else {
+    int fds[2];
+    if (pipe(fds) != 0) return {};
+    readEnd = fds[0];
+    writeEnd = fds[1];
+  }
+  std::vector<char*> argp = Pointers(argv);
+  std::vector<char*> envp = Pointers(envStrings);
+  pid_t child = fork();
+  if (child == 0) {
+    setsid();
+    int devnull = open("/dev/null", O_RDONLY);
+    dup2(devnull, 0);
+    dup2(writeEnd, 1);
+    dup2(writeEnd, 2);
+    close(readEnd);
+    if (chdir(invocation.directory.c_str()) != 0) _exit(127);
+    execve(argp[0], argp.data(), envp.data());
+    _exit(127);
+  }
+  close(writeEnd);
+
+  Result result;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  char buffer[4096];
+  for (;;) {
+    pollfd pfd{readEnd, POLLIN, 0};
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      kill(child, SIGKILL);
+      result.output += "[timed out]";
+      break;
+    }
+    int ready = poll(&pfd, 1, static_cast<int>(left.count()));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) continue;
+    ssize_t got = read(readEnd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;  // end of the pipe, or EIO once the terminal's last writer is gone
+    result.output.append(buffer, static_cast<std::size_t>(got));
+  }
+  close(readEnd);
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (WIFEXITED(status)) result.code = WEXITSTATUS(status);
+  return result;
+}
+
+}  // namespace kelmar::testing

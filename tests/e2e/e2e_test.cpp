@@ -1,0 +1,268 @@
+// The built binary, run in temporary file areas under a frozen clock.
+
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "e2e/binary.h"
+#include "support/expected.h"
+#include "support/temp_dir.h"
+
+namespace kelmar::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kB = "\xfe";
+const std::string kEntries = "NODEDIFF.A24  Weekly nodediff\r\nNODELIST.A24  Weekly nodelist\r\n";
+
+std::string Line(const std::string& text, const std::string& end = "\n\n") {
+  return kB + text + end;
+}
+
+class Binary : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    area.Write("FILES.BBS", kEntries);
+    area.Write("nodediff.a24", "diff");
+    area.Write("nodelist.a24", "list");
+  }
+  Result Run(std::vector<std::string> args = {}, Invocation invocation = {}) {
+    invocation.args = std::move(args);
+    invocation.directory = area.path().string();
+    return RunKelmar(invocation);
+  }
+  TempDir area;
+};
+
+struct DateCase {
+  const char* date;
+  std::vector<std::string> args;
+  int today;
+  std::string diffAfter, listAfter;
+};
+
+TEST_F(Binary, DayNumbersOfTheTargetFriday) {
+  const DateCase cases[] = {
+      {"2024-01-08 10:00:00", {}, 8, "NODEDIFF.A05", "NODELIST.A05"},
+      {"2024-01-02 23:59:59", {}, 2, "NODEDIFF.A63", "NODELIST.A63"},
+      {"2029-01-02 00:00:00", {}, 2, "NODEDIFF.A64", "NODELIST.A64"},
+      {"2022-01-01 12:00:00", {}, 1, "NODEDIFF.A65", "NODELIST.A65"},
+      {"2025-01-03 12:00:00", {}, 3, "NODEDIFF.A03", "NODELIST.A03"},
+      {"2021-01-06 12:00:00", {}, 6, "NODEDIFF.A01", "NODELIST.A01"},
+      {"2021-01-07 12:00:00", {}, 7, "NODEDIFF.A01", "NODELIST.A01"},
+      {"2024-03-01 12:00:00", {}, 61, "NODEDIFF.A61", "NODELIST.A61"},
+      {"2024-04-12 12:00:00", {}, 103, "NODEDIFF.A03", "NODELIST.A03"},
+      {"2024-12-31 12:00:00", {}, 366, "NODEDIFF.A62", "NODELIST.A62"},
+      {"2015-04-10 12:00:00", {}, 100, "NODEDIFF.A00", "NODELIST.A00"},
+      {"2024-01-01 12:00:00", {"/O3"}, 1, "NODEDIFF.A01", "NODELIST.A01"},
+      {"2024-01-02 12:00:00", {"/N"}, 2, "NODEDIFF.363", "NODELIST.363"},
+      {"2015-04-10 12:00:00", {"/N"}, 100, "NODEDIFF.100", "NODELIST.100"},
+      {"2024-01-08 12:00:00", {"/N"}, 8, "NODEDIFF.005", "NODELIST.005"},
+      {"2100-03-01 12:00:00", {}, 60, "NODEDIFF.A57", "NODELIST.A57"},
+  };
+  for (const DateCase& c : cases) {
+    area.Write("FILES.BBS", kEntries);
+    Invocation invocation;
+    invocation.date = c.date;
+    Result result = Run(c.args, invocation);
+    EXPECT_EQ(result.code, 0) << c.date << result.output;
+    EXPECT_NE(result.output.find(" The Julian date today is: " + std::to_string(c.today) + "\n"),
+              std::string::npos)
+        << c.date;
+    EXPECT_EQ(area.Read("FILES.BBS"), c.diffAfter + "  Weekly nodediff\r\n" + c.listAfter +
+                                          "  Weekly nodelist\r\n")
+        << c.date;
+  }
+}
+
+TEST_F(Binary, ASuccessfulRunWordForWord) {
+  Result result = Run();
+  EXPECT_EQ(result.code, 0);
+  EXPECT_EQ(result.output, Banner() + Line(" Using: FILES.BBS") +
+                               Line(" The Julian date today is: 135") +
+                               Line(" NODEDIFF.A24 now NODEDIFF.A31") +
+                               Line(" NODELIST.A24 now NODELIST.A31") +
+                               Line(" FILES.BBS was successfully updated"));
+  EXPECT_EQ(area.Read("FILES.BBS"),
+            "NODEDIFF.A31  Weekly nodediff\r\nNODELIST.A31  Weekly nodelist\r\n");
+}
+
+struct ExitCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::map<std::string, std::string> env;
+  std::string listing;  // FILES.BBS before the run; empty: none at all
+  int code;
+  std::string afterBanner;
+};
+
+TEST_F(Binary, EveryExitCodeWithItsMessage) {
+  const std::string hint = HelpHint();
+  const ExitCase cases[] = {
+      {"BadListingName", {}, {{"KELMAR", "c:\\files.bbs"}}, kEntries, 1,
+       kB + " KELMAR environment variable: C:\\FILES.BBS is invalid!\n\n" + kB +
+           " Only a VALID DOS Filename (with no path specifier) can be used.\n\a\a\n"},
+      {"StemTooLong", {"nodediff99"}, {}, kEntries, 2,
+       kB + " Filename: NODEDIFF99 exceeds the max of 8 characters!" + hint},
+      {"MissingPath", {"a", "b", "nowhere"}, {}, kEntries, 2,
+       kB + " Path: NOWHERE does not exist." + hint},
+      {"BadDrive", {"c:\\bbs"}, {}, kEntries, 2,
+       kB + " C:\\BBS is not a valid subdirectory pathname!" + hint},
+      {"NewsNameTooShort", {"/Fx"}, {}, kEntries, 2,
+       kB + " /Fxxxxx parameter name: X is less than the 2 required characters!" + hint},
+      {"NoListing", {}, {}, "", 3, kB + " FILES.BBS not found in current directory" + hint},
+      {"NoWeeklyFiles", {"/Z"}, {}, kEntries, 4,
+       kB + " NODEDIFF.Z?? or NODELIST.Z?? not found in current directory" + hint},
+      {"NoEntry", {}, {}, "NODEDIFF.A24 only\r\n", 5,
+       Line(" Using: FILES.BBS") + Line(" The Julian date today is: 135") + kB +
+           " NODEDIFF.A?? or NODELIST.A?? not found in FILES.BBS" + hint},
+      {"AlreadyUpdated", {}, {}, "NODEDIFF.A31\r\nNODELIST.A24\r\n", 6,
+       Line(" Using: FILES.BBS") + Line(" The Julian date today is: 135") +
+           Line(" FILES.BBS already updated")},
+      {"Help", {"/h"}, {}, kEntries, 7, HelpScreen()},
+      {"HelpWithListingName", {"/?"}, {{"KELMAR", "files.lst"}}, kEntries, 7,
+       HelpScreen("FILES.LST")},
+      {"SixArguments", {"a", "b", "c", "d", "e", "f"}, {}, kEntries, 7, HelpScreen()},
+      {"InvalidSwitch", {"/x"}, {}, kEntries, 7, kB + " Invalid /option parameter\n\a\n" + HelpScreen()},
+      {"BadOffset", {"/O7"}, {}, kEntries, 7,
+       kB + " Ooops!  Only 0-6 are valid offset parameters!\n\a\n" + HelpScreen()},
+  };
+  for (const ExitCase& c : cases) {
+    fs::remove(area / "FILES.BBS");
+    if (!c.listing.empty()) area.Write("FILES.BBS", c.listing);
+    Invocation invocation;
+    invocation.env = c.env;
+    Result result = Run(c.args, invocation);
+    EXPECT_EQ(result.code, c.code) << c.name;
+    EXPECT_EQ(result.output, Banner() + c.afterBanner) << c.name;
+    if (!c.listing.empty()) {
+      EXPECT_EQ(area.Read("FILES.BBS"), c.listing) << c.name;
+    }
+  }
+}
+
+TEST_F(Binary, ReadOnlyListingIsRefusedEvenForRoot) {
+  fs::permissions(area / "FILES.BBS", fs::perms::owner_read | fs::perms::group_read);
+  Result result = Run();
+  EXPECT_EQ(result.code, 3);
+  EXPECT_EQ(result.output, Banner() + kB + " FILES.BBS not found in current directory" + HelpHint());
+  EXPECT_EQ(area.Read("FILES.BBS"), kEntries);
+}
+
+TEST_F(Binary, DirectoryArgumentWithBackslashesAndAnyCase) {
+  area.Write("bbs/nodes/files.bbs", kEntries);
+  area.Write("bbs/nodes/NodeDiff.A24", "d");
+  area.Write("bbs/nodes/nodelist.a24", "l");
+  fs::remove(area / "FILES.BBS");
+  Result result = Run({"/a", area.Dos("BBS\\NODES")});
+  EXPECT_EQ(result.code, 0) << result.output;
+  EXPECT_EQ(area.Read("bbs/nodes/files.bbs"),
+            "NODEDIFF.A31  Weekly nodediff\r\nNODELIST.A31  Weekly nodelist\r\n");
+  Result relative = Run({"/Z", "bbs\\nodes"});
+  EXPECT_EQ(relative.code, 4);
+  EXPECT_EQ(relative.output, Banner() + kB +
+                                 " NODEDIFF.Z?? or NODELIST.Z?? not found in BBS\\NODES subdirectory" +
+                                 HelpHint());
+}
+
+TEST_F(Binary, NewsMode) {
+  area.Write("FILES.BBS", kEntries + "FNEWS512.ZIP  FidoNews\r\n");
+  area.Write("fnews523.zip", "news");
+  Result result = Run({"/F"});
+  EXPECT_EQ(result.code, 0);
+  EXPECT_EQ(result.output, Banner() + Line(" Using: FILES.BBS") +
+                               Line(" FNEWS512.ZIP now FNEWS523.ZIP") +
+                               Line(" FILES.BBS was successfully updated"));
+  EXPECT_EQ(area.Read("FILES.BBS"), kEntries + "FNEWS523.ZIP  FidoNews\r\n");
+}
+
+TEST_F(Binary, LargeListingWithTheEntriesAtTheEnd) {
+  std::string filler;
+  while (filler.size() < (5u << 20)) filler += "FILE0001.ZIP  A file of the area\r\n";
+  area.Write("FILES.BBS", filler + kEntries);
+  Result result = Run();
+  EXPECT_EQ(result.code, 0) << result.output;
+  EXPECT_EQ(area.Read("FILES.BBS"),
+            filler + "NODEDIFF.A31  Weekly nodediff\r\nNODELIST.A31  Weekly nodelist\r\n");
+}
+
+TEST_F(Binary, ColoursOnATerminal) {
+  Invocation invocation;
+  invocation.terminal = true;
+  invocation.env = {{"TERM", "xterm"}, {"LC_ALL", "C.UTF-8"}};
+  Result result = Run({"/h"}, invocation);
+  EXPECT_EQ(result.code, 7);
+  std::string banner = std::string("\x1b[H\x1b[2J\x1b[96mKELMAR 2.01 (286)  ") + KELMAR_BUILD_TAG +
+                       "\n\x1b[36mWritten by the KELMAR developers\n"
+                       "\x1b[36mMade for FidoNet sysops, POSIX edition\n\n";
+  std::string expected = banner + HelpScreenInColour() + "\x1b[0m";
+  std::string onTerminal;  // the terminal turns each line end into CR LF
+  for (char c : expected) onTerminal += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  EXPECT_EQ(result.output, onTerminal);
+}
+
+TEST_F(Binary, NoColourWhenAskedNot) {
+  Invocation invocation;
+  invocation.terminal = true;
+  invocation.env = {{"TERM", "xterm"}, {"NO_COLOR", "1"}};
+  Result result = Run({"/h"}, invocation);
+  EXPECT_EQ(result.code, 7);
+  EXPECT_EQ(result.output.find('\x1b'), std::string::npos);
+}
+
+TEST_F(Binary, ListingBytesNeverReachTheTerminalAsControls) {
+  area.Write("FILES.BBS", "NODEDIFF.A2\x1b]0;pwned\x07 NODELIST.A24\r\n");
+  Invocation invocation;
+  invocation.env = {{"LC_ALL", "C.UTF-8"}};
+  Result result = Run({}, invocation);
+  EXPECT_EQ(result.code, 0);
+  EXPECT_EQ(result.output.find('\x1b'), std::string::npos);
+  EXPECT_EQ(result.output.find('\x07'), std::string::npos);
+  EXPECT_NE(result.output.find("NODEDIFF.A2\u2190]0;pwned\u2022 now NODEDIFF.A31]0;pwned\u2022"),
+            std::string::npos);
+}
+
+struct FaultCase {
+  const char* name;
+  std::vector<std::string> strace;
+  bool unchanged;  // the write itself failed, so nothing reached the file
+};
+
+TEST_F(Binary, AFailedWriteSyncOrCloseEndsWithTheDiskError) {
+  const FaultCase cases[] = {
+      {"write", {"-e", "trace=pwrite64", "-e", "inject=pwrite64:error=ENOSPC"},
+       true},
+      {"fsync", {"-e", "trace=fsync", "-e", "inject=fsync:error=EIO"}, false},
+      {"close", {"-e", "trace=close", "-e", "inject=close:error=EIO"}, false},
+  };
+  for (const FaultCase& c : cases) {
+    area.Write("FILES.BBS", kEntries);
+    Invocation invocation;
+    // Only the listing's own calls fail: strace follows its descriptor by path.
+    invocation.strace = {"-P", (area / "FILES.BBS").string()};
+    invocation.strace.insert(invocation.strace.end(), c.strace.begin(), c.strace.end());
+    Result result = Run({}, invocation);
+    EXPECT_EQ(result.code, 1) << c.name << result.output;
+    EXPECT_EQ(result.output, Banner() + Line(" Using: FILES.BBS") +
+                                 Line(" The Julian date today is: 135") +
+                                 Line(" NODEDIFF.A24 now NODEDIFF.A31") +
+                                 Line(" NODELIST.A24 now NODELIST.A31") +
+                                 Line(" Abnormal program termination or disk error occured",
+                                      "\n\a\a\n"))
+        << c.name;
+    std::string after = area.Read("FILES.BBS");
+    EXPECT_EQ(after.size(), kEntries.size());
+    if (c.unchanged) {
+      EXPECT_EQ(after, kEntries) << c.name;
+    } else {
+      EXPECT_EQ(after, "NODEDIFF.A31  Weekly nodediff\r\nNODELIST.A31  Weekly nodelist\r\n")
+          << c.name;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kelmar::testing
