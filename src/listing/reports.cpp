@@ -24,9 +24,7 @@ void ReportEntryMissing(RunState& run, std::initializer_list<Piece> patterns) {
 }
 
 void ReportRewrite(RunState& run, std::string_view oldWord, std::string_view newWord) {
-  std::string was = " ";
-  was.append(oldWord).append(" now ");
-  WriteMessage(run.os, {{kLightGrey, was}, {kWhite, newWord}});
+  WriteMessage(run.os, {{kLightGrey, " " + std::string(oldWord) + " now "}, {kWhite, newWord}});
   run.os.WriteStdout("\n\n");
 }
 
