@@ -9,14 +9,16 @@ namespace kelmar {
 namespace {
 
 // The point and archive letter the stems get: those of DiffBase when the stems are taken.
-std::string ArchiveSuffix(const RunState& run) { return run.diffBase.substr(run.diffBase.rfind('.')); }
+std::string ArchiveSuffix(const RunState& run) {
+  return run.diffBase.substr(run.diffBase.rfind('.'));
+}
 
 // Refuses a stem of more than 8 characters, shown as it was handed over.
 void CheckStemLength(RunState& run, const char* label, const std::string& stem) {
   if (stem.size() <= 8) return;
-  WriteMessage(run.os, {{kLightRed, label},
-                        {kWhite, stem},
-                        {kLightRed, " exceeds the max of 8 characters!"}});
+  WriteMessage(
+      run.os,
+      {{kLightRed, label}, {kWhite, stem}, {kLightRed, " exceeds the max of 8 characters!"}});
   ShowHelpHint(run.os);
   run.os.EndRun(2);
 }

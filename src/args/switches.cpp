@@ -36,9 +36,9 @@ void SetNewsMode(RunState& run) {
     complaint = " is less than the 2 required characters!";
   }
   if (!complaint) return;
-  WriteMessage(run.os, {{kLightRed, " /Fxxxxx parameter name: "},
-                        {kWhite, run.newsBase},
-                        {kLightRed, complaint}});
+  WriteMessage(
+      run.os,
+      {{kLightRed, " /Fxxxxx parameter name: "}, {kWhite, run.newsBase}, {kLightRed, complaint}});
   ShowHelpHint(run.os);
   run.os.EndRun(2);
 }

@@ -8,11 +8,15 @@
 
 namespace kelmar {
 
-inline bool IsAsciiLetter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+inline bool IsAsciiLetter(unsigned char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
 inline bool IsAsciiDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 
-inline char ToUpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+inline char ToUpperAscii(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 // Exactly the letters a to z change; every other byte stays as it was.
 inline std::string ToUpperAscii(std::string_view text) {

@@ -26,8 +26,7 @@ bool WantsStyle(Host& host) {
 
 }  // namespace
 
-Console::Console(Host& host)
-    : host_(host), styled_(WantsStyle(host)), utf8_(host.LocaleIsUtf8()) {}
+Console::Console(Host& host) : host_(host), styled_(WantsStyle(host)), utf8_(host.LocaleIsUtf8()) {}
 
 void Console::ClearScreen() {
   if (styled_) pending_ += "\x1b[H\x1b[2J";

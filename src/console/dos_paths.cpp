@@ -22,9 +22,7 @@ std::optional<std::string> FindComponent(Host& host, const std::string& dir,
 
 }  // namespace
 
-bool HasDrivePrefix(std::string_view dosPath) {
-  return dosPath.size() >= 2 && dosPath[1] == ':';
-}
+bool HasDrivePrefix(std::string_view dosPath) { return dosPath.size() >= 2 && dosPath[1] == ':'; }
 
 bool IsRootOnly(std::string_view dosPath) {
   if (dosPath.empty()) return false;

@@ -43,7 +43,8 @@ void ShowHelpScreen(Platform& os, std::string_view listingName) {
   os.WriteColoured("  [filname1] [filname2] - if filename(s) are different from defaults");
   os.WriteStdout("\n\n");
   os.WriteColoured(kBullet);
-  WritePieces(os, {{kYellow, " NODEDIFF.A?? and NODELIST.A?? in the current directory is the default"}});
+  WritePieces(
+      os, {{kYellow, " NODEDIFF.A?? and NODELIST.A?? in the current directory is the default"}});
   os.WriteStdout("\n");
   WriteMessage(os, {{kYellow, " [d:\\path] required if " + name +
                                   " and filname(s) not in current directory"}});

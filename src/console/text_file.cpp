@@ -46,8 +46,8 @@ bool TextFile::Load(std::uint64_t offset) {
     windowLength_ += static_cast<std::size_t>(got);
   }
   if (const void* stop = std::memchr(window_.data(), kEndOfText, windowLength_)) {
-    std::uint64_t end = offset + static_cast<std::size_t>(static_cast<const char*>(stop) -
-                                                          window_.data());
+    std::uint64_t end =
+        offset + static_cast<std::size_t>(static_cast<const char*>(stop) - window_.data());
     textEnd_ = textEnd_ ? std::min(*textEnd_, end) : end;
   }
   return WindowTextEnd() > offset;

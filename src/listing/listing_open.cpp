@@ -6,6 +6,8 @@ std::string DirectoryPart(const RunState& run) {
   return run.flags.pathGiven == 'y' ? run.directoryName + "\\" : std::string();
 }
 
-void OpenListing(RunState& run) { run.listing = run.os.OpenForUpdate(DirectoryPart(run) + run.listingName); }
+void OpenListing(RunState& run) {
+  run.listing = run.os.OpenForUpdate(DirectoryPart(run) + run.listingName);
+}
 
 }  // namespace kelmar

@@ -79,10 +79,10 @@ void UpdateNodelistEntries(RunState& run) {
 
   bool unarchived = run.flags.unarchived == 'y';
   bool single = run.flags.singleFile == 'y';
-  EntryKind diff = MakeEntryKind(unarchived ? run.unarchivedDiffBase : run.diffBase, unarchived,
-                                 run.daySuffix);
-  EntryKind list = MakeEntryKind(unarchived ? run.unarchivedListBase : run.listBase, unarchived,
-                                 run.daySuffix);
+  EntryKind diff =
+      MakeEntryKind(unarchived ? run.unarchivedDiffBase : run.diffBase, unarchived, run.daySuffix);
+  EntryKind list =
+      MakeEntryKind(unarchived ? run.unarchivedListBase : run.listBase, unarchived, run.daySuffix);
   ScanListing(run, diff, single ? nullptr : &list);
   // A failed read ends the text early; saying the entry is missing would be untrue.
   if (run.listing->ReadFailed()) ReportDiskError(run);

@@ -11,9 +11,9 @@ namespace kelmar {
 
 // One kind of entry looked for in the listing: the NODEDIFF or the NODELIST name.
 struct EntryKind {
-  std::string prefix;     // the base name up to the digits: stem, point and archive letter
-  std::string newSuffix;  // what the digits must hold to name this week's file
-  std::size_t length = 0;  // an entry's full length: prefix and digits
+  std::string prefix;         // the base name up to the digits: stem, point and archive letter
+  std::string newSuffix;      // what the digits must hold to name this week's file
+  std::size_t length = 0;     // an entry's full length: prefix and digits
   std::optional<Word> first;  // the first word of the listing that begins with the prefix
 };
 

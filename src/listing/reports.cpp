@@ -29,8 +29,7 @@ void ReportRewrite(RunState& run, std::string_view oldWord, std::string_view new
 }
 
 void ReportUpdated(RunState& run) {
-  WriteMessage(run.os,
-               {{kYellow, " " + run.listingName}, {kGreen, " was successfully updated"}});
+  WriteMessage(run.os, {{kYellow, " " + run.listingName}, {kGreen, " was successfully updated"}});
   run.os.WriteStdout("\n\n");
   run.os.EndRun(0);
 }

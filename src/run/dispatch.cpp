@@ -15,11 +15,11 @@ namespace {
 // What the arguments after the leading switches may be.
 enum class Rest {
   kNothing,
-  kDirectoryOrStem,           // one: a directory if it is one, else the single stem
-  kStemOnly,                  // one: the single stem, never tried as a directory
-  kStemAndDirectoryOrStems,   // two: the last a directory and one stem, else two stems
-  kStemsThenDirectory,        // three: two stems, then a directory that must exist
-  kHelp,                      // a form the command line does not have
+  kDirectoryOrStem,          // one: a directory if it is one, else the single stem
+  kStemOnly,                 // one: the single stem, never tried as a directory
+  kStemAndDirectoryOrStems,  // two: the last a directory and one stem, else two stems
+  kStemsThenDirectory,       // three: two stems, then a directory that must exist
+  kHelp,                     // a form the command line does not have
 };
 
 // By the number of arguments (row) and of leading switches found (column). Only the first
@@ -56,7 +56,8 @@ void TakeStems(RunState& run, const std::string& first, const std::string& secon
 }
 
 [[noreturn]] void ReportMissingPath(RunState& run) {
-  WriteMessage(run.os, {{kLightRed, " Path: "}, {kWhite, run.argBuffer}, {kLightRed, " does not exist."}});
+  WriteMessage(run.os,
+               {{kLightRed, " Path: "}, {kWhite, run.argBuffer}, {kLightRed, " does not exist."}});
   ShowHelpHint(run.os);
   run.os.EndRun(2);
 }

@@ -64,11 +64,10 @@ TEST(ParseSwitch, EachSwitchAndEachRefusal) {
       {"", {}, "", "NODEDIFF.A", "Fri", 'n', 'n', "FNEWS", 'y'},
   };
   for (const SwitchCase& c : cases) {
-    FakeHost host;
-    Platform os(host);
-    RunState run(os);
+    Stage stage;
+    RunState& run = stage.run;
     run.argBuffer = c.arg;
-    StageResult result = RunStage(host, [&] { ParseSwitch(run); });
+    StageResult result = stage.Run([&] { ParseSwitch(run); });
     EXPECT_EQ(result.code, c.code) << c.arg;
     EXPECT_EQ(result.output, c.output) << c.arg;
     EXPECT_EQ(run.argBuffer, c.arg);
@@ -110,12 +109,12 @@ TEST(ListingName, TheNameCheck) {
     bool valid;
   };
   const Case cases[] = {
-      {"FILES.BBS", true},     {"AREA12.BBS", true},     {"A.B.C", true},
-      {"FILES.", true},        {".BBS", true},           {"$#@!-_{}.~'&", true},
-      {"ABCDEFGH.IJK", true},  {"FILES.BBSX", false},    {"NODELISTS.BBS", false},
-      {"ABCDEFGH.I.JK", false}, {"C:FILES.BBS", false},  {"\\BBS\\F.BBS", false},
-      {"MY FILES.BBS", false}, {"FILES.*", false},       {"FILES?.BBS", false},
-      {"FIL\xc9S.BBS", false}, {"FILES/BBS", false},
+      {"FILES.BBS", true},      {"AREA12.BBS", true},   {"A.B.C", true},
+      {"FILES.", true},         {".BBS", true},         {"$#@!-_{}.~'&", true},
+      {"ABCDEFGH.IJK", true},   {"FILES.BBSX", false},  {"NODELISTS.BBS", false},
+      {"ABCDEFGH.I.JK", false}, {"C:FILES.BBS", false}, {"\\BBS\\F.BBS", false},
+      {"MY FILES.BBS", false},  {"FILES.*", false},     {"FILES?.BBS", false},
+      {"FIL\xc9S.BBS", false},  {"FILES/BBS", false},
   };
   for (const Case& c : cases) EXPECT_EQ(IsValidListingName(c.name), c.valid) << c.name;
 }
@@ -125,14 +124,15 @@ TEST(ListingName, FromTheEnvironment) {
     std::optional<std::string> value;
     std::string listingName;
   };
-  const Case cases[] = {{std::nullopt, "FILES.BBS"}, {"", "FILES.BBS"}, {"files.lst", "FILES.LST"},
+  const Case cases[] = {{std::nullopt, "FILES.BBS"},
+                        {"", "FILES.BBS"},
+                        {"files.lst", "FILES.LST"},
                         {"Area12.bbs", "AREA12.BBS"}};
   for (const Case& c : cases) {
-    FakeHost host;
-    if (c.value) host.variables["KELMAR"] = *c.value;
-    Platform os(host);
-    RunState run(os);
-    StageResult result = RunStage(host, [&] { ResolveListingName(run); });
+    Stage stage;
+    if (c.value) stage.host.variables["KELMAR"] = *c.value;
+    RunState& run = stage.run;
+    StageResult result = stage.Run([&] { ResolveListingName(run); });
     EXPECT_EQ(result.code, std::nullopt);
     EXPECT_EQ(run.listingName, c.listingName);
   }
@@ -145,10 +145,10 @@ TEST(ListingName, ARefusedValueIsShownWholeAndUpperCased) {
     host.variables["KELMAR"] = value;
     Outcome out = RunFake(host, {"/Z"});
     EXPECT_EQ(out.code, 1);
-    EXPECT_EQ(AfterBanner(out),
-              Wrapped(kB + " KELMAR environment variable: " + ToUpperAscii(value) +
-                      " is invalid!\n\n" + kB +
-                      " Only a VALID DOS Filename (with no path specifier) can be used.\n\a\a\n"));
+    EXPECT_EQ(
+        AfterBanner(out),
+        Wrapped(kB + " KELMAR environment variable: " + ToUpperAscii(value) + " is invalid!\n\n" +
+                kB + " Only a VALID DOS Filename (with no path specifier) can be used.\n\a\a\n"));
     EXPECT_EQ(host.Contents("FILES.BBS"), "NODEDIFF.A24 NODELIST.A24");
   }
 }
@@ -189,15 +189,14 @@ TEST(Stems, OneOrTwoReplaceTheDefaultNames) {
       {{"nd", "nodelist2"}, "", 2, tooLong(" Filename2: ", "nodelist2")},
   };
   for (const StemCase& c : cases) {
-    FakeHost host;
-    Platform os(host);
-    RunState run(os);
+    Stage stage;
+    RunState& run = stage.run;
     if (!c.letterSwitch.empty()) {
       run.argBuffer = c.letterSwitch;
       ParseSwitch(run);
     }
     run.argBuffer = c.stems[0];
-    StageResult result = RunStage(host, [&] {
+    StageResult result = stage.Run([&] {
       if (c.stems.size() == 1) {
         TakeOneStem(run);
       } else {
@@ -241,14 +240,13 @@ TEST(TestPath, DirectoriesFilesAndMissingNames) {
       {"\\", {}, "", "\\", 'n', ""},
   };
   for (const Case& c : cases) {
-    FakeHost host;
-    host.AddDirectory("nodes");
-    host.AddDirectory("nodes/weekly");
-    host.AddFile("FILES.BBS", "");
-    Platform os(host);
-    RunState run(os);
+    Stage stage;
+    stage.host.AddDirectory("nodes");
+    stage.host.AddDirectory("nodes/weekly");
+    stage.host.AddFile("FILES.BBS", "");
+    RunState& run = stage.run;
     run.argBuffer = c.arg;
-    StageResult result = RunStage(host, [&] { TestPath(run); });
+    StageResult result = stage.Run([&] { TestPath(run); });
     EXPECT_EQ(result.code, c.code) << c.arg;
     EXPECT_EQ(result.output, c.output) << c.arg;
     if (c.code) continue;

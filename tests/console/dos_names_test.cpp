@@ -11,11 +11,24 @@ TEST(DosNames, ShortNames) {
     bool valid;
   };
   const Case cases[] = {
-      {"NODEDIFF.A31", true}, {"nodediff.a31", true}, {"FILES.BBS", true},  {"README", true},
-      {"A", true},            {"A.B", true},          {"$#@!-_.()&", true}, {"$#@!-_&.{}~", true},
-      {"NODEDIFF.A31.PART", false}, {"NODEDIFFS.A31", false}, {".BBS", false}, {"FILES.", false},
-      {"FILES.BBSX", false},  {"", false},            {"MY FILE", false},  {"FILES\xe9.BBS", false},
-      {"A:B", false},         {"a*b", false},
+      {"NODEDIFF.A31", true},
+      {"nodediff.a31", true},
+      {"FILES.BBS", true},
+      {"README", true},
+      {"A", true},
+      {"A.B", true},
+      {"$#@!-_.()&", true},
+      {"$#@!-_&.{}~", true},
+      {"NODEDIFF.A31.PART", false},
+      {"NODEDIFFS.A31", false},
+      {".BBS", false},
+      {"FILES.", false},
+      {"FILES.BBSX", false},
+      {"", false},
+      {"MY FILE", false},
+      {"FILES\xe9.BBS", false},
+      {"A:B", false},
+      {"a*b", false},
   };
   for (const Case& c : cases) EXPECT_EQ(IsShortDosName(c.name), c.valid) << c.name;
 }

@@ -1,11 +1,10 @@
 // The DOS file-system rules over the real POSIX host, in a temporary folder.
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
-
-#include <gtest/gtest.h>
 
 #include "console/platform.h"
 #include "console/posix_host.h"

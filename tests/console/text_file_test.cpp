@@ -17,8 +17,8 @@ std::unique_ptr<TextFile> Open(FakeHost& host, const std::string& bytes,
 }
 
 // Every word that begins with one of the prefixes, as (offset, head).
-std::vector<std::pair<std::uint64_t, std::string>> AllWords(TextFile& file,
-                                                            std::vector<std::string_view> prefixes) {
+std::vector<std::pair<std::uint64_t, std::string>> AllWords(
+    TextFile& file, std::vector<std::string_view> prefixes) {
   std::vector<std::pair<std::uint64_t, std::string>> words;
   while (std::optional<Word> word = file.ReadWordStartingWith(prefixes)) {
     words.emplace_back(word->offset, word->head);
@@ -36,8 +36,8 @@ TEST(TextFile, WordsBeginOnlyAfterWhiteSpace) {
   const Case cases[] = {
       {"NODEDIFF.A12", {{0, "NODEDIFF.A12"}}},
       {"XNODEDIFF.A12 NODEDIFF.A13", {{14, "NODEDIFF.A13"}}},
-      {"a\tNODE1\rNODE2\nNODE3\vNODE4\fNODE5 NODE6", {{2, "NODE1"}, {8, "NODE2"}, {14, "NODE3"},
-                                                    {20, "NODE4"}, {26, "NODE5"}, {32, "NODE6"}}},
+      {"a\tNODE1\rNODE2\nNODE3\vNODE4\fNODE5 NODE6",
+       {{2, "NODE1"}, {8, "NODE2"}, {14, "NODE3"}, {20, "NODE4"}, {26, "NODE5"}, {32, "NODE6"}}},
       {"NODEDIFF.A12\r\n", {{0, "NODEDIFF.A12"}}},
       {"NOD NODEX", {{4, "NODEX"}}},
       {"NODE\x1a NODE2", {{0, "NODE"}}},

@@ -12,7 +12,7 @@ namespace kelmar::testing {
 
 struct Invocation {
   std::vector<std::string> args;
-  std::string directory;                    // where it runs
+  std::string directory;                     // where it runs
   std::string date = "2024-05-14 12:00:00";  // the local time it sees (TZ=UTC)
   std::map<std::string, std::string> env;    // added to, or replacing, the defaults
   std::vector<std::string> strace;           // strace options to run it under, if any

@@ -1,10 +1,9 @@
 // The built binary, run in temporary file areas under a frozen clock.
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <filesystem>
-
-#include <gtest/gtest.h>
 
 #include "e2e/binary.h"
 #include "support/expected.h"
@@ -72,8 +71,8 @@ TEST_F(Binary, DayNumbersOfTheTargetFriday) {
     EXPECT_NE(result.output.find(" The Julian date today is: " + std::to_string(c.today) + "\n"),
               std::string::npos)
         << c.date;
-    EXPECT_EQ(area.Read("FILES.BBS"), c.diffAfter + "  Weekly nodediff\r\n" + c.listAfter +
-                                          "  Weekly nodelist\r\n")
+    EXPECT_EQ(area.Read("FILES.BBS"),
+              c.diffAfter + "  Weekly nodediff\r\n" + c.listAfter + "  Weekly nodelist\r\n")
         << c.date;
   }
 }
@@ -81,11 +80,10 @@ TEST_F(Binary, DayNumbersOfTheTargetFriday) {
 TEST_F(Binary, ASuccessfulRunWordForWord) {
   Result result = Run();
   EXPECT_EQ(result.code, 0);
-  EXPECT_EQ(result.output, Banner() + Line(" Using: FILES.BBS") +
-                               Line(" The Julian date today is: 135") +
-                               Line(" NODEDIFF.A24 now NODEDIFF.A31") +
-                               Line(" NODELIST.A24 now NODELIST.A31") +
-                               Line(" FILES.BBS was successfully updated"));
+  EXPECT_EQ(result.output,
+            Banner() + Line(" Using: FILES.BBS") + Line(" The Julian date today is: 135") +
+                Line(" NODEDIFF.A24 now NODEDIFF.A31") + Line(" NODELIST.A24 now NODELIST.A31") +
+                Line(" FILES.BBS was successfully updated"));
   EXPECT_EQ(area.Read("FILES.BBS"),
             "NODEDIFF.A31  Weekly nodediff\r\nNODELIST.A31  Weekly nodelist\r\n");
 }
@@ -102,32 +100,77 @@ struct ExitCase {
 TEST_F(Binary, EveryExitCodeWithItsMessage) {
   const std::string hint = HelpHint();
   const ExitCase cases[] = {
-      {"BadListingName", {}, {{"KELMAR", "c:\\files.bbs"}}, kEntries, 1,
+      {"BadListingName",
+       {},
+       {{"KELMAR", "c:\\files.bbs"}},
+       kEntries,
+       1,
        kB + " KELMAR environment variable: C:\\FILES.BBS is invalid!\n\n" + kB +
            " Only a VALID DOS Filename (with no path specifier) can be used.\n\a\a\n"},
-      {"StemTooLong", {"nodediff99"}, {}, kEntries, 2,
+      {"StemTooLong",
+       {"nodediff99"},
+       {},
+       kEntries,
+       2,
        kB + " Filename: NODEDIFF99 exceeds the max of 8 characters!" + hint},
-      {"MissingPath", {"a", "b", "nowhere"}, {}, kEntries, 2,
+      {"MissingPath",
+       {"a", "b", "nowhere"},
+       {},
+       kEntries,
+       2,
        kB + " Path: NOWHERE does not exist." + hint},
-      {"BadDrive", {"c:\\bbs"}, {}, kEntries, 2,
+      {"BadDrive",
+       {"c:\\bbs"},
+       {},
+       kEntries,
+       2,
        kB + " C:\\BBS is not a valid subdirectory pathname!" + hint},
-      {"NewsNameTooShort", {"/Fx"}, {}, kEntries, 2,
+      {"NewsNameTooShort",
+       {"/Fx"},
+       {},
+       kEntries,
+       2,
        kB + " /Fxxxxx parameter name: X is less than the 2 required characters!" + hint},
       {"NoListing", {}, {}, "", 3, kB + " FILES.BBS not found in current directory" + hint},
-      {"NoWeeklyFiles", {"/Z"}, {}, kEntries, 4,
+      {"NoWeeklyFiles",
+       {"/Z"},
+       {},
+       kEntries,
+       4,
        kB + " NODEDIFF.Z?? or NODELIST.Z?? not found in current directory" + hint},
-      {"NoEntry", {}, {}, "NODEDIFF.A24 only\r\n", 5,
+      {"NoEntry",
+       {},
+       {},
+       "NODEDIFF.A24 only\r\n",
+       5,
        Line(" Using: FILES.BBS") + Line(" The Julian date today is: 135") + kB +
            " NODEDIFF.A?? or NODELIST.A?? not found in FILES.BBS" + hint},
-      {"AlreadyUpdated", {}, {}, "NODEDIFF.A31\r\nNODELIST.A24\r\n", 6,
+      {"AlreadyUpdated",
+       {},
+       {},
+       "NODEDIFF.A31\r\nNODELIST.A24\r\n",
+       6,
        Line(" Using: FILES.BBS") + Line(" The Julian date today is: 135") +
            Line(" FILES.BBS already updated")},
       {"Help", {"/h"}, {}, kEntries, 7, HelpScreen()},
-      {"HelpWithListingName", {"/?"}, {{"KELMAR", "files.lst"}}, kEntries, 7,
+      {"HelpWithListingName",
+       {"/?"},
+       {{"KELMAR", "files.lst"}},
+       kEntries,
+       7,
        HelpScreen("FILES.LST")},
       {"SixArguments", {"a", "b", "c", "d", "e", "f"}, {}, kEntries, 7, HelpScreen()},
-      {"InvalidSwitch", {"/x"}, {}, kEntries, 7, kB + " Invalid /option parameter\n\a\n" + HelpScreen()},
-      {"BadOffset", {"/O7"}, {}, kEntries, 7,
+      {"InvalidSwitch",
+       {"/x"},
+       {},
+       kEntries,
+       7,
+       kB + " Invalid /option parameter\n\a\n" + HelpScreen()},
+      {"BadOffset",
+       {"/O7"},
+       {},
+       kEntries,
+       7,
        kB + " Ooops!  Only 0-6 are valid offset parameters!\n\a\n" + HelpScreen()},
   };
   for (const ExitCase& c : cases) {
@@ -148,7 +191,8 @@ TEST_F(Binary, ReadOnlyListingIsRefusedEvenForRoot) {
   fs::permissions(area / "FILES.BBS", fs::perms::owner_read | fs::perms::group_read);
   Result result = Run();
   EXPECT_EQ(result.code, 3);
-  EXPECT_EQ(result.output, Banner() + kB + " FILES.BBS not found in current directory" + HelpHint());
+  EXPECT_EQ(result.output,
+            Banner() + kB + " FILES.BBS not found in current directory" + HelpHint());
   EXPECT_EQ(area.Read("FILES.BBS"), kEntries);
 }
 
@@ -163,9 +207,9 @@ TEST_F(Binary, DirectoryArgumentWithBackslashesAndAnyCase) {
             "NODEDIFF.A31  Weekly nodediff\r\nNODELIST.A31  Weekly nodelist\r\n");
   Result relative = Run({"/Z", "bbs\\nodes"});
   EXPECT_EQ(relative.code, 4);
-  EXPECT_EQ(relative.output, Banner() + kB +
-                                 " NODEDIFF.Z?? or NODELIST.Z?? not found in BBS\\NODES subdirectory" +
-                                 HelpHint());
+  EXPECT_EQ(relative.output,
+            Banner() + kB + " NODEDIFF.Z?? or NODELIST.Z?? not found in BBS\\NODES subdirectory" +
+                HelpHint());
 }
 
 TEST_F(Binary, NewsMode) {
@@ -233,8 +277,7 @@ struct FaultCase {
 
 TEST_F(Binary, AFailedWriteSyncOrCloseEndsWithTheDiskError) {
   const FaultCase cases[] = {
-      {"write", {"-e", "trace=pwrite64", "-e", "inject=pwrite64:error=ENOSPC"},
-       true},
+      {"write", {"-e", "trace=pwrite64", "-e", "inject=pwrite64:error=ENOSPC"}, true},
       {"fsync", {"-e", "trace=fsync", "-e", "inject=fsync:error=EIO"}, false},
       {"close", {"-e", "trace=close", "-e", "inject=close:error=EIO"}, false},
   };
@@ -246,12 +289,10 @@ TEST_F(Binary, AFailedWriteSyncOrCloseEndsWithTheDiskError) {
     invocation.strace.insert(invocation.strace.end(), c.strace.begin(), c.strace.end());
     Result result = Run({}, invocation);
     EXPECT_EQ(result.code, 1) << c.name << result.output;
-    EXPECT_EQ(result.output, Banner() + Line(" Using: FILES.BBS") +
-                                 Line(" The Julian date today is: 135") +
-                                 Line(" NODEDIFF.A24 now NODEDIFF.A31") +
-                                 Line(" NODELIST.A24 now NODELIST.A31") +
-                                 Line(" Abnormal program termination or disk error occured",
-                                      "\n\a\a\n"))
+    EXPECT_EQ(result.output,
+              Banner() + Line(" Using: FILES.BBS") + Line(" The Julian date today is: 135") +
+                  Line(" NODEDIFF.A24 now NODEDIFF.A31") + Line(" NODELIST.A24 now NODELIST.A31") +
+                  Line(" Abnormal program termination or disk error occured", "\n\a\a\n"))
         << c.name;
     std::string after = area.Read("FILES.BBS");
     EXPECT_EQ(after.size(), kEntries.size());

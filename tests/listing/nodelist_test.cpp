@@ -1,7 +1,6 @@
-#include "listing/nodelist_update.h"
-
 #include <gtest/gtest.h>
 
+#include "listing/nodelist_update.h"
 #include "support/area.h"
 
 namespace kelmar::testing {
@@ -19,8 +18,8 @@ class NodelistRewrite : public ::testing::TestWithParam<RewriteCase> {};
 
 TEST_P(NodelistRewrite, ChangesOnlyTheDigitsOfTheEntries) {
   const RewriteCase& c = GetParam();
-  FakeHost host = Area(c.listing, {"NODEDIFF.A24", "NODELIST.A24", "ND.A24", "NODEDIFF.124",
-                                   "NODELIST.124"});
+  FakeHost host =
+      Area(c.listing, {"NODEDIFF.A24", "NODELIST.A24", "ND.A24", "NODEDIFF.124", "NODELIST.124"});
   Outcome out = RunFake(host, c.args);
   EXPECT_EQ(out.code, c.code) << out.output;
   EXPECT_EQ(host.Contents("FILES.BBS"), c.after.empty() ? c.listing : c.after);
@@ -31,48 +30,80 @@ const std::string kEntries = "NODEDIFF.A24 Weekly nodediff\r\nNODELIST.A24 Weekl
 INSTANTIATE_TEST_SUITE_P(
     Listings, NodelistRewrite,
     ::testing::Values(
-        RewriteCase{"FirstWords", kEntries, {}, 0,
+        RewriteCase{"FirstWords",
+                    kEntries,
+                    {},
+                    0,
                     "NODEDIFF.A31 Weekly nodediff\r\nNODELIST.A31 Weekly nodelist\r\n"},
-        RewriteCase{"BareLineEnds", "NODEDIFF.A24\r\nNODELIST.A24\r\n", {}, 0,
+        RewriteCase{"BareLineEnds",
+                    "NODEDIFF.A24\r\nNODELIST.A24\r\n",
+                    {},
+                    0,
                     "NODEDIFF.A31\r\nNODELIST.A31\r\n"},
         RewriteCase{"MixedLineEndsAndHighBytes",
-                    "\x81\xfe caf\xe9\nNODEDIFF.A24\t\xb0\xb1\r\n\r\nNODELIST.A24\n", {}, 0,
+                    "\x81\xfe caf\xe9\nNODEDIFF.A24\t\xb0\xb1\r\n\r\nNODELIST.A24\n",
+                    {},
+                    0,
                     "\x81\xfe caf\xe9\nNODEDIFF.A31\t\xb0\xb1\r\n\r\nNODELIST.A31\n"},
-        RewriteCase{"LastWordWithoutLineEnd", "NODEDIFF.A24 x NODELIST.A24", {}, 0,
+        RewriteCase{"LastWordWithoutLineEnd",
+                    "NODEDIFF.A24 x NODELIST.A24",
+                    {},
+                    0,
                     "NODEDIFF.A31 x NODELIST.A31"},
-        RewriteCase{"EntryBeforeEndOfText", "NODEDIFF.A24 NODELIST.A24\x1aNODEDIFF.A24 tail", {},
-                    0, "NODEDIFF.A31 NODELIST.A31\x1aNODEDIFF.A24 tail"},
+        RewriteCase{"EntryBeforeEndOfText",
+                    "NODEDIFF.A24 NODELIST.A24\x1aNODEDIFF.A24 tail",
+                    {},
+                    0,
+                    "NODEDIFF.A31 NODELIST.A31\x1aNODEDIFF.A24 tail"},
         RewriteCase{"EntryOnlyAfterEndOfText", "NODEDIFF.A24\x1a NODELIST.A24", {}, 5, ""},
         RewriteCase{"DescriptionWordComesFirst",
-                    "WEEKLY.ZIP has NODEDIFF.A12\r\nNODEDIFF.A24 d\r\nNODELIST.A24 l\r\n", {}, 0,
+                    "WEEKLY.ZIP has NODEDIFF.A12\r\nNODEDIFF.A24 d\r\nNODELIST.A24 l\r\n",
+                    {},
+                    0,
                     "WEEKLY.ZIP has NODEDIFF.A31\r\nNODEDIFF.A24 d\r\nNODELIST.A31 l\r\n"},
-        RewriteCase{"OnlyTheFirstOfTwo", "NODEDIFF.A24 NODEDIFF.A17 NODELIST.A24", {}, 0,
+        RewriteCase{"OnlyTheFirstOfTwo",
+                    "NODEDIFF.A24 NODEDIFF.A17 NODELIST.A24",
+                    {},
+                    0,
                     "NODEDIFF.A31 NODEDIFF.A17 NODELIST.A31"},
         RewriteCase{"FirstIsCurrent", "NODEDIFF.A31 NODEDIFF.A17 NODELIST.A24", {}, 6, ""},
         RewriteCase{"ListCurrentDiffOld", "NODEDIFF.A24 NODELIST.A31", {}, 6, ""},
         RewriteCase{"DiffOldListCurrentFirst", "NODELIST.A31 NODEDIFF.A24", {}, 6, ""},
-        RewriteCase{"CurrentAfterTheScanStopped", "NODEDIFF.A24 NODELIST.A24 NODEDIFF.A31", {},
-                    0, "NODEDIFF.A31 NODELIST.A31 NODEDIFF.A31"},
-        RewriteCase{"CurrentDiffBeforeListIsMet", "NODEDIFF.A24 NODEDIFF.A31 NODELIST.A24", {},
-                    6, ""},
+        RewriteCase{"CurrentAfterTheScanStopped",
+                    "NODEDIFF.A24 NODELIST.A24 NODEDIFF.A31",
+                    {},
+                    0,
+                    "NODEDIFF.A31 NODELIST.A31 NODEDIFF.A31"},
+        RewriteCase{
+            "CurrentDiffBeforeListIsMet", "NODEDIFF.A24 NODEDIFF.A31 NODELIST.A24", {}, 6, ""},
         RewriteCase{"LowerCaseIsNoEntry", "nodediff.a24 NODELIST.A24", {}, 5, ""},
         RewriteCase{"OtherArchiveLetter", "NODEDIFF.Z24 NODELIST.A24", {}, 5, ""},
         RewriteCase{"ListMissing", "NODEDIFF.A24 only", {}, 5, ""},
         RewriteCase{"Empty", "", {}, 5, ""},
         RewriteCase{"LongWordsPassBy",
-                    std::string(80, '-') + "\r\n" + std::string(5000, 'N') + " " + kEntries, {}, 0,
+                    std::string(80, '-') + "\r\n" + std::string(5000, 'N') + " " + kEntries,
+                    {},
+                    0,
                     std::string(80, '-') + "\r\n" + std::string(5000, 'N') +
                         " NODEDIFF.A31 Weekly nodediff\r\nNODELIST.A31 Weekly nodelist\r\n"},
-        RewriteCase{"LongerWordKeepsItsTail", "NODEDIFF.A24,old NODELIST.A249", {}, 0,
+        RewriteCase{"LongerWordKeepsItsTail",
+                    "NODEDIFF.A24,old NODELIST.A249",
+                    {},
+                    0,
                     "NODEDIFF.A31,old NODELIST.A319"},
         RewriteCase{"ShorterWordsAreNoEntries", "x NODEDIFF.A2 NODELIST.A\r\n", {}, 5, ""},
         RewriteCase{"ShorterWordsArePassedOver",
-                    "last week's NODELIST. x NODEDIFF.1 NODEDIFF.124 NODELIST.124\r\n", {"/N"},
-                    0, "last week's NODELIST. x NODEDIFF.1 NODEDIFF.131 NODELIST.131\r\n"},
-        RewriteCase{"SingleStemLeavesNodelistAlone", "ND.A24 x\r\nNODELIST.A31 y\r\n", {"nd"}, 0,
+                    "last week's NODELIST. x NODEDIFF.1 NODEDIFF.124 NODELIST.124\r\n",
+                    {"/N"},
+                    0,
+                    "last week's NODELIST. x NODEDIFF.1 NODEDIFF.131 NODELIST.131\r\n"},
+        RewriteCase{"SingleStemLeavesNodelistAlone",
+                    "ND.A24 x\r\nNODELIST.A31 y\r\n",
+                    {"nd"},
+                    0,
                     "ND.A31 x\r\nNODELIST.A31 y\r\n"},
-        RewriteCase{"Unarchived", "NODEDIFF.124 NODELIST.A12", {"/N"}, 0,
-                    "NODEDIFF.131 NODELIST.131"},
+        RewriteCase{
+            "Unarchived", "NODEDIFF.124 NODELIST.A12", {"/N"}, 0, "NODEDIFF.131 NODELIST.131"},
         RewriteCase{"UnarchivedCurrent", "NODEDIFF.131 NODELIST.124", {"/N"}, 6, ""}),
     [](const auto& p) { return std::string(p.param.name); });
 
@@ -92,8 +123,12 @@ TEST(NodelistRewrite, MessagesOfTheRunsThatChangeNothing) {
   };
   const Case cases[] = {
       {"NODEDIFF.A31 NODELIST.A24", {}, Line(" FILES.BBS already updated")},
-      {"NODEDIFF.A24", {}, kB + " NODEDIFF.A?? or NODELIST.A?? not found in FILES.BBS" + HelpHint()},
-      {"NODELIST.A24", {}, kB + " NODEDIFF.A?? or NODELIST.A?? not found in FILES.BBS" + HelpHint()},
+      {"NODEDIFF.A24",
+       {},
+       kB + " NODEDIFF.A?? or NODELIST.A?? not found in FILES.BBS" + HelpHint()},
+      {"NODELIST.A24",
+       {},
+       kB + " NODEDIFF.A?? or NODELIST.A?? not found in FILES.BBS" + HelpHint()},
       {"", {"/N"}, kB + " NODEDIFF.* or NODELIST.* not found in FILES.BBS" + HelpHint()},
       {"NODELIST.A24", {"nd"}, kB + " ND.A?? not found in FILES.BBS" + HelpHint()},
       {"NODELIST.A24", {"/n", "nd"}, kB + " ND.* not found in FILES.BBS" + HelpHint()},
@@ -107,7 +142,8 @@ TEST(NodelistRewrite, MessagesOfTheRunsThatChangeNothing) {
 
 TEST(NodelistRewrite, ReadsTheListingOnceAndWritesOnlyTheEntries) {
   std::string filler;
-  while (filler.size() < 3 * TextFile::kWindowSize) filler += "FILE0001.ZIP  A description of it\r\n";
+  while (filler.size() < 3 * TextFile::kWindowSize)
+    filler += "FILE0001.ZIP  A description of it\r\n";
   FakeHost host = Area(filler + kEntries);
   Outcome out = RunFake(host);
   ASSERT_EQ(out.code, 0);
@@ -131,10 +167,10 @@ TEST(NodelistRewrite, FailedWriteSyncOrCloseIsADiskError) {
     host.fault = [&](const std::string& op) { return op == failing; };
     Outcome out = RunFake(host);
     EXPECT_EQ(out.code, 1) << failing;
-    EXPECT_EQ(AfterBanner(out), kReportLines + Line(" NODEDIFF.A24 now NODEDIFF.A31") +
-                                    Line(" NODELIST.A24 now NODELIST.A31") +
-                                    Line(" Abnormal program termination or disk error occured",
-                                         "\n\a\a\n"))
+    EXPECT_EQ(AfterBanner(out),
+              kReportLines + Line(" NODEDIFF.A24 now NODEDIFF.A31") +
+                  Line(" NODELIST.A24 now NODELIST.A31") +
+                  Line(" Abnormal program termination or disk error occured", "\n\a\a\n"))
         << failing;
     if (std::string(failing) == "write") {
       EXPECT_EQ(host.Contents("FILES.BBS"), kEntries);

@@ -39,29 +39,52 @@ INSTANTIATE_TEST_SUITE_P(
     Files, Presence,
     ::testing::Values(
         PresenceCase{"LastWeeksFilesCount", {"NODEDIFF.A05", "NODELIST.A05"}, {}, 0, ""},
-        PresenceCase{"NoDiff", {"NODELIST.A24"}, {}, 4,
-                     kB + " NODEDIFF.A?? or NODELIST.A?? not found in current directory" +
-                         HelpHint()},
-        PresenceCase{"NoList", {"NODEDIFF.A24"}, {}, 4,
-                     kB + " NODEDIFF.A?? or NODELIST.A?? not found in current directory" +
-                         HelpHint()},
-        PresenceCase{"DirectoryAndDeviceDoNotCount", {}, {}, 4,
-                     kB + " NODEDIFF.A?? or NODELIST.A?? not found in current directory" +
-                         HelpHint()},
-        PresenceCase{"OtherLetter", {"NODEDIFF.A24", "NODELIST.A24"}, {"/Z"}, 4,
-                     kB + " NODEDIFF.Z?? or NODELIST.Z?? not found in current directory" +
-                         HelpHint()},
+        PresenceCase{
+            "NoDiff",
+            {"NODELIST.A24"},
+            {},
+            4,
+            kB + " NODEDIFF.A?? or NODELIST.A?? not found in current directory" + HelpHint()},
+        PresenceCase{
+            "NoList",
+            {"NODEDIFF.A24"},
+            {},
+            4,
+            kB + " NODEDIFF.A?? or NODELIST.A?? not found in current directory" + HelpHint()},
+        PresenceCase{
+            "DirectoryAndDeviceDoNotCount",
+            {},
+            {},
+            4,
+            kB + " NODEDIFF.A?? or NODELIST.A?? not found in current directory" + HelpHint()},
+        PresenceCase{
+            "OtherLetter",
+            {"NODEDIFF.A24", "NODELIST.A24"},
+            {"/Z"},
+            4,
+            kB + " NODEDIFF.Z?? or NODELIST.Z?? not found in current directory" + HelpHint()},
         PresenceCase{"SingleStemNeedsNoList", {"ND.A24"}, {"nd"}, 5, ""},
-        PresenceCase{"SingleStemMissing", {"NODELIST.A24"}, {"nd"}, 4,
+        PresenceCase{"SingleStemMissing",
+                     {"NODELIST.A24"},
+                     {"nd"},
+                     4,
                      kB + " ND.A?? not found in current directory" + HelpHint()},
-        PresenceCase{"UnarchivedSeesArchivedNames", {"NODEDIFF.A17", "NODELIST.A17"}, {"/N"}, 0,
-                     ""},
-        PresenceCase{"UnarchivedMissing", {"NODEDIFF.A24"}, {"/N"}, 4,
-                     kB + " NODEDIFF.* or NODELIST.* not found in current directory" +
-                         HelpHint()},
-        PresenceCase{"UnarchivedSingleMissing", {}, {"/N", "nd"}, 4,
+        PresenceCase{
+            "UnarchivedSeesArchivedNames", {"NODEDIFF.A17", "NODELIST.A17"}, {"/N"}, 0, ""},
+        PresenceCase{"UnarchivedMissing",
+                     {"NODEDIFF.A24"},
+                     {"/N"},
+                     4,
+                     kB + " NODEDIFF.* or NODELIST.* not found in current directory" + HelpHint()},
+        PresenceCase{"UnarchivedSingleMissing",
+                     {},
+                     {"/N", "nd"},
+                     4,
                      kB + " ND.* not found in current directory" + HelpHint()},
-        PresenceCase{"InTheDirectoryGiven", {"NODEDIFF.A24", "NODELIST.A24"}, {"area"}, 3,
+        PresenceCase{"InTheDirectoryGiven",
+                     {"NODEDIFF.A24", "NODELIST.A24"},
+                     {"area"},
+                     3,
                      kB + " FILES.BBS not found in AREA subdirectory" + HelpHint()}),
     [](const auto& p) { return std::string(p.param.name); });
 

@@ -55,7 +55,8 @@ TEST(ClassifyArguments, EveryFormAndEveryFailure) {
       {{"x", "/A", "y", "z"}, 7, help},
       {{"/A", "nd", "nl", "area"}, {}, "", "ND.A", "NL.A", 'n', "AREA"},
       {{"/A", "nd", "nl", "nowhere"}, 2, missingPath("NOWHERE")},
-      {{"/A", "nd", "nl", "C:\\NOWHERE"}, 2,
+      {{"/A", "nd", "nl", "C:\\NOWHERE"},
+       2,
        kB + " C:\\NOWHERE is not a valid subdirectory pathname!" + HelpHint()},
       {{"/D", "/N", "nd", "nl"}, {}, "", "ND.D", "NL.D", 'n', "", 'y'},
       {{"/D", "/N", "nd", "area"}, {}, "", "ND.D", "NODELIST.D", 'y', "AREA", 'y'},
@@ -69,13 +70,12 @@ TEST(ClassifyArguments, EveryFormAndEveryFailure) {
       {{"nd", "/H"}, {}, "", "ND.A", "/H.A"},
   };
   for (const FormCase& c : cases) {
-    FakeHost host;
-    host.AddDirectory("area");
-    host.AddDirectory("longareaname");
-    host.AddFile("nl", "");
-    Platform os(host);
-    RunState run(os);
-    StageResult result = RunStage(host, [&] { ClassifyArguments(run, c.args); });
+    Stage stage;
+    stage.host.AddDirectory("area");
+    stage.host.AddDirectory("longareaname");
+    stage.host.AddFile("nl", "");
+    RunState& run = stage.run;
+    StageResult result = stage.Run([&] { ClassifyArguments(run, c.args); });
     std::string label = ::testing::PrintToString(c.args);
     EXPECT_EQ(result.code, c.code) << label;
     EXPECT_EQ(result.output, c.output) << label;
@@ -104,11 +104,13 @@ TEST(ClassifyArguments, ALongArgumentIsHeldWholeAndChangesNothingElse) {
   Platform os(host);
   RunState run(os);
   std::string huge(5000, 'q');
-  StageResult result = RunStage(host, [&] { ClassifyArguments(run, std::vector<std::string>{"/Z", huge}); });
+  StageResult result = RunStage(host, [&] {
+    ClassifyArguments(run, std::vector<std::string>{"/Z", huge});
+  });
   EXPECT_EQ(result.code, 2);
-  EXPECT_EQ(result.output,
-            Wrapped(kB + " Filename: " + std::string(5000, 'Q') + " exceeds the max of 8 characters!") +
-                HelpHint());
+  EXPECT_EQ(result.output, Wrapped(kB + " Filename: " + std::string(5000, 'Q') +
+                                   " exceeds the max of 8 characters!") +
+                               HelpHint());
   EXPECT_EQ(run.diffBase, "NODEDIFF.Z");
   EXPECT_EQ(run.listingName, "FILES.BBS");
   EXPECT_EQ(run.directoryName, "");

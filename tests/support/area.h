@@ -11,8 +11,8 @@
 
 namespace kelmar::testing {
 
-inline FakeHost Area(const std::string& listing, std::vector<std::string> files = {
-                                                     "NODEDIFF.A24", "NODELIST.A24"}) {
+inline FakeHost Area(const std::string& listing,
+                     std::vector<std::string> files = {"NODEDIFF.A24", "NODELIST.A24"}) {
   FakeHost host;
   host.SetDate(2024, 5, 14, 2);
   host.AddFile("FILES.BBS", listing);

@@ -35,47 +35,59 @@ inline std::string HelpHint(const std::string& b = "\xfe") {
   return "\n\n" + b + " Type Kelmar /h for Help\n\a\n";
 }
 
+// The switch lines of the help screen, down to the blank line after the stems line.
+inline std::string HelpSwitchLines(const std::string& listing) {
+  return "  Kelmar /H       -  this help screen\n"
+         "  Kelmar /On      -  use n days (0-6) offset from Friday\n"
+         "  Kelmar /F       -  look for FNEWS???.??? in " +
+         listing +
+         "\n"
+         "  Kelmar /Fsnews  -  look for SNEWS???.??? in " +
+         listing +
+         "\n"
+         "  Kelmar /A       -  look for NODEDIFF.A?? NODELIST.A?? in " +
+         listing +
+         "\n"
+         "  Kelmar /D       -  look for NODEDIFF.D?? NODELIST.D?? in " +
+         listing +
+         "\n"
+         "  Kelmar /L       -  look for NODEDIFF.L?? NODELIST.L?? in " +
+         listing +
+         "\n"
+         "  Kelmar /J       -  look for NODEDIFF.J?? NODELIST.J?? in " +
+         listing +
+         "\n"
+         "  Kelmar /N       -  look for NODEDIFF.nnn (unarchived) in " +
+         listing +
+         "\n"
+         "  Kelmar /P       -  look for NODEDIFF.P?? NODELIST.P?? in " +
+         listing +
+         "\n"
+         "  Kelmar /Z       -  look for NODEDIFF.Z?? NODELIST.Z?? in " +
+         listing +
+         "\n\n"
+         "  [filname1] [filname2] - if filename(s) are different from defaults\n\n";
+}
+
+inline const char* const kFormatLine =
+    " Commandline format: Kelmar [/option] [/offset] [filname1] [filname2] [d:\\path]\n";
+inline const char* const kDefaultLine =
+    " NODEDIFF.A?? and NODELIST.A?? in the current directory is the default\n";
+inline std::string PathLine(const std::string& listing) {
+  return " [d:\\path] required if " + listing + " and filname(s) not in current directory\n";
+}
+
 inline std::string HelpScreen(const std::string& listing = "FILES.BBS",
                               const std::string& b = "\xfe") {
-  return b +
-         " Commandline format: Kelmar [/option] [/offset] [filname1] [filname2] [d:\\path]\n" + b +
-         " Valid /option switches are:\n\n"
-         "  Kelmar /H       -  this help screen\n"
-         "  Kelmar /On      -  use n days (0-6) offset from Friday\n"
-         "  Kelmar /F       -  look for FNEWS???.??? in " + listing + "\n"
-         "  Kelmar /Fsnews  -  look for SNEWS???.??? in " + listing + "\n"
-         "  Kelmar /A       -  look for NODEDIFF.A?? NODELIST.A?? in " + listing + "\n"
-         "  Kelmar /D       -  look for NODEDIFF.D?? NODELIST.D?? in " + listing + "\n"
-         "  Kelmar /L       -  look for NODEDIFF.L?? NODELIST.L?? in " + listing + "\n"
-         "  Kelmar /J       -  look for NODEDIFF.J?? NODELIST.J?? in " + listing + "\n"
-         "  Kelmar /N       -  look for NODEDIFF.nnn (unarchived) in " + listing + "\n"
-         "  Kelmar /P       -  look for NODEDIFF.P?? NODELIST.P?? in " + listing + "\n"
-         "  Kelmar /Z       -  look for NODEDIFF.Z?? NODELIST.Z?? in " + listing + "\n\n"
-         "  [filname1] [filname2] - if filename(s) are different from defaults\n\n" + b +
-         " NODEDIFF.A?? and NODELIST.A?? in the current directory is the default\n" + b +
-         " [d:\\path] required if " + listing + " and filname(s) not in current directory\n";
+  return b + kFormatLine + b + " Valid /option switches are:\n\n" + HelpSwitchLines(listing) + b +
+         kDefaultLine + b + PathLine(listing);
 }
 
 // The help screen as a colour terminal receives it (the bullet as its UTF-8 glyph).
 inline std::string HelpScreenInColour(const std::string& listing = "FILES.BBS") {
-  const std::string w = "\x1b[97m", b = "\u25a0";
-  return w + b + "\x1b[92m Commandline format: Kelmar [/option] [/offset] [filname1] [filname2] [d:\\path]\n" +
-         w + b + "\x1b[95m Valid /option switches are:\n\n" + w +
-         "  Kelmar /H       -  this help screen\n"
-         "  Kelmar /On      -  use n days (0-6) offset from Friday\n"
-         "  Kelmar /F       -  look for FNEWS???.??? in " + listing + "\n"
-         "  Kelmar /Fsnews  -  look for SNEWS???.??? in " + listing + "\n"
-         "  Kelmar /A       -  look for NODEDIFF.A?? NODELIST.A?? in " + listing + "\n"
-         "  Kelmar /D       -  look for NODEDIFF.D?? NODELIST.D?? in " + listing + "\n"
-         "  Kelmar /L       -  look for NODEDIFF.L?? NODELIST.L?? in " + listing + "\n"
-         "  Kelmar /J       -  look for NODEDIFF.J?? NODELIST.J?? in " + listing + "\n"
-         "  Kelmar /N       -  look for NODEDIFF.nnn (unarchived) in " + listing + "\n"
-         "  Kelmar /P       -  look for NODEDIFF.P?? NODELIST.P?? in " + listing + "\n"
-         "  Kelmar /Z       -  look for NODEDIFF.Z?? NODELIST.Z?? in " + listing + "\n\n"
-         "  [filname1] [filname2] - if filename(s) are different from defaults\n\n" + b +
-         "\x1b[93m NODEDIFF.A?? and NODELIST.A?? in the current directory is the default\n" + w +
-         b + "\x1b[93m [d:\\path] required if " + listing +
-         " and filname(s) not in current directory\n";
+  const std::string w = "\x1b[97m", b = "\u25a0", y = "\x1b[93m";
+  return w + b + "\x1b[92m" + kFormatLine + w + b + "\x1b[95m Valid /option switches are:\n\n" + w +
+         HelpSwitchLines(listing) + b + y + kDefaultLine + w + b + y + PathLine(listing);
 }
 
 inline std::string HelpHintInColour() {

@@ -56,13 +56,17 @@ void FakeHost::Add(const std::string& path, Node node) {
   nodes_[path] = std::move(node);
 }
 
-void FakeHost::AddDirectory(const std::string& path) { Add(path, Node{EntryType::kDirectory, "", true, 0}); }
+void FakeHost::AddDirectory(const std::string& path) {
+  Add(path, Node{EntryType::kDirectory, "", true, 0});
+}
 
 void FakeHost::AddFile(const std::string& path, const std::string& bytes, bool ownerWritable) {
   Add(path, Node{EntryType::kRegular, bytes, ownerWritable, 0});
 }
 
-void FakeHost::AddDevice(const std::string& path) { Add(path, Node{EntryType::kOther, "", true, 0}); }
+void FakeHost::AddDevice(const std::string& path) {
+  Add(path, Node{EntryType::kOther, "", true, 0});
+}
 
 const std::string& FakeHost::Contents(const std::string& path) const {
   auto it = nodes_.find(path);

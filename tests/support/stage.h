@@ -29,4 +29,12 @@ inline StageResult RunStage(FakeHost& host, const std::function<void()>& stage) 
   return result;
 }
 
+// A run state over a fake host, for driving single stages.
+struct Stage {
+  FakeHost host;
+  Platform os{host};
+  RunState run{os};
+  StageResult Run(const std::function<void()>& stage) { return RunStage(host, stage); }
+};
+
 }  // namespace kelmar::testing
