@@ -55,7 +55,7 @@ class TextFile {
   // Whether a read failed; the text then seemed to end where it failed.
   bool ReadFailed() const { return readFailed_; }
 
-  static constexpr std::size_t kWindowSize = std::size_t{1} << 20;
+  static constexpr std::size_t kWindowSize = std::size_t{1} << 18;
 
  private:
   // Loads the window so that it begins at offset; false at the end of the text.
@@ -69,7 +69,8 @@ class TextFile {
   void FlushWrites();
 
   std::unique_ptr<HostFile> file_;
-  std::vector<char> window_;
+  std::vector<char> storage_;
+  std::span<char> window_;  // within storage_, on a page boundary
   std::uint64_t windowStart_ = 0;
   std::size_t windowLength_ = 0;
   std::optional<std::uint64_t> textEnd_;  // known once the end of the file or a 0x1A is seen
