@@ -95,13 +95,13 @@ def bench(kelmar, size, runs, root):
     times = {name: [] for name in commands}
     for _ in range(runs):
         for name, argv in commands.items():
+            # Every command starts alike: old entries, nothing left to write back.
+            reset_entries(listing)
+            subprocess.run(["sync"])
             seconds, code = timed(argv, area)
             if name == "kelmar" and code != 0:
                 sys.exit("kelmar ended with exit code %d" % code)
             times[name].append(seconds)
-            if name in ("kelmar", "sed -i"):
-                reset_entries(listing)
-                subprocess.run(["sync"])  # no writeback of one run left for the next
     rss, code = peak_kib([kelmar], area)
     reset_entries(listing)
     medians = {name: statistics.median(t) for name, t in times.items()}
