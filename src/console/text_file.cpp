@@ -177,7 +177,11 @@ void TextFile::WriteChar(char c) {
 
 void TextFile::FlushWrites() {
   if (pending_.empty()) return;
-  if (!file_->Write(pendingOffset_, pending_.data(), pending_.size())) writeFailed_ = true;
+  // After a failed write nothing more goes out, so the file is left exactly as far as it
+  // was written, never with a later change in place and an earlier one missing.
+  if (!writeFailed_ && !file_->Write(pendingOffset_, pending_.data(), pending_.size())) {
+    writeFailed_ = true;
+  }
   pending_.clear();
   windowLength_ = 0;  // what the window holds may now be stale
 }

@@ -33,7 +33,10 @@ void UpdateNewsEntry(RunState& run) {
 
   if (found->size() >= baseLength) {
     std::string_view prefix = std::string_view(*found).substr(0, baseLength);
-    while (std::optional<Word> word = run.listing->ReadWordStartingWith({&prefix, 1})) {
+    for (;;) {
+      std::optional<Word> word = run.listing->ReadWordStartingWith({&prefix, 1});
+      if (run.listing->ReadFailed()) ReportDiskError(run);  // the text seemed to end early
+      if (!word) break;
       std::optional<std::size_t> nameLength = NewsNameLength(*word, *found, baseLength);
       if (!nameLength) continue;
       if (word->head.compare(0, *nameLength, *found, 0, *nameLength) == 0) {
@@ -49,7 +52,6 @@ void UpdateNewsEntry(RunState& run) {
       break;
     }
   }
-  if (run.flags.newsFound == 'n' && run.listing->ReadFailed()) ReportDiskError(run);
   if (run.listing->CloseFile() != 0) ReportDiskError(run);
   if (run.flags.newsFound == 'y') ReportUpdated(run);
   ReportEntryMissing(run, {{kYellow, " " + run.newsBase}});

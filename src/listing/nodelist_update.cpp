@@ -47,6 +47,9 @@ void ScanListing(RunState& run, EntryKind& diff, EntryKind* list) {
   if (list) prefixes.push_back(list->prefix);
   while (diff.first == std::nullopt || (list && list->first == std::nullopt)) {
     std::optional<Word> word = run.listing->ReadWordStartingWith(prefixes);
+    // A failed read ends the text early; nothing read after it can be trusted, and saying
+    // an entry is missing or current would be untrue.
+    if (run.listing->ReadFailed()) ReportDiskError(run);
     if (!word) break;
     for (EntryKind* kind : {&diff, list}) {
       if (!kind || !IsEntry(*word, *kind)) continue;
@@ -84,8 +87,6 @@ void UpdateNodelistEntries(RunState& run) {
   EntryKind list =
       MakeEntryKind(unarchived ? run.unarchivedListBase : run.listBase, unarchived, run.daySuffix);
   ScanListing(run, diff, single ? nullptr : &list);
-  // A failed read ends the text early; saying the entry is missing would be untrue.
-  if (run.listing->ReadFailed()) ReportDiskError(run);
 
   if (run.flags.diffFound == 'n' || (!single && run.flags.listFound == 'n')) {
     std::string wildcard = unarchived ? "*" : "??";

@@ -1,0 +1,89 @@
+// Every file operation of a run made to fail in turn, the first, then the second, and so
+// on until a run meets no fault: each run must end with a code allowed for that failure,
+// never 0, and leave the listing untouched or exactly as far as it was written.
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+
+#include "support/area.h"
+
+namespace kelmar::testing {
+namespace {
+
+struct SweepCase {
+  const char* name;
+  std::string listing;
+  std::vector<std::string> args;
+  std::vector<std::string> files;
+};
+
+TEST(FaultSweep, NoFailedOperationIsReportedAsSuccess) {
+  std::string big;
+  while (big.size() < 3 * TextFile::kWindowSize) big += "FILE0001.ZIP  a file of the area\r\n";
+  const SweepCase cases[] = {
+      {"TwoEntries", "NODEDIFF.A24 d\r\nNODELIST.A24 l\r\n", {}, {}},
+      {"FarApart", "NODEDIFF.A24 d\r\n" + big + "NODELIST.A24 l\r\n", {}, {}},
+      {"Single", "ND.A24 d\r\n", {"nd"}, {"ND.A24"}},
+      {"News", big + "FNEWS512.ZIP n\r\n", {"/F"}, {"FNEWS523.ZIP"}},
+      {"AlreadyUpdated", "NODEDIFF.A31 d\r\nNODELIST.A24 l\r\n", {}, {}},
+      {"NoEntry", big, {}, {}},
+  };
+  for (const SweepCase& c : cases) {
+    std::vector<std::string> files = {"NODEDIFF.A24", "NODELIST.A24"};
+    files.insert(files.end(), c.files.begin(), c.files.end());
+    FakeHost clean = Area(c.listing, files);
+    int cleanCode = RunFake(clean, c.args).code;
+    const std::string& finished = clean.Contents("FILES.BBS");
+
+    int faults = 0;
+    for (std::size_t failAt = 1;; ++failAt) {
+      FakeHost host = Area(c.listing, files);
+      std::size_t count = 0;
+      std::string failed;
+      host.fault = [&](const std::string& op) {
+        if (++count != failAt) return false;
+        failed = op;
+        return true;
+      };
+      Outcome out = RunFake(host, c.args);
+      if (failed.empty()) {
+        EXPECT_EQ(out.code, cleanCode) << c.name;
+        break;
+      }
+      ++faults;
+      std::string label = std::string(c.name) + ": operation " + std::to_string(failAt) + " (" +
+                          failed + ")";
+      // A failed open is a listing that cannot be opened. A run that writes nothing (the
+      // entry current or missing) may keep its own code when only the final close fails:
+      // the listing is untouched and the code is true. Every other failure is a disk error.
+      bool writesNothing = cleanCode == 5 || cleanCode == 6;
+      if (failed == "open") {
+        EXPECT_EQ(out.code, 3) << label;
+      } else if (failed == "close" && writesNothing) {
+        EXPECT_TRUE(out.code == 1 || out.code == cleanCode) << label << ": " << out.code;
+      } else {
+        EXPECT_EQ(out.code, 1) << label;
+      }
+      const std::string& after = host.Contents("FILES.BBS");
+      // Writes go out in file order, so "as far as written" is the finished listing up to
+      // some point and the original after it.
+      ASSERT_EQ(after.size(), c.listing.size()) << label;
+      std::size_t sameAsFinished = 0;  // how far it matches the finished listing
+      while (sameAsFinished < after.size() && after[sameAsFinished] == finished[sameAsFinished]) {
+        ++sameAsFinished;
+      }
+      std::size_t sameAsOriginalFrom = after.size();  // from where it matches the original
+      while (sameAsOriginalFrom > 0 &&
+             after[sameAsOriginalFrom - 1] == c.listing[sameAsOriginalFrom - 1]) {
+        --sameAsOriginalFrom;
+      }
+      EXPECT_LE(sameAsOriginalFrom, sameAsFinished) << label;
+    }
+    EXPECT_GT(faults, 0) << c.name;
+    std::cout << c.name << ": " << faults << " runs, each with one failed operation\n";
+  }
+}
+
+}  // namespace
+}  // namespace kelmar::testing

@@ -1,0 +1,118 @@
+// The word scan and the rewrite against a deliberately plain second model: the whole file
+// in memory, split into words, each rule applied in the most direct way.
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "support/area.h"
+
+namespace kelmar::testing {
+namespace {
+
+bool IsSpace(char c) { return std::string_view(" \t\n\r\v\f").find(c) != std::string_view::npos; }
+
+struct ModelWord {
+  std::size_t offset;
+  std::string text;
+};
+
+std::vector<ModelWord> SplitWords(const std::string& bytes) {
+  std::string text = bytes.substr(0, bytes.find('\x1a'));
+  std::vector<ModelWord> words;
+  for (std::size_t i = 0; i < text.size();) {
+    if (IsSpace(text[i])) {
+      ++i;
+      continue;
+    }
+    std::size_t end = i;
+    while (end < text.size() && !IsSpace(text[end])) ++end;
+    words.push_back({i, text.substr(i, end - i)});
+    i = end;
+  }
+  return words;
+}
+
+struct Expected {
+  int code;
+  std::string after;
+};
+
+struct ModelKind {
+  std::string prefix, suffix;
+  std::size_t length;
+  const ModelWord* first = nullptr;
+};
+
+Expected ModelNodelist(const std::string& bytes, std::vector<ModelKind> kinds) {
+  std::vector<ModelWord> words = SplitWords(bytes);
+  for (const ModelWord& w : words) {
+    bool allMet = true;
+    for (const ModelKind& k : kinds) allMet = allMet && k.first;
+    if (allMet) break;
+    for (ModelKind& k : kinds) {
+      if (w.text.rfind(k.prefix, 0) != 0 || w.text.size() < k.length) continue;
+      if (w.text.substr(k.prefix.size(), k.suffix.size()) == k.suffix) return {6, bytes};
+      if (!k.first) k.first = &w;
+    }
+  }
+  std::string after = bytes;
+  for (const ModelKind& k : kinds) {
+    if (!k.first) return {5, bytes};
+    after.replace(k.first->offset + k.prefix.size(), k.suffix.size(), k.suffix);
+  }
+  return {0, after};
+}
+
+Expected ModelNews(const std::string& bytes, const std::string& found, std::size_t base) {
+  std::size_t foundPoint = std::min(found.find('.'), found.size());
+  for (const ModelWord& w : SplitWords(bytes)) {
+    if (w.text.compare(0, base, found, 0, base) != 0 || w.text.size() < base) continue;
+    std::size_t point = w.text.find('.');
+    if (point == std::string::npos || point >= 9 || point < base || point != foundPoint) continue;
+    if (w.text.compare(0, point, found, 0, point) == 0) return {6, bytes};
+    std::string after = bytes;
+    after.replace(w.offset + base, point - base, found.substr(base, point - base));
+    return {0, after};
+  }
+  return {5, bytes};
+}
+
+struct Mode {
+  std::vector<std::string> args;
+  std::vector<ModelKind> kinds;  // empty in news mode
+};
+
+TEST(Model, ScanAndRewriteAgreeOverRandomListings) {
+  const std::vector<std::string> pieces = {
+      "NODEDIFF.A", "NODELIST.A", "NODEDIFF.", "NODELIST.", "ND.A", "FNEWS", "24", "31", "131",
+      "1",          "A",          ".ZIP",      ".",         "523", "512",  "??", "x",  "\xe9",
+      " ",          " ",          "\r\n",      "\n",        "\t",  "\x1a", "\v", "\f"};
+  const Mode modes[] = {
+      {{}, {{"NODEDIFF.A", "31", 12}, {"NODELIST.A", "31", 12}}},
+      {{"/N"}, {{"NODEDIFF.", "131", 12}, {"NODELIST.", "131", 12}}},
+      {{"nd"}, {{"ND.A", "31", 6}}},
+      {{"/F"}, {}},
+  };
+  std::mt19937 random(135);
+  int agreed = 0;
+  for (int round = 0; round < 4000; ++round) {
+    std::string listing;
+    for (int n = static_cast<int>(random() % 24); n > 0; --n) {
+      listing += pieces[random() % pieces.size()];
+    }
+    const Mode& mode = modes[random() % std::size(modes)];
+    FakeHost host =
+        Area(listing, {"NODEDIFF.A24", "NODELIST.A24", "ND.A24", "FNEWS523.ZIP"});
+    Outcome out = RunFake(host, mode.args);
+    Expected expected = mode.kinds.empty() ? ModelNews(listing, "FNEWS523.ZIP", 5)
+                                           : ModelNodelist(listing, mode.kinds);
+    ASSERT_EQ(out.code, expected.code) << "[" << listing << "] " << mode.args.size();
+    ASSERT_EQ(host.Contents("FILES.BBS"), expected.after) << "[" << listing << "]";
+    ++agreed;
+  }
+  EXPECT_EQ(agreed, 4000);
+}
+
+}  // namespace
+}  // namespace kelmar::testing
