@@ -167,6 +167,14 @@ void TextFile::SeekFile(std::uint64_t offset) {
 }
 
 void TextFile::WriteChar(char c) {
+  std::uint64_t pendingEnd = pendingOffset_ + pending_.size();
+  if (!pending_.empty() && position_ > pendingEnd && pendingEnd >= windowStart_ &&
+      position_ <= WindowTextEnd()) {
+    // The bytes between the last change and this one are in the window, as just read: send
+    // them along, so that both changes reach the file in one write and a run killed at any
+    // moment leaves both entries old or both new.
+    pending_.append(window_.data() + (pendingEnd - windowStart_), position_ - pendingEnd);
+  }
   if (pending_.empty() || pendingOffset_ + pending_.size() != position_) {
     FlushWrites();
     pendingOffset_ = position_;

@@ -46,7 +46,9 @@ class TextFile {
   std::optional<Word> ReadWordStartingWith(std::span<const std::string_view> prefixes);
 
   void SeekFile(std::uint64_t offset);
-  // Overwrites the byte at the position and moves past it.
+  // Overwrites the byte at the position and moves past it. Changes go out together at the
+  // next seek elsewhere or at the close; two changes whose gap the window still holds go
+  // out as one write, gap included.
   void WriteChar(char c);
   // 0 when every byte written reached the file: the writes, an fsync and the close all
   // succeeded. Non-zero otherwise.

@@ -142,6 +142,20 @@ TEST(TextFile, WritesAreCoalescedAndCloseSyncs) {
   EXPECT_EQ(host.Contents("FILES.BBS"), "NODEDIFF.A31 and NODELIST.A31\r\n");
 }
 
+TEST(TextFile, ChangesWhoseGapWasReadGoOutInOneWrite) {
+  FakeHost host;
+  auto file = Open(host, "NODEDIFF.A12 and NODELIST.A12\r\n");
+  ASSERT_EQ(AllWords(*file, {"NODE"}).size(), 2u);
+  host.operations.clear();
+  file->SeekFile(10);
+  file->WriteChar('3');
+  file->SeekFile(27);
+  file->WriteChar('3');
+  EXPECT_EQ(file->CloseFile(), 0);
+  EXPECT_EQ(host.operations, (std::vector<std::string>{"write", "sync", "close"}));
+  EXPECT_EQ(host.Contents("FILES.BBS"), "NODEDIFF.A32 and NODELIST.A32\r\n");
+}
+
 TEST(TextFile, CloseReportsEveryKindOfFailure) {
   for (const char* failing : {"write", "sync", "close"}) {
     FakeHost host;

@@ -158,7 +158,7 @@ TEST(NodelistRewrite, ReadsTheListingOnceAndWritesOnlyTheEntries) {
   }
   EXPECT_LE(reads, 5u);
   EXPECT_FALSE(readAfterWrite);
-  EXPECT_EQ(writes, 2u);
+  EXPECT_EQ(writes, 1u);  // the two entries are neighbours and go out together
 }
 
 TEST(NodelistRewrite, FailedWriteSyncOrCloseIsADiskError) {
