@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <thread>
 
 namespace kelmar::testing {
 
@@ -49,6 +50,18 @@ Result RunKelmar(const Invocation& invocation) {
     // LeakSanitizer cannot run under ptrace.
     env["ASAN_OPTIONS"] += ":detect_leaks=0";
   }
+  if (!invocation.fiu.empty()) {
+    // libfiu's wrappers must come after the sanitizer runtime and before the clock.
+    std::string preload = KELMAR_ASAN_LIBRARY;
+    for (const char* library :
+         {"/usr/lib/fiu/fiu_run_preload.so", "/usr/lib/fiu/fiu_posix_preload.so"}) {
+      preload += std::string(preload.empty() ? "" : " ") + library;
+    }
+    env["LD_PRELOAD"] = preload + " " + env["LD_PRELOAD"];
+    env["FIU_ENABLE"] = "enable name=" + invocation.fiu;
+    env["FIU_CTRL_FIFO"] = "";
+    env["ASAN_OPTIONS"] += ":detect_leaks=0";  // libfiu keeps a little memory to the end
+  }
   argv.push_back(KELMAR_BINARY);
   argv.insert(argv.end(), invocation.args.begin(), invocation.args.end());
   std::vector<std::string> envStrings;
@@ -80,7 +93,12 @@ Result RunKelmar(const Invocation& invocation) {
   close(writeEnd);
 
   Result result;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  auto start = std::chrono::steady_clock::now();
+  auto deadline = start + std::chrono::seconds(60);
+  if (invocation.killAfter) {
+    std::this_thread::sleep_until(start + *invocation.killAfter);
+    result.killed = kill(child, SIGKILL) == 0;
+  }
   char buffer[4096];
   for (;;) {
     pollfd pfd{readEnd, POLLIN, 0};
@@ -103,6 +121,7 @@ Result RunKelmar(const Invocation& invocation) {
   int status = 0;
   waitpid(child, &status, 0);
   if (WIFEXITED(status)) result.code = WEXITSTATUS(status);
+  result.killed = result.killed && WIFSIGNALED(status);
   return result;
 }
 

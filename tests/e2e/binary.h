@@ -4,7 +4,9 @@
 // local clock (libfaketime), a chosen environment, and standard output either a pipe or a
 // pseudo-terminal.
 
+#include <chrono>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,10 +19,13 @@ struct Invocation {
   std::map<std::string, std::string> env;    // added to, or replacing, the defaults
   std::vector<std::string> strace;           // strace options to run it under, if any
   bool terminal = false;                     // standard output a pseudo-terminal
+  std::string fiu;  // a libfiu failure point to enable, such as "posix/io/oc/close,failinfo=5"
+  std::optional<std::chrono::microseconds> killAfter;  // SIGKILL it this long after the start
 };
 
 struct Result {
   int code = -1;  // the exit code; -1 when it did not exit normally
+  bool killed = false;  // ended by the SIGKILL that killAfter asked for
   std::string output;
 };
 

@@ -52,8 +52,8 @@ TEST(FaultSweep, NoFailedOperationIsReportedAsSuccess) {
         break;
       }
       ++faults;
-      std::string label = std::string(c.name) + ": operation " + std::to_string(failAt) + " (" +
-                          failed + ")";
+      std::string label =
+          std::string(c.name) + ": operation " + std::to_string(failAt) + " (" + failed + ")";
       // A failed open is a listing that cannot be opened. A run that writes nothing (the
       // entry current or missing) may keep its own code when only the final close fails:
       // the listing is untouched and the code is true. Every other failure is a disk error.

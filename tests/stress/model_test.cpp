@@ -86,8 +86,8 @@ struct Mode {
 TEST(Model, ScanAndRewriteAgreeOverRandomListings) {
   const std::vector<std::string> pieces = {
       "NODEDIFF.A", "NODELIST.A", "NODEDIFF.", "NODELIST.", "ND.A", "FNEWS", "24", "31", "131",
-      "1",          "A",          ".ZIP",      ".",         "523", "512",  "??", "x",  "\xe9",
-      " ",          " ",          "\r\n",      "\n",        "\t",  "\x1a", "\v", "\f"};
+      "1",          "A",          ".ZIP",      ".",         "523",  "512",   "??", "x",  "\xe9",
+      " ",          " ",          "\r\n",      "\n",        "\t",   "\x1a",  "\v", "\f"};
   const Mode modes[] = {
       {{}, {{"NODEDIFF.A", "31", 12}, {"NODELIST.A", "31", 12}}},
       {{"/N"}, {{"NODEDIFF.", "131", 12}, {"NODELIST.", "131", 12}}},
@@ -102,8 +102,7 @@ TEST(Model, ScanAndRewriteAgreeOverRandomListings) {
       listing += pieces[random() % pieces.size()];
     }
     const Mode& mode = modes[random() % std::size(modes)];
-    FakeHost host =
-        Area(listing, {"NODEDIFF.A24", "NODELIST.A24", "ND.A24", "FNEWS523.ZIP"});
+    FakeHost host = Area(listing, {"NODEDIFF.A24", "NODELIST.A24", "ND.A24", "FNEWS523.ZIP"});
     Outcome out = RunFake(host, mode.args);
     Expected expected = mode.kinds.empty() ? ModelNews(listing, "FNEWS523.ZIP", 5)
                                            : ModelNodelist(listing, mode.kinds);

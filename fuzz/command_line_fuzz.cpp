@@ -1,0 +1,46 @@
+// Up to seven arguments of arbitrary bytes and an arbitrary KELMAR value through a whole
+// run on the fake host: every run ends with an exit code from 0 to 7, and the listing
+// changes only when the run says it was updated.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "fuzz_support.h"
+#include "support/fake_run.h"
+
+using kelmar::testing::FakeHost;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  // Pieces are separated by 0 bytes: the KELMAR value (empty: not set), then the arguments.
+  std::vector<std::string> pieces(1);
+  for (std::size_t i = 0; i < size; ++i) {
+    if (data[i] == 0) {
+      if (pieces.size() == 8) break;
+      pieces.emplace_back();
+    } else {
+      pieces.back() += static_cast<char>(data[i]);
+    }
+  }
+  std::vector<std::string> args(pieces.begin() + 1, pieces.end());
+
+  const std::string listing = "NODEDIFF.A24 d\r\nNODELIST.A24 l\r\nND.A24 n\r\nFNEWS512.ZIP f\r\n";
+  FakeHost host;
+  if (!pieces[0].empty()) host.variables["KELMAR"] = pieces[0];
+  host.AddDirectory("area");
+  for (const std::string place : {"", "area/"}) {
+    host.AddFile(place + "FILES.BBS", listing);
+    for (const char* file : {"NODEDIFF.A24", "NODELIST.A24", "ND.A24", "FNEWS523.ZIP"}) {
+      host.AddFile(place + file, "x");
+    }
+  }
+  kelmar::testing::Outcome out = kelmar::testing::RunFake(host, args);
+  KELMAR_REQUIRE(out.code >= 0 && out.code <= 7);
+  bool updated = out.output.ends_with(" was successfully updated\n\n");
+  KELMAR_REQUIRE(updated == (out.code == 0));
+  if (out.code != 0) {
+    KELMAR_REQUIRE(host.Contents("FILES.BBS") == listing);
+    KELMAR_REQUIRE(host.Contents("area/FILES.BBS") == listing);
+  }
+  return 0;
+}

@@ -1,0 +1,54 @@
+// The 8.3 wildcard matcher and the DOS path rules on arbitrary names and paths.
+
+#include <cstdint>
+#include <string>
+
+#include "console/ascii.h"
+#include "console/dos_names.h"
+#include "console/dos_paths.h"
+#include "console/platform.h"
+#include "fuzz_support.h"
+#include "support/fake_host.h"
+
+namespace {
+
+std::string Lower(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::string input(reinterpret_cast<const char*>(data), size);
+  std::size_t cut = input.find('\n');
+  std::string pattern = input.substr(0, cut);
+  std::string name = cut == std::string::npos ? input : input.substr(cut + 1);
+
+  bool matches = kelmar::MatchesDosPattern(pattern, name);
+  KELMAR_REQUIRE(matches == kelmar::MatchesDosPattern(kelmar::ToUpperAscii(pattern), Lower(name)));
+  if (kelmar::IsShortDosName(name)) {
+    KELMAR_REQUIRE(kelmar::MatchesDosPattern(name, name));
+    KELMAR_REQUIRE(kelmar::MatchesDosPattern("*.*", name));
+    KELMAR_REQUIRE(kelmar::MatchesDosPattern("????????.???", name));
+  }
+
+  // The same text as a DOS path on a small tree: whatever it names must really be there.
+  kelmar::testing::FakeHost host;
+  host.AddDirectory("bbs");
+  host.AddDirectory("bbs/Nodes");
+  host.AddFile("bbs/Nodes/files.bbs", "x");
+  host.AddFile("NODEDIFF.A24", "x");
+  std::optional<std::string> resolved = kelmar::ResolveDosPath(host, input);
+  if (resolved) KELMAR_REQUIRE(host.Stat(*resolved).has_value());
+  kelmar::Platform os(host);
+  kelmar::PathStatus status = os.QueryPathStatus(input);
+  if (status != kelmar::PathStatus::kMissing) KELMAR_REQUIRE(resolved.has_value());
+  if (std::optional<std::string> found = os.FindFirstMatch(input)) {
+    KELMAR_REQUIRE(kelmar::IsShortDosName(*found));
+    KELMAR_REQUIRE(*found == kelmar::ToUpperAscii(*found));
+  }
+  return 0;
+}

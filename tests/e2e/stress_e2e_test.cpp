@@ -1,0 +1,251 @@
+// The binary under hostile conditions: odd listings, huge arguments, failing system
+// calls, a kill at any moment, and two runs at once.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <random>
+#include <thread>
+
+#include "e2e/binary.h"
+#include "support/expected.h"
+#include "support/temp_dir.h"
+
+namespace kelmar::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kB = "\xfe";
+const std::string kEntries = "NODEDIFF.A24  Weekly nodediff\r\nNODELIST.A24  Weekly nodelist\r\n";
+const std::string kUpdated = "NODEDIFF.A31  Weekly nodediff\r\nNODELIST.A31  Weekly nodelist\r\n";
+
+void WeeklyFiles(const TempDir& dir) {
+  dir.Write("NODEDIFF.A24", "d");
+  dir.Write("NODELIST.A24", "l");
+}
+
+Result RunIn(const TempDir& dir, std::vector<std::string> args = {}, Invocation invocation = {}) {
+  invocation.args = std::move(args);
+  invocation.directory = dir.path().string();
+  return RunKelmar(invocation);
+}
+
+TEST(Stress, ListingsThatAreNoOrdinaryFile) {
+  struct Case {
+    const char* name;
+    std::function<void(const TempDir&)> make;
+  };
+  const Case cases[] = {
+      {"Directory", [](const TempDir& d) { fs::create_directory(d / "FILES.BBS"); }},
+      {"Fifo", [](const TempDir& d) { ASSERT_EQ(mkfifo((d / "FILES.BBS").c_str(), 0644), 0); }},
+      {"Device", [](const TempDir& d) { fs::create_symlink("/dev/null", d / "FILES.BBS"); }},
+      {"DanglingLink", [](const TempDir& d) { fs::create_symlink(d / "gone", d / "FILES.BBS"); }},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    WeeklyFiles(dir);
+    c.make(dir);
+    Result result = RunIn(dir);
+    EXPECT_EQ(result.code, 3) << c.name;
+    EXPECT_EQ(result.output,
+              Banner() + kB + " FILES.BBS not found in current directory" + HelpHint())
+        << c.name;
+  }
+}
+
+TEST(Stress, BinaryNoiseChangesNothing) {
+  std::mt19937 random(1980);
+  for (int round = 0; round < 20; ++round) {
+    std::string noise(1 + random() % 200000, '\0');
+    for (char& c : noise) c = static_cast<char>(random());
+    TempDir dir;
+    WeeklyFiles(dir);
+    dir.Write("FILES.BBS", noise);
+    Result result = RunIn(dir);
+    EXPECT_EQ(result.code, 5) << round;
+    EXPECT_EQ(dir.Read("FILES.BBS"), noise) << round;
+  }
+}
+
+TEST(Stress, HugeArgumentsAndHighBytes) {
+  TempDir dir;
+  WeeklyFiles(dir);
+  dir.Write("FILES.BBS", kEntries);
+  fs::create_directory(dir / "d\xe9p\xf4t");
+  const std::string huge(8192, 'k');
+  struct Case {
+    std::vector<std::string> args;
+    std::map<std::string, std::string> env;
+    int code;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{huge},
+       {},
+       2,
+       Wrapped(kB + " Filename: " + std::string(8192, 'K') + " exceeds the max of 8 characters!") +
+           HelpHint()},
+      {{"/Z", "/A", huge},
+       {},
+       2,
+       Wrapped(kB + " Filename: " + huge + " exceeds the max of 8 characters!") + HelpHint()},
+      {{"x", "y", "c:\\" + huge},
+       {},
+       2,
+       Wrapped(kB + " C:\\" + std::string(8192, 'K') + " is not a valid subdirectory pathname!") +
+           HelpHint()},
+      {{"/F" + huge},
+       {},
+       2,
+       Wrapped(kB + " /Fxxxxx parameter name: " + std::string(8192, 'K') +
+               " exceeds the max of 7 allowable characters!") +
+           HelpHint()},
+      {{},
+       {{"KELMAR", huge}},
+       1,
+       Wrapped(kB + " KELMAR environment variable: " + std::string(8192, 'K') + " is invalid!\n\n" +
+               kB + " Only a VALID DOS Filename (with no path specifier) can be used.\n\a\a\n")},
+      {{},
+       {{"KELMAR", "f\xe9.bbs"}},
+       1,
+       kB + " KELMAR environment variable: F\xe9.BBS is invalid!\n\n" + kB +
+           " Only a VALID DOS Filename (with no path specifier) can be used.\n\a\a\n"},
+      {{"n\xe9"}, {}, 4, kB + " N\xe9.A?? not found in current directory" + HelpHint()},
+      // Only the letters a to z change case: \xc9 is no capital of \xe9, so this is a stem.
+      {{"D\xc9P\xd4T"}, {}, 4, kB + " D\xc9P\xd4T.A?? not found in current directory" + HelpHint()},
+      {{"d\xe9p\xf4t"},
+       {},
+       3,
+       kB + " FILES.BBS not found in D\xe9P\xf4T subdirectory" + HelpHint()},
+  };
+  for (const Case& c : cases) {
+    Invocation invocation;
+    invocation.env = c.env;
+    Result result = RunIn(dir, c.args, invocation);
+    std::string label = c.args.empty() ? "KELMAR" : c.args.back().substr(0, 16);
+    EXPECT_EQ(result.code, c.code) << label;
+    EXPECT_EQ(result.output, Banner() + c.message) << label;
+    EXPECT_EQ(dir.Read("FILES.BBS"), kEntries) << label;
+  }
+}
+
+TEST(Stress, FailedSystemCallsThroughLibfiu) {
+  struct Case {
+    const char* point;
+    int code;
+    std::string after;
+  };
+  const Case cases[] = {
+      {"posix/io/oc/open,failinfo=13", 3, kEntries},
+      {"posix/io/rw/pwrite,failinfo=28", 1, kEntries},
+      {"posix/io/sync/fsync,failinfo=5", 1, kUpdated},
+      {"posix/io/oc/close,failinfo=5", 1, kUpdated},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    WeeklyFiles(dir);
+    dir.Write("FILES.BBS", kEntries);
+    Invocation invocation;
+    invocation.fiu = c.point;
+    Result result = RunIn(dir, {}, invocation);
+    EXPECT_EQ(result.code, c.code) << c.point << result.output;
+    std::string last = c.code == 3
+                           ? kB + " FILES.BBS not found in current directory" + HelpHint()
+                           : kB + " Abnormal program termination or disk error occured\n\a\a\n";
+    EXPECT_EQ(
+        result.output.substr(result.output.size() - std::min(result.output.size(), last.size())),
+        last)
+        << c.point;
+    EXPECT_EQ(dir.Read("FILES.BBS"), c.after) << c.point;
+  }
+}
+
+TEST(Stress, AFileSystemThatRefusesTheWrite) {
+  TempDir dir;
+  WeeklyFiles(dir);
+  fs::create_directory(dir / "ro");
+  if (mount("kelmar", (dir / "ro").c_str(), "tmpfs", 0, "size=1m") != 0) {
+    GTEST_SKIP() << "no mount here: " << std::strerror(errno);
+  }
+  dir.Write("ro/FILES.BBS", kEntries);
+  dir.Write("ro/NODEDIFF.A24", "d");
+  dir.Write("ro/NODELIST.A24", "l");
+  ASSERT_EQ(mount(nullptr, (dir / "ro").c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
+  Result result = RunIn(dir, {"ro"});
+  std::string after = dir.Read("ro/FILES.BBS");
+  umount((dir / "ro").c_str());
+  EXPECT_EQ(result.code, 3);
+  EXPECT_EQ(result.output, Banner() + kB + " FILES.BBS not found in RO subdirectory" + HelpHint());
+  EXPECT_EQ(after, kEntries);
+}
+
+std::string LargeListing() {
+  std::string filler;
+  while (filler.size() < (24u << 20)) filler += "FILE0001.ZIP  A file of the area, described\r\n";
+  return filler;
+}
+
+TEST(Stress, AKillAtAnyMomentLeavesTheListingBeforeOrAfter) {
+  const std::string filler = LargeListing();
+  std::mt19937 random(7);
+  // How long a whole run takes here, to spread the kills over it.
+  TempDir probe;
+  WeeklyFiles(probe);
+  probe.Write("FILES.BBS", filler + kEntries);
+  auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(RunIn(probe).code, 0);
+  auto runTime = std::chrono::duration_cast<std::chrono::microseconds>(
+      std::chrono::steady_clock::now() - start);
+  int killed = 0, before = 0, after = 0;
+  for (int round = 0; round < 40; ++round) {
+    TempDir dir;
+    WeeklyFiles(dir);
+    dir.Write("FILES.BBS", filler + kEntries);
+    Invocation invocation;
+    invocation.killAfter = std::chrono::microseconds(random() % (runTime.count() * 5 / 4 + 1));
+    Result result = RunIn(dir, {}, invocation);
+    killed += result.killed;
+    std::string now = dir.Read("FILES.BBS");
+    bool untouched = now == filler + kEntries;
+    bool updated = now == filler + kUpdated;
+    before += untouched;
+    after += updated;
+    EXPECT_TRUE(untouched || updated) << "killed after " << invocation.killAfter->count() << " us";
+    if (!result.killed) {
+      EXPECT_EQ(result.code, 0);
+    }
+  }
+  std::cout << "runs of " << runTime.count() << " us: " << killed << " of 40 killed, " << before
+            << " left as before, " << after << " as after\n";
+  EXPECT_GT(killed, 0);
+}
+
+TEST(Stress, TwoRunsAtOnceLeaveWhatOneRunWould) {
+  const std::string filler = LargeListing();
+  for (int round = 0; round < 10; ++round) {
+    TempDir dir;
+    WeeklyFiles(dir);
+    dir.Write("FILES.BBS", filler + kEntries);
+    Result first, second;
+    std::thread a([&] { first = RunIn(dir); });
+    std::thread b([&] { second = RunIn(dir); });
+    a.join();
+    b.join();
+    EXPECT_EQ(dir.Read("FILES.BBS"), filler + kUpdated) << round;
+    for (const Result& r : {first, second}) {
+      EXPECT_TRUE(r.code == 0 || r.code == 6) << round << ": " << r.code;
+      bool saysSuccess = r.output.find(" FILES.BBS was successfully updated") != std::string::npos;
+      EXPECT_EQ(saysSuccess, r.code == 0) << round;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kelmar::testing
