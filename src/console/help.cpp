@@ -12,7 +12,7 @@ void ShowHelpHint(Platform& os) {
   os.WriteStdout("\n\a\n");
 }
 
-void ShowHelpScreen(Platform& os, std::string_view listingName) {
+void WriteHelpScreen(Platform& os, std::string_view listingName) {
   const std::string name(listingName);
   // No line end follows the format line: the bullet and its 79 characters fill the 80
   // columns, and the console itself moves on to the next line.
@@ -49,6 +49,10 @@ void ShowHelpScreen(Platform& os, std::string_view listingName) {
   WriteMessage(os, {{kYellow, " [d:\\path] required if " + name +
                                   " and filname(s) not in current directory"}});
   os.WriteStdout("\n");
+}
+
+void ShowHelpScreen(Platform& os, std::string_view listingName) {
+  WriteHelpScreen(os, listingName);
   os.EndRun(7);
 }
 

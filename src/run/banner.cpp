@@ -5,9 +5,13 @@
 
 namespace kelmar {
 
-void WriteBanner(Platform& os) {
+void WriteVersion(Platform& os) {
   WritePieces(os, {{kLightCyan, "KELMAR 2.01 (286)  " KELMAR_BUILD_TAG}});
   os.WriteStdout("\n");
+}
+
+void WriteBanner(Platform& os) {
+  WriteVersion(os);
   WritePieces(os, {{kCyan, "Written by the KELMAR developers"}});
   os.WriteStdout("\n");
   WritePieces(os, {{kCyan, "Made for FidoNet sysops, POSIX edition"}});

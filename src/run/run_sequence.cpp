@@ -2,6 +2,7 @@
 
 #include "args/listing_name.h"
 #include "calendar/calendar.h"
+#include "console/help.h"
 #include "listing/listing_open.h"
 #include "listing/news_update.h"
 #include "listing/nodelist_update.h"
@@ -11,11 +12,29 @@
 
 namespace kelmar {
 
+namespace {
+
+// The two long options every Linux command answers, taken only as the one and only
+// argument, so that no DOS-style command line changes meaning.
+bool IsLongOption(std::span<const std::string> args, const char* option) {
+  return args.size() == 1 && args[0] == option;
+}
+
+}  // namespace
+
 void RunKelmar(RunState& run, std::span<const std::string> args) {
+  if (IsLongOption(args, "--version")) {
+    WriteVersion(run.os);
+    run.os.EndRun(0);
+  }
   ReadDayOfYear(run);
   run.os.ClearScreen();
   WriteBanner(run.os);
   ResolveListingName(run);
+  if (IsLongOption(args, "--help")) {
+    WriteHelpScreen(run.os, run.listingName);
+    run.os.EndRun(0);
+  }
   ClassifyArguments(run, args);
   ComputeTargetDay(run);
   OpenListing(run);

@@ -24,7 +24,7 @@ struct Invocation {
 };
 
 struct Result {
-  int code = -1;  // the exit code; -1 when it did not exit normally
+  int code = -1;        // the exit code; -1 when it did not exit normally
   bool killed = false;  // ended by the SIGKILL that killAfter asked for
   std::string output;
 };

@@ -187,6 +187,23 @@ TEST_F(Binary, EveryExitCodeWithItsMessage) {
   }
 }
 
+TEST_F(Binary, LongOptionsOnlyAsTheOneArgument) {
+  Result version = Run({"--version"});
+  EXPECT_EQ(version.code, 0);
+  EXPECT_EQ(version.output, std::string("KELMAR 2.01 (286)  ") + KELMAR_BUILD_TAG + "\n");
+  Invocation lst;
+  lst.env = {{"KELMAR", "files.lst"}};
+  Result help = Run({"--help"}, lst);
+  EXPECT_EQ(help.code, 0);
+  EXPECT_EQ(help.output, Banner() + HelpScreen("FILES.LST"));
+  // Anywhere else they are what the command line makes of them: here two stems.
+  Result stems = Run({"--help", "--version"});
+  EXPECT_EQ(stems.code, 2);
+  EXPECT_EQ(stems.output,
+            Banner() + kB + " Filename2: --version exceeds the max of 8 characters!" + HelpHint());
+  EXPECT_EQ(area.Read("FILES.BBS"), kEntries);
+}
+
 TEST_F(Binary, ReadOnlyListingIsRefusedEvenForRoot) {
   fs::permissions(area / "FILES.BBS", fs::perms::owner_read | fs::perms::group_read);
   Result result = Run();
