@@ -37,8 +37,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   kelmar::testing::Outcome out = kelmar::testing::RunFake(host, args);
   KELMAR_REQUIRE(out.code >= 0 && out.code <= 7);
   bool updated = out.output.ends_with(" was successfully updated\n\n");
-  KELMAR_REQUIRE(updated == (out.code == 0));
-  if (out.code != 0) {
+  bool longOption = args.size() == 1 && (args[0] == "--help" || args[0] == "--version");
+  KELMAR_REQUIRE(updated == (out.code == 0 && !longOption));
+  if (!updated) {
     KELMAR_REQUIRE(host.Contents("FILES.BBS") == listing);
     KELMAR_REQUIRE(host.Contents("area/FILES.BBS") == listing);
   }
