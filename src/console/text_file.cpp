@@ -171,8 +171,9 @@ void TextFile::WriteChar(char c) {
   if (!pending_.empty() && position_ > pendingEnd && pendingEnd >= windowStart_ &&
       position_ <= WindowTextEnd()) {
     // The bytes between the last change and this one are in the window, as just read: send
-    // them along, so that both changes reach the file in one write and a run killed at any
-    // moment leaves both entries old or both new.
+    // them along, so that both changes reach the file in one write. The kernel completes a
+    // write within one page whole or not at all, so a run killed at any moment leaves
+    // neighbouring entries both old or both new, never one of each.
     pending_.append(window_.data() + (pendingEnd - windowStart_), position_ - pendingEnd);
   }
   if (pending_.empty() || pendingOffset_ + pending_.size() != position_) {
