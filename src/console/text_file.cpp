@@ -77,20 +77,54 @@ int TextFile::ByteAt(std::uint64_t offset) {
   return static_cast<unsigned char>(window_[offset - windowStart_]);
 }
 
+namespace {
+
+// One search through a window: a needle to look for with the vector filter, and the
+// prefixes that begin with it.
+struct Search {
+  std::string_view needle;
+  std::span<const std::string_view> prefixes;
+};
+
+// The first index in [at, limit) of the window where a word begins with one of the
+// search's prefixes. begins tells whether a word may begin at an index.
+template <typename Begins>
+std::optional<std::size_t> FirstInWindow(const char* base, std::size_t at, std::size_t limit,
+                                         std::size_t stop, const Search& search,
+                                         const Begins& begins) {
+  while (at < limit) {
+    const char* hit = FindPairedBytes(base + at, base + stop, search.needle.front(),
+                                      search.needle.back(), search.needle.size() - 1);
+    if (!hit) return std::nullopt;
+    std::size_t index = static_cast<std::size_t>(hit - base);
+    if (index >= limit) return std::nullopt;
+    if (begins(index)) {
+      for (std::string_view p : search.prefixes) {
+        if (index + p.size() <= stop && std::memcmp(base + index, p.data(), p.size()) == 0) {
+          return index;
+        }
+      }
+    }
+    at = index + 1;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 // The first offset at or after from where a word begins with one of the prefixes. A word
 // begins where a non-space byte follows white space, at offset 0, or, when startsWord,
 // right at from. The window always holds the byte before from, so that test needs no read.
+// The file is read once, window by window, whatever the prefixes.
 std::optional<std::uint64_t> TextFile::FindWordStart(std::uint64_t from, bool startsWord,
                                                      std::span<const std::string_view> prefixes) {
-  std::string_view needle = CommonPrefix(prefixes);
-  if (needle.empty()) {
-    // No letter shared by every prefix: look for each on its own and take the earliest.
-    std::optional<std::uint64_t> first;
-    for (std::string_view p : prefixes) {
-      std::optional<std::uint64_t> at = FindWordStart(from, startsWord, std::span(&p, 1));
-      if (at && (!first || *at < *first)) first = at;
-    }
-    return first;
+  // Prefixes that share their first letters (NODEDIFF.A, NODELIST.A) are looked for as
+  // one; otherwise each is looked for on its own in every window.
+  std::vector<Search> searches;
+  if (std::string_view common = CommonPrefix(prefixes); !common.empty()) {
+    searches.push_back({common, prefixes});
+  } else {
+    for (const std::string_view& p : prefixes) searches.push_back({p, std::span(&p, 1)});
   }
   std::size_t longest = 0;
   for (std::string_view p : prefixes) longest = std::max(longest, p.size());
@@ -105,26 +139,20 @@ std::optional<std::uint64_t> TextFile::FindWordStart(std::uint64_t from, bool st
     // A prefix that may run past the window is looked at again in the next one.
     std::uint64_t limit = atTextEnd ? end : end - std::min<std::uint64_t>(end, longest - 1);
     const char* base = window_.data();
-    std::size_t at = static_cast<std::size_t>(from - windowStart_);
-    std::size_t stop = static_cast<std::size_t>(end - windowStart_);
-    while (windowStart_ + at < limit) {
-      const char* hit =
-          FindPairedBytes(base + at, base + stop, needle.front(), needle.back(), needle.size() - 1);
-      if (!hit) break;
-      std::size_t index = static_cast<std::size_t>(hit - base);
+    auto begins = [&](std::size_t index) {
       std::uint64_t offset = windowStart_ + index;
-      if (offset >= limit) break;
-      bool begins = offset == 0 || (offset == from && startsWord) ||
-                    IsListingSpace(static_cast<unsigned char>(base[index - 1]));
-      if (begins) {
-        for (std::string_view p : prefixes) {
-          if (index + p.size() <= stop && std::memcmp(base + index, p.data(), p.size()) == 0) {
-            return offset;
-          }
-        }
-      }
-      at = index + 1;
+      return offset == 0 || (offset == from && startsWord) ||
+             IsListingSpace(static_cast<unsigned char>(base[index - 1]));
+    };
+    std::optional<std::size_t> first;
+    for (const Search& search : searches) {
+      std::size_t at = static_cast<std::size_t>(from - windowStart_);
+      std::optional<std::size_t> hit =
+          FirstInWindow(base, at, static_cast<std::size_t>(limit - windowStart_),
+                        static_cast<std::size_t>(end - windowStart_), search, begins);
+      if (hit && (!first || *hit < *first)) first = hit;
     }
+    if (first) return windowStart_ + *first;
     if (atTextEnd) return std::nullopt;
     from = std::max(limit, from + 1);
     startsWord = false;
