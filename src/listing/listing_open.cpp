@@ -1,5 +1,7 @@
 #include "listing/listing_open.h"
 
+#include "listing/reports.h"
+
 namespace kelmar {
 
 std::string DirectoryPart(const RunState& run) {
@@ -8,6 +10,12 @@ std::string DirectoryPart(const RunState& run) {
 
 void OpenListing(RunState& run) {
   run.listing = run.os.OpenForUpdate(DirectoryPart(run) + run.listingName);
+}
+
+std::optional<Word> ReadListingWord(RunState& run, std::span<const std::string_view> prefixes) {
+  std::optional<Word> word = run.listing->ReadWordStartingWith(prefixes);
+  if (run.listing->ReadFailed()) ReportDiskError(run);
+  return word;
 }
 
 }  // namespace kelmar

@@ -33,10 +33,7 @@ void UpdateNewsEntry(RunState& run) {
 
   if (found->size() >= baseLength) {
     std::string_view prefix = std::string_view(*found).substr(0, baseLength);
-    for (;;) {
-      std::optional<Word> word = run.listing->ReadWordStartingWith({&prefix, 1});
-      if (run.listing->ReadFailed()) ReportDiskError(run);  // the text seemed to end early
-      if (!word) break;
+    while (std::optional<Word> word = ReadListingWord(run, {&prefix, 1})) {
       std::optional<std::size_t> nameLength = NewsNameLength(*word, *found, baseLength);
       if (!nameLength) continue;
       if (word->head.compare(0, *nameLength, *found, 0, *nameLength) == 0) {

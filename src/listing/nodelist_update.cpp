@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "console/message.h"
+#include "listing/listing_open.h"
 #include "listing/reports.h"
 
 namespace kelmar {
@@ -46,10 +47,7 @@ void ScanListing(RunState& run, EntryKind& diff, EntryKind* list) {
   std::vector<std::string_view> prefixes = {diff.prefix};
   if (list) prefixes.push_back(list->prefix);
   while (diff.first == std::nullopt || (list && list->first == std::nullopt)) {
-    std::optional<Word> word = run.listing->ReadWordStartingWith(prefixes);
-    // A failed read ends the text early; nothing read after it can be trusted, and saying
-    // an entry is missing or current would be untrue.
-    if (run.listing->ReadFailed()) ReportDiskError(run);
+    std::optional<Word> word = ReadListingWord(run, prefixes);
     if (!word) break;
     for (EntryKind* kind : {&diff, list}) {
       if (!kind || !IsEntry(*word, *kind)) continue;
