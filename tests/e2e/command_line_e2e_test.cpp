@@ -11,8 +11,6 @@
 namespace kelmar::testing {
 namespace {
 
-const std::string kB = "\xfe";
-
 // Entries for every name the forms below may look for, in the current directory and in
 // the subdirectory "area" alike; the weekly files of each name are there too.
 const std::vector<std::string> kNames = {"NODEDIFF.A", "NODELIST.A", "NODEDIFF.Z", "NODELIST.Z",

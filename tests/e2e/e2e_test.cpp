@@ -14,12 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kB = "\xfe";
 const std::string kEntries = "NODEDIFF.A24  Weekly nodediff\r\nNODELIST.A24  Weekly nodelist\r\n";
-
-std::string Line(const std::string& text, const std::string& end = "\n\n") {
-  return kB + text + end;
-}
 
 class Binary : public ::testing::Test {
  protected:

@@ -11,8 +11,6 @@
 namespace kelmar::testing {
 namespace {
 
-const std::string kB = "\xfe";
-
 struct NewsCase {
   const char* name;
   std::string listing;

@@ -22,7 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kB = "\xfe";
 const std::string kEntries = "NODEDIFF.A24  Weekly nodediff\r\nNODELIST.A24  Weekly nodelist\r\n";
 const std::string kUpdated = "NODEDIFF.A31  Weekly nodediff\r\nNODELIST.A31  Weekly nodelist\r\n";
 

@@ -27,10 +27,6 @@ inline std::string AfterBanner(const Outcome& out) {
   return out.output.substr(banner.size());
 }
 
-inline std::string Line(const std::string& text, const std::string& end = "\n\n") {
-  return kB + text + end;
-}
-
 inline const std::string kReportLines =
     Line(" Using: FILES.BBS") + Line(" The Julian date today is: 135");
 

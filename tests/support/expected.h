@@ -8,6 +8,14 @@
 
 namespace kelmar::testing {
 
+// The bullet as the console writes it in a plain, non-UTF-8 locale.
+inline const std::string kB = "\xfe";
+
+// A message line in plain text: the bullet, the text and the line end.
+inline std::string Line(const std::string& text, const std::string& end = "\n\n") {
+  return kB + text + end;
+}
+
 // Plain console text as an 80-column screen shows it: a line that fills all 80 columns
 // moves on to the next. Bells take no column.
 inline std::string Wrapped(const std::string& text) {

@@ -7,6 +7,7 @@
 
 #include "console/platform.h"
 #include "run/run_sequence.h"
+#include "support/expected.h"
 #include "support/fake_host.h"
 
 namespace kelmar::testing {
@@ -22,8 +23,5 @@ inline Outcome RunFake(FakeHost& host, const std::vector<std::string>& args = {}
   int code = RunToEnd(os, args);
   return {code, host.output};
 }
-
-// The bullet as the console writes it in a plain, non-UTF-8 locale.
-inline const std::string kB = "\xfe";
 
 }  // namespace kelmar::testing
