@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string>
 
-#include "console/ascii.h"
-#include "console/dos_names.h"
-#include "console/dos_paths.h"
+#include "dos/ascii.h"
+#include "dos/dos_names.h"
+#include "dos/dos_paths.h"
 #include "console/platform.h"
 #include "fuzz_support.h"
 #include "support/fake_host.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "console/ascii.h"
+#include "dos/ascii.h"
 #include "fuzz_support.h"
 #include "support/fake_run.h"
 

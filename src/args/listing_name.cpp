@@ -1,7 +1,7 @@
 #include "args/listing_name.h"
 
-#include "console/ascii.h"
-#include "console/dos_names.h"
+#include "dos/ascii.h"
+#include "dos/dos_names.h"
 #include "console/message.h"
 
 namespace kelmar {

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "run/run_state.h"
+#include "state/run_state.h"
 
 namespace kelmar {
 

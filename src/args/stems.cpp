@@ -1,6 +1,6 @@
 #include "args/stems.h"
 
-#include "console/ascii.h"
+#include "dos/ascii.h"
 #include "console/help.h"
 #include "console/message.h"
 

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "console/ascii.h"
+#include "dos/ascii.h"
 #include "console/help.h"
 #include "console/message.h"
 

@@ -3,7 +3,7 @@
 // The day of the year of the weekly release day, which the week's file names carry.
 
 #include "console/platform.h"
-#include "run/run_state.h"
+#include "state/run_state.h"
 
 namespace kelmar {
 

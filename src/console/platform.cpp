@@ -2,9 +2,9 @@
 
 #include <array>
 
-#include "console/ascii.h"
-#include "console/dos_names.h"
-#include "console/dos_paths.h"
+#include "dos/ascii.h"
+#include "dos/dos_names.h"
+#include "dos/dos_paths.h"
 
 namespace kelmar {
 

@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "console/text_file.h"
-#include "run/run_state.h"
+#include "dos/text_file.h"
+#include "state/run_state.h"
 
 namespace kelmar {
 

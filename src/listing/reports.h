@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "console/message.h"
-#include "run/run_state.h"
+#include "state/run_state.h"
 
 namespace kelmar {
 

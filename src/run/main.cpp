@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "console/platform.h"
-#include "console/posix_host.h"
+#include "host/posix_host.h"
 #include "run/run_sequence.h"
 
 int main(int argc, char** argv) {

@@ -4,7 +4,7 @@
 #include "args/path_arg.h"
 #include "args/stems.h"
 #include "args/switches.h"
-#include "console/ascii.h"
+#include "dos/ascii.h"
 #include "support/area.h"
 #include "support/stage.h"
 

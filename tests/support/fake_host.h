@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "console/host.h"
+#include "host/host.h"
 
 namespace kelmar::testing {
 

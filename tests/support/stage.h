@@ -7,7 +7,7 @@
 #include <string>
 
 #include "console/platform.h"
-#include "run/run_state.h"
+#include "state/run_state.h"
 #include "support/fake_host.h"
 
 namespace kelmar::testing {

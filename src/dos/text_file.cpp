@@ -1,11 +1,11 @@
-#include "console/text_file.h"
+#include "dos/text_file.h"
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
 
-#include "console/ascii.h"
-#include "console/byte_search.h"
+#include "dos/ascii.h"
+#include "dos/byte_search.h"
 
 namespace kelmar {
 

@@ -1,10 +1,10 @@
-#include "console/text_file.h"
+#include "dos/text_file.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 
-#include "console/ascii.h"
+#include "dos/ascii.h"
 #include "support/fake_host.h"
 
 namespace kelmar::testing {

@@ -1,4 +1,4 @@
-#include "console/byte_search.h"
+#include "dos/byte_search.h"
 
 #include <cstdint>
 #include <cstring>

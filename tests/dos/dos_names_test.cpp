@@ -1,4 +1,4 @@
-#include "console/dos_names.h"
+#include "dos/dos_names.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "console/host.h"
+#include "host/host.h"
 
 namespace kelmar {
 

@@ -1,6 +1,6 @@
-#include "console/dos_paths.h"
+#include "dos/dos_paths.h"
 
-#include "console/ascii.h"
+#include "dos/ascii.h"
 
 namespace kelmar {
 

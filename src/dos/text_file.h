@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/host.h"
+#include "host/host.h"
 
 namespace kelmar {
 

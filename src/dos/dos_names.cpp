@@ -1,9 +1,9 @@
-#include "console/dos_names.h"
+#include "dos/dos_names.h"
 
 #include <array>
 #include <cstring>
 
-#include "console/ascii.h"
+#include "dos/ascii.h"
 
 namespace kelmar {
 

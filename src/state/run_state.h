@@ -8,7 +8,7 @@
 #include <string>
 
 #include "console/platform.h"
-#include "console/text_file.h"
+#include "dos/text_file.h"
 
 namespace kelmar {
 

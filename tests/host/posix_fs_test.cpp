@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "console/platform.h"
-#include "console/posix_host.h"
+#include "host/posix_host.h"
 #include "support/temp_dir.h"
 
 namespace kelmar::testing {

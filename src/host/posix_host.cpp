@@ -1,4 +1,4 @@
-#include "console/posix_host.h"
+#include "host/posix_host.h"
 
 #include <dirent.h>
 #include <fcntl.h>
