@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <string>
 
+#include "console/platform.h"
 #include "dos/ascii.h"
 #include "dos/dos_names.h"
 #include "dos/dos_paths.h"
-#include "console/platform.h"
 #include "fuzz_support.h"
 #include "support/fake_host.h"
 

@@ -1,8 +1,8 @@
 #include "args/listing_name.h"
 
+#include "console/message.h"
 #include "dos/ascii.h"
 #include "dos/dos_names.h"
-#include "console/message.h"
 
 namespace kelmar {
 

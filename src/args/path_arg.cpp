@@ -1,8 +1,8 @@
 #include "args/path_arg.h"
 
-#include "dos/ascii.h"
 #include "console/help.h"
 #include "console/message.h"
+#include "dos/ascii.h"
 
 namespace kelmar {
 

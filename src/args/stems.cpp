@@ -1,8 +1,8 @@
 #include "args/stems.h"
 
-#include "dos/ascii.h"
 #include "console/help.h"
 #include "console/message.h"
+#include "dos/ascii.h"
 
 namespace kelmar {
 

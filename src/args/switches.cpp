@@ -2,9 +2,9 @@
 
 #include <array>
 
-#include "dos/ascii.h"
 #include "console/help.h"
 #include "console/message.h"
+#include "dos/ascii.h"
 
 namespace kelmar {
 

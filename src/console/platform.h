@@ -10,8 +10,8 @@
 #include <string_view>
 
 #include "console/console.h"
-#include "host/host.h"
 #include "dos/text_file.h"
+#include "host/host.h"
 
 namespace kelmar {
 
