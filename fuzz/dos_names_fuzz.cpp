@@ -41,14 +41,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   host.AddDirectory("bbs/Nodes");
   host.AddFile("bbs/Nodes/files.bbs", "x");
   host.AddFile("NODEDIFF.A24", "x");
-  std::optional<std::string> resolved = kelmar::ResolveDosPath(host, input);
-  if (resolved) KELMAR_REQUIRE(host.Stat(*resolved).has_value());
+  kelmar::ResolvedPath resolved = kelmar::ResolveDosPath(host, input);
+  bool found = resolved.lookup == kelmar::Lookup::kFound;
+  kelmar::HostEntry entry;
+  if (found) KELMAR_REQUIRE(host.Stat(resolved.path, entry) == kelmar::Lookup::kFound);
   kelmar::Platform os(host);
   kelmar::PathStatus status = os.QueryPathStatus(input);
-  if (status != kelmar::PathStatus::kMissing) KELMAR_REQUIRE(resolved.has_value());
-  if (std::optional<std::string> found = os.FindFirstMatch(input)) {
-    KELMAR_REQUIRE(kelmar::IsShortDosName(*found));
-    KELMAR_REQUIRE(*found == kelmar::ToUpperAscii(*found));
+  if (status != kelmar::PathStatus::kMissing) KELMAR_REQUIRE(found);
+  kelmar::FileMatch match = os.FindNewestMatch(input);
+  KELMAR_REQUIRE(match.lookup != kelmar::Lookup::kFailed);
+  if (match.lookup == kelmar::Lookup::kFound) {
+    KELMAR_REQUIRE(kelmar::IsShortDosName(match.name));
+    KELMAR_REQUIRE(match.name == kelmar::ToUpperAscii(match.name));
   }
   return 0;
 }

@@ -80,7 +80,7 @@ void Console::Advance() {
 
 void Console::Flush() {
   if (pending_.empty()) return;
-  host_.WriteOutput(pending_);
+  if (!host_.WriteOutput(pending_)) allWritten_ = false;
   pending_.clear();
 }
 

@@ -26,6 +26,8 @@ class Console {
   void WriteStdout(std::string_view text);
   // Restores the terminal's own colours if any were set and sends what is still held.
   void Finish();
+  // Whether everything written so far reached standard output.
+  bool AllWritten() const { return allWritten_; }
 
   static constexpr int kWidth = 80;
 
@@ -37,6 +39,7 @@ class Console {
   bool styled_;
   bool utf8_;
   bool coloured_ = false;
+  bool allWritten_ = true;
   int column_ = 0;
   std::string pending_;
 };

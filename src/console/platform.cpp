@@ -16,7 +16,7 @@ bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 Platform::Platform(Host& host) : host_(host), console_(host) {}
 
-std::optional<std::string> Platform::FindFirstMatch(std::string_view pattern) {
+FileMatch Platform::FindNewestMatch(std::string_view pattern) {
   std::size_t cut = pattern.find_last_of("\\/");
   std::string_view namePattern = cut == std::string_view::npos ? pattern : pattern.substr(cut + 1);
   std::string directory = ".";
@@ -28,41 +28,54 @@ std::optional<std::string> Platform::FindFirstMatch(std::string_view pattern) {
       while (!dosDirectory.empty() && IsSeparator(dosDirectory.back())) {
         dosDirectory.remove_suffix(1);
       }
-      std::optional<std::string> resolved = ResolveDosPath(host_, dosDirectory);
-      if (!resolved) return std::nullopt;
-      directory = *resolved;
+      ResolvedPath resolved = ResolveDosPath(host_, dosDirectory);
+      if (resolved.lookup != Lookup::kFound) return {resolved.lookup, ""};
+      directory = std::move(resolved.path);
     }
   } else if (HasDrivePrefix(pattern)) {
-    return std::nullopt;
+    return {};
   }
-  for (const std::string& name : host_.ListDirectory(directory)) {
-    if (!IsShortDosName(name) || !MatchesDosPattern(namePattern, name)) continue;
-    std::optional<HostEntry> entry = host_.Stat(JoinHostPath(directory, name));
-    if (entry && entry->type == EntryType::kRegular) return ToUpperAscii(name);
-  }
-  return std::nullopt;
+  FileMatch best;
+  std::int64_t bestTime = 0;
+  Lookup listed = host_.ListDirectory(directory, [&](const std::string& name) {
+    if (!IsShortDosName(name) || !MatchesDosPattern(namePattern, name)) return true;
+    HostEntry entry;
+    Lookup lookup = host_.Stat(JoinHostPath(directory, name), entry);
+    if (lookup == Lookup::kFailed) {
+      best.lookup = Lookup::kFailed;
+      return false;
+    }
+    if (lookup == Lookup::kAbsent || entry.type != EntryType::kRegular) return true;
+    std::string upper = ToUpperAscii(name);
+    if (best.lookup == Lookup::kAbsent || entry.modified > bestTime ||
+        (entry.modified == bestTime && upper > best.name)) {
+      best = {Lookup::kFound, std::move(upper)};
+      bestTime = entry.modified;
+    }
+    return true;
+  });
+  if (listed != Lookup::kFound) return {listed, ""};
+  return best;
 }
 
 PathStatus Platform::QueryPathStatus(std::string_view path) {
   if (IsRootOnly(path) || (HasDrivePrefix(path) && IsRootOnly(path.substr(2)))) {
     return PathStatus::kMissing;
   }
-  std::optional<std::string> resolved = ResolveDosPath(host_, path);
-  if (!resolved) return PathStatus::kMissing;
-  std::optional<HostEntry> entry = host_.Stat(*resolved);
-  if (!entry) return PathStatus::kMissing;
-  return entry->type == EntryType::kDirectory ? PathStatus::kDirectory : PathStatus::kOther;
+  ResolvedPath resolved = ResolveDosPath(host_, path);
+  if (resolved.lookup != Lookup::kFound) return PathStatus::kMissing;
+  return resolved.entry.type == EntryType::kDirectory ? PathStatus::kDirectory : PathStatus::kOther;
 }
 
 std::unique_ptr<TextFile> Platform::OpenForUpdate(std::string_view name) {
-  auto usable = [](const std::optional<HostEntry>& entry) {
-    return entry && entry->type == EntryType::kRegular && entry->ownerWritable;
+  auto usable = [](const HostEntry& entry) {
+    return entry.type == EntryType::kRegular && entry.ownerWritable;
   };
-  std::optional<std::string> resolved = ResolveDosPath(host_, name);
+  ResolvedPath resolved = ResolveDosPath(host_, name);
   // Asked before opening, so that no device or FIFO is ever opened; asked again of the
   // open file, so that a name swapped in between cannot slip through.
-  if (!resolved || !usable(host_.Stat(*resolved))) return nullptr;
-  std::unique_ptr<HostFile> file = host_.OpenReadWrite(*resolved);
+  if (resolved.lookup != Lookup::kFound || !usable(resolved.entry)) return nullptr;
+  std::unique_ptr<HostFile> file = host_.OpenReadWrite(resolved.path);
   if (!file) return nullptr;
   if (!usable(file->Status())) {
     file->Close();

@@ -17,6 +17,12 @@ namespace kelmar {
 
 enum class PathStatus { kMissing, kDirectory, kOther };
 
+// The outcome of a search for a weekly file.
+struct FileMatch {
+  Lookup lookup = Lookup::kAbsent;
+  std::string name;  // upper case, set on kFound
+};
+
 struct SystemDate {
   int year = 0;
   int month = 0;  // 0 when the clock could not be read
@@ -37,12 +43,18 @@ class Platform {
   void SetTextColour(int colour) { console_.SetTextColour(colour); }
   void WriteColoured(std::string_view text) { console_.WriteColoured(text); }
   void WriteStdout(std::string_view text) { console_.WriteStdout(text); }
+  // Whether every byte written to the console so far reached standard output.
+  bool AllOutputWritten() const { return console_.AllWritten(); }
 
-  // The upper-case name of the first ordinary file, in the directory's own order, whose 8.3
-  // name matches the pattern's last component. Only names that are valid 8.3 names are seen;
-  // directories, devices, FIFOs, sockets and dangling links are passed over.
-  std::optional<std::string> FindFirstMatch(std::string_view pattern);
-  // A root ("\", "C:\") has no entry and is reported as missing.
+  // The upper-case name of the ordinary file whose 8.3 name matches the pattern's last
+  // component and that was modified last; among equal times the greatest name, so the
+  // answer never depends on the order the directory lists its names in. Only names that
+  // are valid 8.3 names are seen; directories, devices, FIFOs, sockets and dangling links
+  // are passed over. kFailed when the directory could not be read to its end or a matching
+  // name could not be looked at: then nobody can say whether the file is there.
+  FileMatch FindNewestMatch(std::string_view pattern);
+  // A root ("\", "C:\") has no entry and is reported as missing; so is a path that cannot
+  // be looked at, as DOS reports a path it cannot reach.
   PathStatus QueryPathStatus(std::string_view path);
   // An existing regular file whose owner may write it, opened for reading and writing; never
   // created or truncated. nullptr otherwise.

@@ -1,5 +1,7 @@
 #include "dos/dos_paths.h"
 
+#include <optional>
+
 #include "dos/ascii.h"
 
 namespace kelmar {
@@ -8,16 +10,21 @@ namespace {
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
-std::optional<std::string> FindComponent(Host& host, const std::string& dir,
-                                         const std::string& name) {
+ResolvedPath FindComponent(Host& host, const std::string& dir, const std::string& name) {
   std::string exact = JoinHostPath(dir, name);
-  if (host.Stat(exact)) return exact;
+  HostEntry entry;
+  Lookup lookup = host.Stat(exact, entry);
+  if (lookup != Lookup::kAbsent) return {lookup, exact, entry};
   std::optional<std::string> first;
-  for (const std::string& entry : host.ListDirectory(dir)) {
-    if (EqualIgnoringAsciiCase(entry, name) && (!first || entry < *first)) first = entry;
-  }
-  if (!first) return std::nullopt;
-  return JoinHostPath(dir, *first);
+  lookup = host.ListDirectory(dir, [&](const std::string& seen) {
+    if (EqualIgnoringAsciiCase(seen, name) && (!first || seen < *first)) first = seen;
+    return true;
+  });
+  if (lookup != Lookup::kFound) return {lookup, "", {}};
+  if (!first) return {Lookup::kAbsent, "", {}};
+  exact = JoinHostPath(dir, *first);
+  lookup = host.Stat(exact, entry);
+  return {lookup, exact, entry};
 }
 
 }  // namespace
@@ -38,23 +45,23 @@ std::string JoinHostPath(const std::string& dir, const std::string& name) {
   return dir + "/" + name;
 }
 
-std::optional<std::string> ResolveDosPath(Host& host, std::string_view dosPath) {
-  if (dosPath.empty() || HasDrivePrefix(dosPath)) return std::nullopt;
-  std::string path = IsSeparator(dosPath.front()) ? "/" : ".";
+ResolvedPath ResolveDosPath(Host& host, std::string_view dosPath) {
+  if (dosPath.empty() || HasDrivePrefix(dosPath)) return {};
+  ResolvedPath current{Lookup::kFound, IsSeparator(dosPath.front()) ? "/" : ".", {}};
+  bool looked = false;  // whether current.entry has been asked of the host
   std::size_t start = 0;
   while (start <= dosPath.size()) {
     std::size_t end = start;
     while (end < dosPath.size() && !IsSeparator(dosPath[end])) ++end;
     if (end > start) {
-      std::optional<std::string> next =
-          FindComponent(host, path, std::string(dosPath.substr(start, end - start)));
-      if (!next) return std::nullopt;
-      path = *next;
+      current = FindComponent(host, current.path, std::string(dosPath.substr(start, end - start)));
+      if (current.lookup != Lookup::kFound) return current;
+      looked = true;
     }
     start = end + 1;
   }
-  if (!host.Stat(path)) return std::nullopt;
-  return path;
+  if (!looked) current.lookup = host.Stat(current.path, current.entry);
+  return current;
 }
 
 }  // namespace kelmar

@@ -6,10 +6,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 namespace kelmar {
 
@@ -18,7 +18,16 @@ enum class EntryType { kRegular, kDirectory, kOther };
 struct HostEntry {
   EntryType type = EntryType::kOther;
   bool ownerWritable = false;  // the owner's write bit: the DOS read-only attribute, inverted
+  std::int64_t modified = 0;   // last modification, nanoseconds since 1970-01-01 UTC
 };
+
+// How a question about the file system was answered. A directory that cannot be read is
+// not an empty one, and a name that cannot be looked at is not a missing one: the caller
+// decides what each means.
+enum class Lookup { kFound, kAbsent, kFailed };
+
+// Called with each name of a directory; returning false stops the listing there.
+using NameVisitor = std::function<bool(const std::string& name)>;
 
 // The local calendar date and weekday of one reading of the clock.
 struct LocalTime {
@@ -48,8 +57,8 @@ class Host {
  public:
   virtual ~Host() = default;
 
-  // Standard output, which is also the console.
-  virtual void WriteOutput(const std::string& bytes) = 0;
+  // Standard output, which is also the console; false when not every byte went out.
+  virtual bool WriteOutput(const std::string& bytes) = 0;
   virtual bool OutputIsTerminal() = 0;
   virtual bool LocaleIsUtf8() = 0;
 
@@ -59,10 +68,14 @@ class Host {
   // One reading of the local clock, or nullopt when it cannot be read or converted.
   virtual std::optional<LocalTime> ReadLocalClock() = 0;
 
-  // The names in a directory in the directory's own order, without "." and "..".
-  virtual std::vector<std::string> ListDirectory(const std::string& path) = 0;
-  // What an entry is, following symbolic links; nullopt when there is none.
-  virtual std::optional<HostEntry> Stat(const std::string& path) = 0;
+  // Hands the names of a directory to visit one at a time, in the directory's own order and
+  // without "." and "..", so that a huge directory costs no memory. kFound when the listing
+  // was read to its end (or visit stopped it), kAbsent when there is no such directory,
+  // kFailed when it could not be read, even after some names were seen.
+  virtual Lookup ListDirectory(const std::string& path, const NameVisitor& visit) = 0;
+  // What an entry is, following symbolic links: kAbsent when there is none (a dangling
+  // link included), kFailed when it cannot be looked at. entry is set only on kFound.
+  virtual Lookup Stat(const std::string& path, HostEntry& entry) = 0;
   // Opens an existing file for reading and writing, never creating or truncating it.
   virtual std::unique_ptr<HostFile> OpenReadWrite(const std::string& path) = 0;
 };

@@ -24,7 +24,16 @@ HostEntry EntryOf(const struct stat& info) {
     entry.type = EntryType::kDirectory;
   }
   entry.ownerWritable = (info.st_mode & S_IWUSR) != 0;
+  entry.modified = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 +
+                   static_cast<std::int64_t>(info.st_mtim.tv_nsec);
   return entry;
+}
+
+// No such entry: nothing by that name, a component that is not a directory, or a link
+// that leads nowhere (dangling or looping). Anything else means the name could not be
+// looked at (no permission, an I/O error), which is not the same as its absence.
+Lookup Absence(int error) {
+  return error == ENOENT || error == ENOTDIR || error == ELOOP ? Lookup::kAbsent : Lookup::kFailed;
 }
 
 class PosixFile : public HostFile {
@@ -74,18 +83,17 @@ class PosixFile : public HostFile {
 
 }  // namespace
 
-void PosixHost::WriteOutput(const std::string& bytes) {
+bool PosixHost::WriteOutput(const std::string& bytes) {
   const char* data = bytes.data();
   std::size_t left = bytes.size();
   while (left > 0) {
     ssize_t put = ::write(STDOUT_FILENO, data, left);
     if (put < 0 && errno == EINTR) continue;
-    // Nothing can be done about a console that refuses text; the run's outcome still goes
-    // to the caller through the exit code.
-    if (put <= 0) return;
+    if (put <= 0) return false;
     data += put;
     left -= static_cast<std::size_t>(put);
   }
+  return true;
 }
 
 bool PosixHost::OutputIsTerminal() { return ::isatty(STDOUT_FILENO) == 1; }
@@ -110,22 +118,32 @@ std::optional<LocalTime> PosixHost::ReadLocalClock() {
   return LocalTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_wday};
 }
 
-std::vector<std::string> PosixHost::ListDirectory(const std::string& path) {
-  std::vector<std::string> names;
+Lookup PosixHost::ListDirectory(const std::string& path, const NameVisitor& visit) {
   DIR* dir = ::opendir(path.c_str());
-  if (!dir) return names;
-  while (const struct dirent* entry = ::readdir(dir)) {
+  if (!dir) return Absence(errno);
+  Lookup result = Lookup::kFound;
+  std::string name;
+  for (;;) {
+    errno = 0;
+    const struct dirent* entry = ::readdir(dir);
+    if (!entry) {
+      // readdir says "the end" and "an error" both with NULL; only errno tells them apart.
+      if (errno != 0) result = Lookup::kFailed;
+      break;
+    }
     if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
-    names.emplace_back(entry->d_name);
+    name.assign(entry->d_name);
+    if (!visit(name)) break;
   }
   ::closedir(dir);
-  return names;
+  return result;
 }
 
-std::optional<HostEntry> PosixHost::Stat(const std::string& path) {
+Lookup PosixHost::Stat(const std::string& path, HostEntry& entry) {
   struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return std::nullopt;
-  return EntryOf(info);
+  if (::stat(path.c_str(), &info) != 0) return Absence(errno);
+  entry = EntryOf(info);
+  return Lookup::kFound;
 }
 
 std::unique_ptr<HostFile> PosixHost::OpenReadWrite(const std::string& path) {

@@ -28,7 +28,7 @@ void UpdateNewsEntry(RunState& run) {
   }
   std::size_t baseLength = run.newsBase.size();
   run.newsBase += "*.*";
-  std::optional<std::string> found = run.os.FindFirstMatch(DirectoryPart(run) + run.newsBase);
+  std::optional<std::string> found = FindWeeklyFile(run, run.newsBase);
   if (!found) ReportNotFound(run);
 
   if (found->size() >= baseLength) {

@@ -3,6 +3,7 @@
 #include "console/help.h"
 #include "console/message.h"
 #include "listing/listing_open.h"
+#include "listing/reports.h"
 
 namespace kelmar {
 
@@ -10,10 +11,19 @@ namespace {
 
 bool Present(RunState& run, const std::string& archived, const std::string& unarchived) {
   const std::string& base = run.flags.unarchived == 'y' ? unarchived : archived;
-  return run.os.FindFirstMatch(DirectoryPart(run) + base + "*").has_value();
+  return FindWeeklyFile(run, base + "*").has_value();
 }
 
 }  // namespace
+
+std::optional<std::string> FindWeeklyFile(RunState& run, const std::string& pattern) {
+  FileMatch match = run.os.FindNewestMatch(DirectoryPart(run) + pattern);
+  // A file area that cannot be read is not an empty one: saying the files are not there
+  // yet would be untrue, so the run ends as a disk error, with nothing written.
+  if (match.lookup == Lookup::kFailed) ReportDiskError(run);
+  if (match.lookup == Lookup::kAbsent) return std::nullopt;
+  return std::move(match.name);
+}
 
 void CheckWeeklyFiles(RunState& run) {
   if (!run.listing) {

@@ -68,22 +68,28 @@ TEST_F(PosixFileSystem, AnExactNameComesFirstThenTheFirstInByteOrder) {
   EXPECT_EQ(contents("nOdEs"), "mixed");
 }
 
-TEST_F(PosixFileSystem, FindFirstMatchSeesOrdinaryShortNamesOnly) {
+TEST_F(PosixFileSystem, FindNewestMatchSeesOrdinaryShortNamesOnly) {
+  auto find = [&](const std::string& pattern) -> std::optional<std::string> {
+    FileMatch match = os.FindNewestMatch(pattern);
+    EXPECT_NE(match.lookup, Lookup::kFailed) << pattern;
+    if (match.lookup != Lookup::kFound) return std::nullopt;
+    return match.name;
+  };
   dir.Write("nodediff.a31.part", "partial");
   dir.Write(".nodediff.a31", "hidden the Unix way");
   dir.Write("nodediff.a3100", "extension too long");
   fs::create_directory(dir / "NODEDIFF.A99");
   ASSERT_EQ(mkfifo((dir / "NODEDIFF.A77").c_str(), 0644), 0);
   fs::create_symlink(dir / "gone", dir / "NODEDIFF.A55");
-  EXPECT_EQ(os.FindFirstMatch(dir.Dos("NODEDIFF.A*")), std::nullopt);
+  EXPECT_EQ(find(dir.Dos("NODEDIFF.A*")), std::nullopt);
 
   dir.Write("real/nodelist.a24", "x");
   fs::create_symlink(dir / "real/nodelist.a24", dir / "NodeDiff.A24");
-  EXPECT_EQ(os.FindFirstMatch(dir.Dos("NODEDIFF.A*")), "NODEDIFF.A24");
-  EXPECT_EQ(os.FindFirstMatch(dir.Dos("REAL\\NODELIST.A??")), "NODELIST.A24");
-  EXPECT_EQ(os.FindFirstMatch(dir.Dos("REAL/nodelist.z*")), std::nullopt);
-  EXPECT_EQ(os.FindFirstMatch("C:" + dir.Dos("REAL\\NODELIST.A*")), std::nullopt);
-  EXPECT_EQ(os.FindFirstMatch(dir.Dos("NOSUCH\\NODELIST.A*")), std::nullopt);
+  EXPECT_EQ(find(dir.Dos("NODEDIFF.A*")), "NODEDIFF.A24");
+  EXPECT_EQ(find(dir.Dos("REAL\\NODELIST.A??")), "NODELIST.A24");
+  EXPECT_EQ(find(dir.Dos("REAL/nodelist.z*")), std::nullopt);
+  EXPECT_EQ(find("C:" + dir.Dos("REAL\\NODELIST.A*")), std::nullopt);
+  EXPECT_EQ(find(dir.Dos("NOSUCH\\NODELIST.A*")), std::nullopt);
 }
 
 TEST_F(PosixFileSystem, OpenForUpdateTakesOnlyWritableRegularFiles) {

@@ -1,10 +1,11 @@
-// Every file operation of a run made to fail in turn, the first, then the second, and so
-// on until a run meets no fault: each run must end with a code allowed for that failure,
-// never 0, and leave the listing untouched or exactly as far as it was written.
+// Every host call of a run made to fail in turn, the first, then the second, and so on
+// until a run meets no fault: each run must end with a code that tells the truth about the
+// listing and leave the listing untouched or exactly as far as it was written.
 
 #include <gtest/gtest.h>
 
 #include <iostream>
+#include <set>
 
 #include "support/area.h"
 
@@ -29,6 +30,7 @@ TEST(FaultSweep, NoFailedOperationIsReportedAsSuccess) {
       {"AlreadyUpdated", "NODEDIFF.A31 d\r\nNODELIST.A24 l\r\n", {}, {}},
       {"NoEntry", big, {}, {}},
   };
+  std::set<std::string> seenKinds;
   for (const SweepCase& c : cases) {
     std::vector<std::string> files = {"NODEDIFF.A24", "NODELIST.A24"};
     files.insert(files.end(), c.files.begin(), c.files.end());
@@ -37,6 +39,7 @@ TEST(FaultSweep, NoFailedOperationIsReportedAsSuccess) {
     const std::string& finished = clean.Contents("FILES.BBS");
 
     int faults = 0;
+    std::set<std::string> failedKinds;
     for (std::size_t failAt = 1;; ++failAt) {
       FakeHost host = Area(c.listing, files);
       std::size_t count = 0;
@@ -52,20 +55,36 @@ TEST(FaultSweep, NoFailedOperationIsReportedAsSuccess) {
         break;
       }
       ++faults;
+      failedKinds.insert(failed);
       std::string label =
           std::string(c.name) + ": operation " + std::to_string(failAt) + " (" + failed + ")";
-      // A failed open is a listing that cannot be opened. A run that writes nothing (the
-      // entry current or missing) may keep its own code when only the final close fails:
-      // the listing is untouched and the code is true. Every other failure is a disk error.
+      // The console and its questions (is it a terminal, in UTF-8, which colours) change
+      // what is shown, never what happens to the listing. A clock that cannot be read ends
+      // the run before anything is opened. A listing that cannot be looked at or opened is
+      // one not found; a file area that cannot be read is a disk error, since nobody can
+      // say whether the week's files are there. A run that writes nothing (the entry
+      // current or missing) may keep its own code when only the final close fails: the
+      // listing is untouched and the code is true. Every other failure is a disk error.
       bool writesNothing = cleanCode == 5 || cleanCode == 6;
-      if (failed == "open") {
-        EXPECT_EQ(out.code, 3) << label;
+      const std::string& after = host.Contents("FILES.BBS");
+      if (failed == "output" || failed == "terminal" || failed == "locale" ||
+          failed == "variable") {
+        EXPECT_EQ(out.code, cleanCode) << label;
+        EXPECT_EQ(after, finished) << label;
+      } else if (failed == "clock" || failed == "open" || failed == "status") {
+        EXPECT_EQ(out.code, failed == "clock" ? 1 : 3) << label;
+        EXPECT_EQ(after, c.listing) << label;
+      } else if (failed == "stat" || failed == "list") {
+        // A command-line word that is not a directory stays a stem when the path test
+        // cannot look at it: then the run goes on exactly as without the fault.
+        bool asClean = out.code == cleanCode && after == finished;
+        EXPECT_TRUE(asClean || ((out.code == 1 || out.code == 3) && after == c.listing))
+            << label << ": " << out.code;
       } else if (failed == "close" && writesNothing) {
         EXPECT_TRUE(out.code == 1 || out.code == cleanCode) << label << ": " << out.code;
       } else {
         EXPECT_EQ(out.code, 1) << label;
       }
-      const std::string& after = host.Contents("FILES.BBS");
       // Writes go out in file order, so "as far as written" is the finished listing up to
       // some point and the original after it.
       ASSERT_EQ(after.size(), c.listing.size()) << label;
@@ -81,7 +100,12 @@ TEST(FaultSweep, NoFailedOperationIsReportedAsSuccess) {
       EXPECT_LE(sameAsOriginalFrom, sameAsFinished) << label;
     }
     EXPECT_GT(faults, 0) << c.name;
+    for (const std::string& op : failedKinds) seenKinds.insert(op);
     std::cout << c.name << ": " << faults << " runs, each with one failed operation\n";
+  }
+  // Every kind of host call was failed at least once somewhere in the sweep.
+  for (const std::string& op : FakeHost::AllOperations()) {
+    EXPECT_TRUE(seenKinds.count(op)) << op << " was never failed";
   }
 }
 

@@ -38,7 +38,7 @@ class FakeFile : public HostFile {
 
   bool Sync() override { return host_.Allow("sync"); }
   bool Close() override { return host_.Allow("close"); }
-  HostEntry Status() override { return entry_; }
+  HostEntry Status() override { return host_.Allow("status") ? entry_ : HostEntry{}; }
 
  private:
   FakeHost& host_;
@@ -64,6 +64,10 @@ void FakeHost::AddFile(const std::string& path, const std::string& bytes, bool o
   Add(path, Node{EntryType::kRegular, bytes, ownerWritable, 0});
 }
 
+void FakeHost::SetModified(const std::string& path, std::int64_t modified) {
+  nodes_.at(path).modified = modified;
+}
+
 void FakeHost::AddDevice(const std::string& path) {
   Add(path, Node{EntryType::kOther, "", true, 0});
 }
@@ -74,13 +78,35 @@ const std::string& FakeHost::Contents(const std::string& path) const {
   return it->second.bytes;
 }
 
+const std::vector<std::string>& FakeHost::AllOperations() {
+  static const std::vector<std::string> kAll = {"output", "terminal", "locale", "variable", "clock",
+                                                "list",   "stat",     "open",   "read",     "write",
+                                                "sync",   "close",    "status"};
+  return kAll;
+}
+
+bool FakeHost::WriteOutput(const std::string& bytes) {
+  if (!Allow("output")) return false;
+  output += bytes;
+  return true;
+}
+
+std::optional<LocalTime> FakeHost::ReadLocalClock() {
+  if (!Allow("clock")) return std::nullopt;
+  return clock;
+}
+
 std::optional<std::string> FakeHost::GetVariable(const std::string& name) {
+  if (!Allow("variable")) return std::nullopt;
   auto it = variables.find(name);
   if (it == variables.end()) return std::nullopt;
   return it->second;
 }
 
-std::vector<std::string> FakeHost::ListDirectory(const std::string& path) {
+Lookup FakeHost::ListDirectory(const std::string& path, const NameVisitor& visit) {
+  if (!Allow("list")) return Lookup::kFailed;
+  auto dir = nodes_.find(path);
+  if (dir == nodes_.end() || dir->second.type != EntryType::kDirectory) return Lookup::kAbsent;
   std::vector<std::pair<std::size_t, std::string>> found;
   for (const auto& [name, node] : nodes_) {
     if (name != "." && name != "/" && ParentOf(name) == path) {
@@ -89,22 +115,25 @@ std::vector<std::string> FakeHost::ListDirectory(const std::string& path) {
     }
   }
   std::sort(found.begin(), found.end());
-  std::vector<std::string> names;
-  for (auto& entry : found) names.push_back(entry.second);
-  return names;
+  for (auto& entry : found) {
+    if (!visit(entry.second)) break;
+  }
+  return Lookup::kFound;
 }
 
-std::optional<HostEntry> FakeHost::Stat(const std::string& path) {
+Lookup FakeHost::Stat(const std::string& path, HostEntry& entry) {
+  if (!Allow("stat")) return Lookup::kFailed;
   auto it = nodes_.find(path);
-  if (it == nodes_.end()) return std::nullopt;
-  return HostEntry{it->second.type, it->second.ownerWritable};
+  if (it == nodes_.end()) return Lookup::kAbsent;
+  entry = it->second.Entry();
+  return Lookup::kFound;
 }
 
 std::unique_ptr<HostFile> FakeHost::OpenReadWrite(const std::string& path) {
   auto it = nodes_.find(path);
   if (!Allow("open") || it == nodes_.end()) return nullptr;
   Node& node = it->second;
-  return std::make_unique<FakeFile>(*this, node.bytes, HostEntry{node.type, node.ownerWritable});
+  return std::make_unique<FakeFile>(*this, node.bytes, node.Entry());
 }
 
 bool FakeHost::Allow(const std::string& operation) {

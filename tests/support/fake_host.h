@@ -20,6 +20,8 @@ class FakeHost : public Host {
   // The tree. Paths are host paths: "FILES.BBS", "area/FILES.BBS", "/srv/area".
   void AddDirectory(const std::string& path);
   void AddFile(const std::string& path, const std::string& bytes, bool ownerWritable = true);
+  // The modification time Stat reports, nanoseconds; 0 for every entry until set.
+  void SetModified(const std::string& path, std::int64_t modified);
   void AddDevice(const std::string& path);
   const std::string& Contents(const std::string& path) const;
 
@@ -33,19 +35,23 @@ class FakeHost : public Host {
     clock = LocalTime{year, month, day, weekday};
   }
 
-  // Every file operation ("open", "read", "write", "sync", "close") is logged and asked of
-  // fault first; when it answers true the operation fails.
+  // Every host call is logged by its name and asked of fault first; when fault answers
+  // true the call fails the way the real one can: "output" writes nothing and says so,
+  // "terminal" and "locale" answer no, "variable" and "clock" have no value, "list" and
+  // "stat" cannot read, "open" gives no file, "read", "write", "sync" and "close" fail,
+  // "status" cannot tell what the file is.
   std::function<bool(const std::string& operation)> fault;
   std::vector<std::string> operations;
+  static const std::vector<std::string>& AllOperations();
 
   // Host
-  void WriteOutput(const std::string& bytes) override { output += bytes; }
-  bool OutputIsTerminal() override { return terminal; }
-  bool LocaleIsUtf8() override { return utf8; }
+  bool WriteOutput(const std::string& bytes) override;
+  bool OutputIsTerminal() override { return Allow("terminal") && terminal; }
+  bool LocaleIsUtf8() override { return Allow("locale") && utf8; }
   std::optional<std::string> GetVariable(const std::string& name) override;
-  std::optional<LocalTime> ReadLocalClock() override { return clock; }
-  std::vector<std::string> ListDirectory(const std::string& path) override;
-  std::optional<HostEntry> Stat(const std::string& path) override;
+  std::optional<LocalTime> ReadLocalClock() override;
+  Lookup ListDirectory(const std::string& path, const NameVisitor& visit) override;
+  Lookup Stat(const std::string& path, HostEntry& entry) override;
   std::unique_ptr<HostFile> OpenReadWrite(const std::string& path) override;
 
   // Whether an operation of that kind may go ahead; logs it either way.
@@ -57,6 +63,8 @@ class FakeHost : public Host {
     std::string bytes;
     bool ownerWritable = true;
     std::size_t order = 0;
+    std::int64_t modified = 0;
+    HostEntry Entry() const { return HostEntry{type, ownerWritable, modified}; }
   };
   void Add(const std::string& path, Node node);
 
