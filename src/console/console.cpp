@@ -17,16 +17,20 @@ bool IsSet(Host& host, const char* name) {
   return value && !value->empty();
 }
 
-bool WantsStyle(Host& host) {
+bool WantsStyle(Host& host, bool terminal) {
   std::optional<std::string> force = host.GetVariable("CLICOLOR_FORCE");
   if (force && !force->empty() && *force != "0") return true;
-  if (!host.OutputIsTerminal() || IsSet(host, "NO_COLOR")) return false;
+  if (!terminal || IsSet(host, "NO_COLOR")) return false;
   return host.GetVariable("TERM").value_or("") != "dumb";
 }
 
 }  // namespace
 
-Console::Console(Host& host) : host_(host), styled_(WantsStyle(host)), utf8_(host.LocaleIsUtf8()) {}
+Console::Console(Host& host)
+    : host_(host),
+      terminal_(host.OutputIsTerminal()),
+      styled_(WantsStyle(host, terminal_)),
+      utf8_(host.LocaleIsUtf8()) {}
 
 void Console::ClearScreen() {
   if (styled_) pending_ += "\x1b[H\x1b[2J";
@@ -53,10 +57,15 @@ void Console::WriteColoured(std::string_view text) {
 
 void Console::WriteStdout(std::string_view text) {
   for (char c : text) {
+    // A bell sounds only on a terminal; in a log or a pipe it is a stray control byte.
+    if (c == '\a') {
+      if (terminal_) pending_ += c;
+      continue;
+    }
     pending_ += c;
     if (c == '\n') {
       column_ = 0;
-    } else if (c != '\a') {
+    } else {
       Advance();
     }
   }

@@ -22,7 +22,7 @@ class Console {
   void SetTextColour(int colour);
   // Text of a piece: each byte is a code page 437 character taking one column.
   void WriteColoured(std::string_view text);
-  // The program's own line ends and bells, passed through unchanged.
+  // The program's own line ends and bells; bells only when standard output is a terminal.
   void WriteStdout(std::string_view text);
   // Restores the terminal's own colours if any were set and sends what is still held.
   void Finish();
@@ -36,6 +36,7 @@ class Console {
   void Flush();
 
   Host& host_;
+  bool terminal_;  // bells are written only then
   bool styled_;
   bool utf8_;
   bool coloured_ = false;

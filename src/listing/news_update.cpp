@@ -9,13 +9,15 @@
 
 namespace kelmar {
 
-std::optional<std::size_t> NewsNameLength(const Word& word, const std::string& found,
-                                          std::size_t baseLength) {
+std::optional<std::size_t> NewsNameLength(const Word& word, const std::string& found) {
   std::size_t point = word.head.find('.');
-  if (point == std::string::npos || point >= 9 || point < baseLength) return std::nullopt;
+  if (point == std::string::npos || point >= 9) return std::nullopt;
   // Copying the found name into a word whose point stands elsewhere would either carry
   // bytes that are not the found name's own or leave a name no file has: such a word
-  // cannot name this file in place, and the search goes on past it.
+  // cannot name this file in place, and the search goes on past it. A found name without
+  // an extension has its "point" at its end. A point inside the news base itself (/Fab.c)
+  // is no reason to pass a word over: its name part then lies within the base, which it
+  // shares with the found file, so it already names that file.
   if (std::min(found.find('.'), found.size()) != point) return std::nullopt;
   return point;
 }
@@ -34,7 +36,7 @@ void UpdateNewsEntry(RunState& run) {
   if (found->size() >= baseLength) {
     std::string_view prefix = std::string_view(*found).substr(0, baseLength);
     while (std::optional<Word> word = ReadListingWord(run, {&prefix, 1})) {
-      std::optional<std::size_t> nameLength = NewsNameLength(*word, *found, baseLength);
+      std::optional<std::size_t> nameLength = NewsNameLength(*word, *found);
       if (!nameLength) continue;
       if (word->head.compare(0, *nameLength, *found, 0, *nameLength) == 0) {
         ReportAlreadyUpdated(run);

@@ -2,6 +2,7 @@
 
 #include "console/help.h"
 #include "console/message.h"
+#include "listing/entry_kind.h"
 #include "listing/listing_open.h"
 #include "listing/reports.h"
 
@@ -9,9 +10,11 @@ namespace kelmar {
 
 namespace {
 
-bool Present(RunState& run, const std::string& archived, const std::string& unarchived) {
-  const std::string& base = run.flags.unarchived == 'y' ? unarchived : archived;
-  return FindWeeklyFile(run, base + "*").has_value();
+// The check looks for the very names the listing is about to be given: any file of the
+// right stem would let last week's files pass, and the listing would then name this
+// week's, which are not there.
+bool Present(RunState& run, const EntryKind& kind) {
+  return FindWeeklyFile(run, ThisWeeksName(kind)).has_value();
 }
 
 }  // namespace
@@ -30,10 +33,8 @@ void CheckWeeklyFiles(RunState& run) {
     run.flags.listingFound = 'n';
     ReportNotFound(run);
   }
-  if (!Present(run, run.diffBase, run.unarchivedDiffBase)) ReportNotFound(run);
-  if (run.flags.singleFile == 'n' && !Present(run, run.listBase, run.unarchivedListBase)) {
-    ReportNotFound(run);
-  }
+  if (!Present(run, DiffEntryKind(run))) ReportNotFound(run);
+  if (run.flags.singleFile == 'n' && !Present(run, ListEntryKind(run))) ReportNotFound(run);
 }
 
 void ReportNotFound(RunState& run) {
@@ -42,20 +43,14 @@ void ReportNotFound(RunState& run) {
   WriteMessage(os, {});
   if (f.newsMode == 'y' && f.listingFound == 'y') {
     WritePieces(os, {{kYellow, " " + run.newsBase}});
-  } else if (f.singleFile == 'y' && f.listingFound == 'y' && f.unarchived == 'n') {
-    WritePieces(os, {{kYellow, " " + run.diffBase + "??"}});
-  } else if (f.singleFile == 'y' && f.listingFound == 'y') {
-    WritePieces(os, {{kYellow, " " + run.unarchivedDiffBase + "*"}});
   } else if (f.listingFound == 'n') {
     WritePieces(os, {{kYellow, " " + run.listingName}});
-  } else if (f.unarchived == 'n') {
-    WritePieces(os, {{kYellow, " " + run.diffBase + "??"},
-                     {kLightRed, " or"},
-                     {kYellow, " " + run.listBase + "??"}});
+  } else if (f.singleFile == 'y') {
+    WritePieces(os, {{kYellow, " " + ThisWeeksName(DiffEntryKind(run))}});
   } else {
-    WritePieces(os, {{kYellow, " " + run.unarchivedDiffBase + "*"},
+    WritePieces(os, {{kYellow, " " + ThisWeeksName(DiffEntryKind(run))},
                      {kLightRed, " or"},
-                     {kYellow, " " + run.unarchivedListBase + "*"}});
+                     {kYellow, " " + ThisWeeksName(ListEntryKind(run))}});
   }
   if (f.pathGiven == 'y') {
     WritePieces(os, {{kLightRed, " not found in"},

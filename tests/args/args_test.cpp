@@ -24,8 +24,8 @@ struct SwitchCase {
 };
 
 TEST(ParseSwitch, EachSwitchAndEachRefusal) {
-  const std::string ooops = kB + " Ooops!  Only 0-6 are valid offset parameters!\n\a\n";
-  const std::string invalid = kB + " Invalid /option parameter\n\a\n";
+  const std::string ooops = kB + " Ooops!  Only 0-6 are valid offset parameters!\n\n";
+  const std::string invalid = kB + " Invalid /option parameter\n\n";
   auto fName = [](const std::string& name, const std::string& why) {
     return kB + " /Fxxxxx parameter name: " + name + why + HelpHint();
   };
@@ -148,7 +148,7 @@ TEST(ListingName, ARefusedValueIsShownWholeAndUpperCased) {
     EXPECT_EQ(
         AfterBanner(out),
         Wrapped(kB + " KELMAR environment variable: " + ToUpperAscii(value) + " is invalid!\n\n" +
-                kB + " Only a VALID DOS Filename (with no path specifier) can be used.\n\a\a\n"));
+                kB + " Only a VALID DOS Filename (with no path specifier) can be used.\n\n"));
     EXPECT_EQ(host.Contents("FILES.BBS"), "NODEDIFF.A24 NODELIST.A24");
   }
 }

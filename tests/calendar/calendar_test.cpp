@@ -68,7 +68,7 @@ TEST(ReadDayOfYear, UnreadableClockEndsTheRunBeforeTheBanner) {
   host.AddFile("FILES.BBS", "NODEDIFF.A24\r\n");
   Outcome out = RunFake(host);
   EXPECT_EQ(out.code, 1);
-  EXPECT_EQ(out.output, kB + " Error reading dostime\n\a\a\n");
+  EXPECT_EQ(out.output, kB + " Error reading dostime\n\n");
 }
 
 TEST(ReadDayOfYear, MonthOutsideTheYearIsAnError) {

@@ -72,7 +72,8 @@ TEST(Console, NoResetWhenNoColourWasSet) {
 }
 
 TEST(Console, ALineThatFillsEightyColumnsMovesToTheNext) {
-  FakeHost host;
+  FakeHost host = Terminal();
+  host.variables["NO_COLOR"] = "1";
   std::string out = Render(host, [](Console& c) {
     c.WriteColoured(std::string(79, 'a'));
     c.WriteStdout("\a");  // a bell takes no column
@@ -105,7 +106,34 @@ TEST(Console, Utf8LocaleShowsCodePage437Glyphs) {
     c.WriteColoured("\xfe A\x1b]0;x\x07\x7f\x82\x01");
     c.WriteStdout("\n\a");
   });
-  EXPECT_EQ(out, "\u25a0 A\u2190]0;x\u2022\u2302\u00e9\u263a\n\a");
+  EXPECT_EQ(out, "\u25a0 A\u2190]0;x\u2022\u2302\u00e9\u263a\n");
+}
+
+// A bell sounds on a terminal only; in a log, a pipe or under cron it would be a stray
+// control byte. Forcing colours does not force bells.
+TEST(Console, BellsOnlyOnATerminal) {
+  struct Case {
+    bool terminal;
+    std::map<std::string, std::string> variables;
+    std::string out;
+  };
+  const Case cases[] = {
+      {.terminal = true, .variables = {}, .out = "a\n\a\a\n"},
+      {.terminal = true, .variables = {{"NO_COLOR", "1"}}, .out = "a\n\a\a\n"},
+      {.terminal = true, .variables = {{"TERM", "dumb"}}, .out = "a\n\a\a\n"},
+      {.terminal = false, .variables = {}, .out = "a\n\n"},
+      {.terminal = false, .variables = {{"CLICOLOR_FORCE", "1"}}, .out = "a\n\n"},
+  };
+  for (const Case& c : cases) {
+    FakeHost host;
+    host.terminal = c.terminal;
+    host.variables = c.variables;
+    std::string out = Render(host, [](Console& console) {
+      console.WriteColoured("a");
+      console.WriteStdout("\n\a\a\n");
+    });
+    EXPECT_EQ(out, c.out) << "terminal " << c.terminal << " variables " << c.variables.size();
+  }
 }
 
 TEST(Console, Utf8GlyphsTakeOneColumnEach) {

@@ -113,10 +113,10 @@ TEST(CommandLine, EveryFaultWithItsMessage) {
        {},
        2,
        kB + " /Fxxxxx parameter name: X is less than the 2 required characters!" + hint},
-      {{"/"}, {}, 7, kB + " Invalid /option parameter\n\a\n" + help},
-      {{"/A", "/Q"}, {}, 7, kB + " Invalid /option parameter\n\a\n" + help},
-      {{"/O"}, {}, 7, kB + " Ooops!  Only 0-6 are valid offset parameters!\n\a\n" + help},
-      {{"/Ox", "nd"}, {}, 7, kB + " Ooops!  Only 0-6 are valid offset parameters!\n\a\n" + help},
+      {{"/"}, {}, 7, kB + " Invalid /option parameter\n\n" + help},
+      {{"/A", "/Q"}, {}, 7, kB + " Invalid /option parameter\n\n" + help},
+      {{"/O"}, {}, 7, kB + " Ooops!  Only 0-6 are valid offset parameters!\n\n" + help},
+      {{"/Ox", "nd"}, {}, 7, kB + " Ooops!  Only 0-6 are valid offset parameters!\n\n" + help},
       {{"/H", "nd", "nl"}, {}, 7, help},
       {{"x", "/A", "y", "z"}, {}, 7, help},
       {{"/A", "x", "y", "z", "w"}, {}, 7, help},
@@ -126,7 +126,7 @@ TEST(CommandLine, EveryFaultWithItsMessage) {
        {{"KELMAR", "files.bbsx"}},
        1,
        kB + " KELMAR environment variable: FILES.BBSX is invalid!\n\n" + kB +
-           " Only a VALID DOS Filename (with no path specifier) can be used.\n\a\a\n"},
+           " Only a VALID DOS Filename (with no path specifier) can be used.\n\n"},
   };
   for (const FaultCase& c : cases) {
     TempDir dir;

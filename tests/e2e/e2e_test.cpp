@@ -101,7 +101,7 @@ TEST_F(Binary, EveryExitCodeWithItsMessage) {
        kEntries,
        1,
        kB + " KELMAR environment variable: C:\\FILES.BBS is invalid!\n\n" + kB +
-           " Only a VALID DOS Filename (with no path specifier) can be used.\n\a\a\n"},
+           " Only a VALID DOS Filename (with no path specifier) can be used.\n\n"},
       {"StemTooLong",
        {"nodediff99"},
        {},
@@ -160,13 +160,13 @@ TEST_F(Binary, EveryExitCodeWithItsMessage) {
        {},
        kEntries,
        7,
-       kB + " Invalid /option parameter\n\a\n" + HelpScreen()},
+       kB + " Invalid /option parameter\n\n" + HelpScreen()},
       {"BadOffset",
        {"/O7"},
        {},
        kEntries,
        7,
-       kB + " Ooops!  Only 0-6 are valid offset parameters!\n\a\n" + HelpScreen()},
+       kB + " Ooops!  Only 0-6 are valid offset parameters!\n\n" + HelpScreen()},
   };
   for (const ExitCase& c : cases) {
     fs::remove(area / "FILES.BBS");
@@ -304,7 +304,7 @@ TEST_F(Binary, AFailedWriteSyncOrCloseEndsWithTheDiskError) {
     EXPECT_EQ(result.output,
               Banner() + Line(" Using: FILES.BBS") + Line(" The Julian date today is: 135") +
                   Line(" NODEDIFF.A24 now NODEDIFF.A31") + Line(" NODELIST.A24 now NODELIST.A31") +
-                  Line(" Abnormal program termination or disk error occured", "\n\a\a\n"))
+                  Line(" Abnormal program termination or disk error occured", "\n\n"))
         << c.name;
     std::string after = area.Read("FILES.BBS");
     EXPECT_EQ(after.size(), kEntries.size());

@@ -110,12 +110,12 @@ TEST(Stress, HugeArgumentsAndHighBytes) {
        {{"KELMAR", huge}},
        1,
        Wrapped(kB + " KELMAR environment variable: " + std::string(8192, 'K') + " is invalid!\n\n" +
-               kB + " Only a VALID DOS Filename (with no path specifier) can be used.\n\a\a\n")},
+               kB + " Only a VALID DOS Filename (with no path specifier) can be used.\n\n")},
       {{},
        {{"KELMAR", "f\xe9.bbs"}},
        1,
        kB + " KELMAR environment variable: F\xe9.BBS is invalid!\n\n" + kB +
-           " Only a VALID DOS Filename (with no path specifier) can be used.\n\a\a\n"},
+           " Only a VALID DOS Filename (with no path specifier) can be used.\n\n"},
       {{"n\xe9"}, {}, 4, kB + " N\xe9.A?? not found in current directory" + HelpHint()},
       // Only the letters a to z change case: \xc9 is no capital of \xe9, so this is a stem.
       {{"D\xc9P\xd4T"}, {}, 4, kB + " D\xc9P\xd4T.A?? not found in current directory" + HelpHint()},
@@ -155,9 +155,8 @@ TEST(Stress, FailedSystemCallsThroughLibfiu) {
     invocation.fiu = c.point;
     Result result = RunIn(dir, {}, invocation);
     EXPECT_EQ(result.code, c.code) << c.point << result.output;
-    std::string last = c.code == 3
-                           ? kB + " FILES.BBS not found in current directory" + HelpHint()
-                           : kB + " Abnormal program termination or disk error occured\n\a\a\n";
+    std::string last = c.code == 3 ? kB + " FILES.BBS not found in current directory" + HelpHint()
+                                   : kB + " Abnormal program termination or disk error occured\n\n";
     EXPECT_EQ(
         result.output.substr(result.output.size() - std::min(result.output.size(), last.size())),
         last)

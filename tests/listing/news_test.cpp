@@ -89,8 +89,49 @@ INSTANTIATE_TEST_SUITE_P(
                  0,
                  "NODEDIFF.A24 NODELIST.A24 FNEWS523.ZIP"},
         NewsCase{"NoEntry", "NODEDIFF.A24 fnews512.zip\r\n", {"FNEWS523.ZIP"}, {"/F"}, 5, ""},
-        NewsCase{"NoNewsFile", "FNEWS512.ZIP", {"SNEWS523.ZIP"}, {"/F"}, 4, ""}),
+        NewsCase{"NoNewsFile", "FNEWS512.ZIP", {"SNEWS523.ZIP"}, {"/F"}, 4, ""},
+        // A point inside the news base: the word's name part lies within the base, which
+        // it shares with the found file, so it already names that file.
+        NewsCase{"PointInTheNewsBase", "AB.CXY n\r\n", {"AB.CDE"}, {"/Fab.c"}, 6, ""},
+        NewsCase{"PointInTheNewsBaseWithAnotherFile",
+                 "AB.CXY n\r\n",
+                 {"AB.CDE", "AB.ZZZ"},
+                 {"/Fab.c"},
+                 6,
+                 ""}),
     [](const auto& p) { return std::string(p.param.name); });
+
+// Several news files: the one modified last is taken, and among equal times the greatest
+// name, whatever order the directory lists them in.
+TEST(NewsRewrite, TheNewestNewsFileIsTaken) {
+  struct File {
+    std::string name;
+    std::int64_t modified;
+  };
+  struct Case {
+    std::vector<File> files;  // in the directory's own order
+    std::string after;
+  };
+  const Case cases[] = {
+      {.files = {{"FNEWS550.ZIP", 200}, {"FNEWS551.ZIP", 100}}, .after = "FNEWS550.ZIP n\r\n"},
+      {.files = {{"FNEWS551.ZIP", 100}, {"FNEWS550.ZIP", 200}}, .after = "FNEWS550.ZIP n\r\n"},
+      {.files = {{"FNEWS549.ZIP", 100}, {"FNEWS551.ZIP", 300}, {"FNEWS550.ZIP", 200}},
+       .after = "FNEWS551.ZIP n\r\n"},
+      {.files = {{"FNEWS551.ZIP", 100}, {"FNEWS550.ZIP", 100}}, .after = "FNEWS551.ZIP n\r\n"},
+      {.files = {{"FNEWS550.ZIP", 100}, {"fnews551.zip", 100}, {"FNEWS549.ZIP", 100}},
+       .after = "FNEWS551.ZIP n\r\n"},
+  };
+  for (const Case& c : cases) {
+    FakeHost host = Area("FNEWS512.ZIP n\r\n", {});
+    for (const File& f : c.files) {
+      host.AddFile(f.name, "news");
+      host.SetModified(f.name, f.modified);
+    }
+    Outcome out = RunFake(host, {"/F"});
+    EXPECT_EQ(out.code, 0) << c.after;
+    EXPECT_EQ(host.Contents("FILES.BBS"), c.after);
+  }
+}
 
 TEST(NewsRewrite, MessagesOfEachOutcome) {
   const std::string using_ = Line(" Using: FILES.BBS");
@@ -141,7 +182,7 @@ TEST(NewsRewrite, FailedCloseIsADiskErrorWhetherOrNotAnEntryWasWritten) {
     host.fault = [](const std::string& op) { return op == "close"; };
     Outcome out = RunFake(host, {"/F"});
     EXPECT_EQ(out.code, 1) << listing;
-    EXPECT_NE(out.output.find(" Abnormal program termination or disk error occured\n\a\a\n"),
+    EXPECT_NE(out.output.find(" Abnormal program termination or disk error occured\n\n"),
               std::string::npos);
   }
 }

@@ -19,7 +19,7 @@ class NodelistRewrite : public ::testing::TestWithParam<RewriteCase> {};
 TEST_P(NodelistRewrite, ChangesOnlyTheDigitsOfTheEntries) {
   const RewriteCase& c = GetParam();
   FakeHost host =
-      Area(c.listing, {"NODEDIFF.A24", "NODELIST.A24", "ND.A24", "NODEDIFF.124", "NODELIST.124"});
+      Area(c.listing, {"NODEDIFF.A31", "NODELIST.A31", "ND.A31", "NODEDIFF.131", "NODELIST.131"});
   Outcome out = RunFake(host, c.args);
   EXPECT_EQ(out.code, c.code) << out.output;
   EXPECT_EQ(host.Contents("FILES.BBS"), c.after.empty() ? c.listing : c.after);
@@ -102,8 +102,26 @@ INSTANTIATE_TEST_SUITE_P(
                     {"nd"},
                     0,
                     "ND.A31 x\r\nNODELIST.A31 y\r\n"},
+        RewriteCase{"Unarchived",
+                    "NODEDIFF.A24 NODEDIFF.124 NODELIST.A24 NODELIST.124",
+                    {"/N"},
+                    0,
+                    "NODEDIFF.A24 NODEDIFF.131 NODELIST.A24 NODELIST.131"},
         RewriteCase{
-            "Unarchived", "NODEDIFF.124 NODELIST.A12", {"/N"}, 0, "NODEDIFF.131 NODELIST.131"},
+            "ArchivedNamesAreNoUnarchivedEntries", "NODEDIFF.124 NODELIST.A12", {"/N"}, 5, ""},
+        RewriteCase{"PatternsAndRealNamesArePassedOver",
+                    " Weekly: NODEDIFF.A?? + NODELIST.A??\r\nNODEDIFF.ARC NODELIST.Z NODEDIFF.A2x "
+                    "NODELIST.A-1 NODEDIFF.A24 d\r\nNODELIST.A24 l\r\n",
+                    {},
+                    0,
+                    " Weekly: NODEDIFF.A?? + NODELIST.A??\r\nNODEDIFF.ARC NODELIST.Z NODEDIFF.A2x "
+                    "NODELIST.A-1 NODEDIFF.A31 d\r\nNODELIST.A31 l\r\n"},
+        RewriteCase{"OnlyPatternsIsNoEntry", "NODEDIFF.A?? NODELIST.A??\r\n", {}, 5, ""},
+        RewriteCase{"APatternThatLooksCurrentIsNoEntry",
+                    "NODEDIFF.A3? NODELIST.A31x NODEDIFF.A24 NODELIST.A24",
+                    {},
+                    6,
+                    ""},
         RewriteCase{"UnarchivedCurrent", "NODEDIFF.131 NODELIST.124", {"/N"}, 6, ""}),
     [](const auto& p) { return std::string(p.param.name); });
 
@@ -113,6 +131,18 @@ TEST(NodelistRewrite, ReportsEachChangeAndSuccess) {
   EXPECT_EQ(AfterBanner(out), kReportLines + Line(" NODEDIFF.A24 now NODEDIFF.A31") +
                                   Line(" NODELIST.A24 now NODELIST.A31") +
                                   Line(" FILES.BBS was successfully updated"));
+}
+
+// Two equal stems make one word both entries: the second rewrite finds it as the first
+// one left it, and its report line shows it so.
+TEST(NodelistRewrite, TwoEqualStemsReportTheWordAsTheSecondRewriteFindsIt) {
+  FakeHost host = Area("ND.A24 x\r\n", {"ND.A31"});
+  Outcome out = RunFake(host, {"nd", "nd"});
+  EXPECT_EQ(out.code, 0);
+  EXPECT_EQ(AfterBanner(out), kReportLines + Line(" ND.A24 now ND.A31") +
+                                  Line(" ND.A31 now ND.A31") +
+                                  Line(" FILES.BBS was successfully updated"));
+  EXPECT_EQ(host.Contents("FILES.BBS"), "ND.A31 x\r\n");
 }
 
 TEST(NodelistRewrite, MessagesOfTheRunsThatChangeNothing) {
@@ -134,8 +164,8 @@ TEST(NodelistRewrite, MessagesOfTheRunsThatChangeNothing) {
       {"NODELIST.A24", {"/n", "nd"}, kB + " ND.* not found in FILES.BBS" + HelpHint()},
   };
   for (const Case& c : cases) {
-    FakeHost host = Area(c.listing, {"NODEDIFF.A24", "NODELIST.A24", "ND.A24", "ND.124",
-                                     "NODEDIFF.124", "NODELIST.124"});
+    FakeHost host = Area(c.listing, {"NODEDIFF.A31", "NODELIST.A31", "ND.A31", "ND.131",
+                                     "NODEDIFF.131", "NODELIST.131"});
     EXPECT_EQ(AfterBanner(RunFake(host, c.args)), kReportLines + c.tail) << c.listing;
   }
 }
@@ -170,7 +200,7 @@ TEST(NodelistRewrite, FailedWriteSyncOrCloseIsADiskError) {
     EXPECT_EQ(AfterBanner(out),
               kReportLines + Line(" NODEDIFF.A24 now NODEDIFF.A31") +
                   Line(" NODELIST.A24 now NODELIST.A31") +
-                  Line(" Abnormal program termination or disk error occured", "\n\a\a\n"))
+                  Line(" Abnormal program termination or disk error occured", "\n\n"))
         << failing;
     if (std::string(failing) == "write") {
       EXPECT_EQ(host.Contents("FILES.BBS"), kEntries);
@@ -184,7 +214,7 @@ TEST(NodelistRewrite, FailedReadIsADiskErrorNotAMissingEntry) {
   Outcome out = RunFake(host);
   EXPECT_EQ(out.code, 1);
   EXPECT_EQ(AfterBanner(out),
-            kReportLines + Line(" Abnormal program termination or disk error occured", "\n\a\a\n"));
+            kReportLines + Line(" Abnormal program termination or disk error occured", "\n\n"));
   EXPECT_EQ(host.Contents("FILES.BBS"), kEntries);
 }
 

@@ -23,8 +23,6 @@ TEST_P(Presence, RefusesToTouchTheListingWithoutTheWeeksFiles) {
   const PresenceCase& c = GetParam();
   FakeHost host = Area(kEntries, c.files);
   host.AddDirectory("AREA");
-  host.AddDirectory("NODEDIFF.A19");
-  host.AddDevice("NODELIST.A19");
   Outcome out = RunFake(host, c.args);
   EXPECT_EQ(out.code, c.code) << out.output;
   if (!c.message.empty()) {
@@ -35,58 +33,100 @@ TEST_P(Presence, RefusesToTouchTheListingWithoutTheWeeksFiles) {
   }
 }
 
+// Tuesday 14 May 2024: this week's files carry day 131, last week's day 124.
 INSTANTIATE_TEST_SUITE_P(
     Files, Presence,
     ::testing::Values(
-        PresenceCase{"LastWeeksFilesCount", {"NODEDIFF.A05", "NODELIST.A05"}, {}, 0, ""},
+        PresenceCase{"ThisWeeksFiles", {"NODEDIFF.A31", "NODELIST.A31"}, {}, 0, ""},
+        PresenceCase{"ThisWeeksFilesInLowerCase", {"nodediff.a31", "NodeList.A31"}, {}, 0, ""},
+        PresenceCase{
+            "LastWeeksFilesOnly",
+            {"NODEDIFF.A24", "NODELIST.A24"},
+            {},
+            4,
+            kB + " NODEDIFF.A31 or NODELIST.A31 not found in current directory" + HelpHint()},
         PresenceCase{
             "NoDiff",
-            {"NODELIST.A24"},
+            {"NODELIST.A31", "NODEDIFF.A24"},
             {},
             4,
-            kB + " NODEDIFF.A?? or NODELIST.A?? not found in current directory" + HelpHint()},
+            kB + " NODEDIFF.A31 or NODELIST.A31 not found in current directory" + HelpHint()},
         PresenceCase{
             "NoList",
-            {"NODEDIFF.A24"},
+            {"NODEDIFF.A31", "NODELIST.A24"},
             {},
             4,
-            kB + " NODEDIFF.A?? or NODELIST.A?? not found in current directory" + HelpHint()},
+            kB + " NODEDIFF.A31 or NODELIST.A31 not found in current directory" + HelpHint()},
         PresenceCase{
-            "DirectoryAndDeviceDoNotCount",
-            {},
+            "ALongerNameIsNotTheFile",
+            {"NODEDIFF.A310", "NODEDIFF.A31.PART", "NODELIST.A31"},
             {},
             4,
-            kB + " NODEDIFF.A?? or NODELIST.A?? not found in current directory" + HelpHint()},
+            kB + " NODEDIFF.A31 or NODELIST.A31 not found in current directory" + HelpHint()},
         PresenceCase{
             "OtherLetter",
-            {"NODEDIFF.A24", "NODELIST.A24"},
+            {"NODEDIFF.A31", "NODELIST.A31"},
             {"/Z"},
             4,
-            kB + " NODEDIFF.Z?? or NODELIST.Z?? not found in current directory" + HelpHint()},
-        PresenceCase{"SingleStemNeedsNoList", {"ND.A24"}, {"nd"}, 5, ""},
+            kB + " NODEDIFF.Z31 or NODELIST.Z31 not found in current directory" + HelpHint()},
+        PresenceCase{"OtherLetterPresent", {"NODEDIFF.Z31", "NODELIST.Z31"}, {"/Z"}, 5, ""},
+        PresenceCase{"SingleStemNeedsNoList", {"ND.A31"}, {"nd"}, 5, ""},
         PresenceCase{"SingleStemMissing",
-                     {"NODELIST.A24"},
+                     {"ND.A24", "NODEDIFF.A31", "NODELIST.A31"},
                      {"nd"},
                      4,
-                     kB + " ND.A?? not found in current directory" + HelpHint()},
-        PresenceCase{
-            "UnarchivedSeesArchivedNames", {"NODEDIFF.A17", "NODELIST.A17"}, {"/N"}, 0, ""},
-        PresenceCase{"UnarchivedMissing",
-                     {"NODEDIFF.A24"},
-                     {"/N"},
+                     kB + " ND.A31 not found in current directory" + HelpHint()},
+        PresenceCase{"TwoStems", {"ND.A31", "NL.A31"}, {"nd", "nl"}, 5, ""},
+        PresenceCase{"TwoStemsOneMissing",
+                     {"ND.A31", "NL.A24"},
+                     {"nd", "nl"},
                      4,
-                     kB + " NODEDIFF.* or NODELIST.* not found in current directory" + HelpHint()},
+                     kB + " ND.A31 or NL.A31 not found in current directory" + HelpHint()},
+        PresenceCase{"Unarchived", {"NODEDIFF.131", "NODELIST.131"}, {"/N"}, 5, ""},
+        PresenceCase{
+            "UnarchivedDoesNotTakeArchivedNames",
+            {"NODEDIFF.A31", "NODELIST.A31", "NODEDIFF.124", "NODELIST.124"},
+            {"/N"},
+            4,
+            kB + " NODEDIFF.131 or NODELIST.131 not found in current directory" + HelpHint()},
         PresenceCase{"UnarchivedSingleMissing",
-                     {},
+                     {"ND.A31"},
                      {"/N", "nd"},
                      4,
-                     kB + " ND.* not found in current directory" + HelpHint()},
+                     kB + " ND.131 not found in current directory" + HelpHint()},
         PresenceCase{"InTheDirectoryGiven",
-                     {"NODEDIFF.A24", "NODELIST.A24"},
+                     {"NODEDIFF.A31", "NODELIST.A31"},
                      {"area"},
                      3,
                      kB + " FILES.BBS not found in AREA subdirectory" + HelpHint()}),
     [](const auto& p) { return std::string(p.param.name); });
+
+TEST(Presence, DirectoryAndDeviceDoNotCount) {
+  FakeHost host = Area(kEntries, {});
+  host.AddDirectory("NODEDIFF.A31");
+  host.AddDevice("NODELIST.A31");
+  Outcome out = RunFake(host);
+  EXPECT_EQ(out.code, 4);
+  EXPECT_EQ(AfterBanner(out),
+            kB + " NODEDIFF.A31 or NODELIST.A31 not found in current directory" + HelpHint());
+  EXPECT_EQ(host.Contents("FILES.BBS"), kEntries);
+}
+
+TEST(Presence, AFileAreaThatCannotBeReadIsADiskError) {
+  for (const char* failing : {"list", "stat"}) {
+    FakeHost host = Area(kEntries);
+    bool listingOpened = false;
+    host.fault = [&](const std::string& op) {
+      if (op == "open") listingOpened = true;
+      return listingOpened && op == failing;
+    };
+    Outcome out = RunFake(host);
+    EXPECT_EQ(out.code, 1) << failing;
+    EXPECT_EQ(AfterBanner(out), Line(" Abnormal program termination or disk error occured", "\n\n"))
+        << failing;
+    EXPECT_EQ(host.Contents("FILES.BBS"), kEntries);
+  }
+}
 
 TEST(Presence, MissingListingIsCodeThreeInEveryMode) {
   for (std::vector<std::string> args : {std::vector<std::string>{}, {"nd"}, {"/N"}}) {
@@ -111,12 +151,13 @@ TEST(Presence, WeeklyFilesInTheDirectoryGiven) {
   FakeHost host = Area("");
   host.AddDirectory("area");
   host.AddFile("area/files.bbs", kEntries);
-  host.AddFile("area/nodediff.a24", "x");
+  host.AddFile("area/nodediff.a31", "x");
+  host.AddFile("area/nodelist.a24", "x");
   Outcome out = RunFake(host, {"area"});
   EXPECT_EQ(out.code, 4);
   EXPECT_EQ(AfterBanner(out),
-            kB + " NODEDIFF.A?? or NODELIST.A?? not found in AREA subdirectory" + HelpHint());
-  host.AddFile("area/nodelist.a24", "x");
+            kB + " NODEDIFF.A31 or NODELIST.A31 not found in AREA subdirectory" + HelpHint());
+  host.AddFile("area/nodelist.a31", "x");
   EXPECT_EQ(RunFake(host, {"area"}).code, 0);
   EXPECT_EQ(host.Contents("area/files.bbs"), "NODEDIFF.A31 d\r\nNODELIST.A31 l\r\n");
 }

@@ -66,7 +66,7 @@ TEST(ClassifyArguments, EveryFormAndEveryFailure) {
       {{"/A", "/N", "nd", "nl", "nowhere"}, 2, missingPath("NOWHERE")},
       {six, 7, help},
       {{"/H", "nd"}, 7, help},
-      {{"/Q", "nd"}, 7, kB + " Invalid /option parameter\n\a\n" + help},
+      {{"/Q", "nd"}, 7, kB + " Invalid /option parameter\n\n" + help},
       {{"nd", "/H"}, {}, "", "ND.A", "/H.A"},
   };
   for (const FormCase& c : cases) {

@@ -25,14 +25,14 @@ TEST(FaultSweep, NoFailedOperationIsReportedAsSuccess) {
   const SweepCase cases[] = {
       {"TwoEntries", "NODEDIFF.A24 d\r\nNODELIST.A24 l\r\n", {}, {}},
       {"FarApart", "NODEDIFF.A24 d\r\n" + big + "NODELIST.A24 l\r\n", {}, {}},
-      {"Single", "ND.A24 d\r\n", {"nd"}, {"ND.A24"}},
+      {"Single", "ND.A24 d\r\n", {"nd"}, {"ND.A31"}},
       {"News", big + "FNEWS512.ZIP n\r\n", {"/F"}, {"FNEWS523.ZIP"}},
       {"AlreadyUpdated", "NODEDIFF.A31 d\r\nNODELIST.A24 l\r\n", {}, {}},
       {"NoEntry", big, {}, {}},
   };
   std::set<std::string> seenKinds;
   for (const SweepCase& c : cases) {
-    std::vector<std::string> files = {"NODEDIFF.A24", "NODELIST.A24"};
+    std::vector<std::string> files = {"NODEDIFF.A31", "NODELIST.A31"};
     files.insert(files.end(), c.files.begin(), c.files.end());
     FakeHost clean = Area(c.listing, files);
     int cleanCode = RunFake(clean, c.args).code;

@@ -40,9 +40,20 @@ struct Expected {
 
 struct ModelKind {
   std::string prefix, suffix;
-  std::size_t length;
   const ModelWord* first = nullptr;
 };
+
+// An entry begins with the prefix, and every one of its digit places (as many as the
+// suffix has characters) holds a decimal digit 0 to 9; anything may follow them.
+bool IsModelEntry(const std::string& word, const ModelKind& kind) {
+  if (word.size() < kind.prefix.size() + kind.suffix.size()) return false;
+  if (word.substr(0, kind.prefix.size()) != kind.prefix) return false;
+  for (std::size_t i = 0; i < kind.suffix.size(); ++i) {
+    char c = word[kind.prefix.size() + i];
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
 
 Expected ModelNodelist(const std::string& bytes, std::vector<ModelKind> kinds) {
   std::vector<ModelWord> words = SplitWords(bytes);
@@ -51,7 +62,7 @@ Expected ModelNodelist(const std::string& bytes, std::vector<ModelKind> kinds) {
     for (const ModelKind& k : kinds) allMet = allMet && k.first;
     if (allMet) break;
     for (ModelKind& k : kinds) {
-      if (w.text.rfind(k.prefix, 0) != 0 || w.text.size() < k.length) continue;
+      if (!IsModelEntry(w.text, k)) continue;
       if (w.text.substr(k.prefix.size(), k.suffix.size()) == k.suffix) return {6, bytes};
       if (!k.first) k.first = &w;
     }
@@ -69,7 +80,7 @@ Expected ModelNews(const std::string& bytes, const std::string& found, std::size
   for (const ModelWord& w : SplitWords(bytes)) {
     if (w.text.compare(0, base, found, 0, base) != 0 || w.text.size() < base) continue;
     std::size_t point = w.text.find('.');
-    if (point == std::string::npos || point >= 9 || point < base || point != foundPoint) continue;
+    if (point == std::string::npos || point >= 9 || point != foundPoint) continue;
     if (w.text.compare(0, point, found, 0, point) == 0) return {6, bytes};
     std::string after = bytes;
     after.replace(w.offset + base, point - base, found.substr(base, point - base));
@@ -85,32 +96,31 @@ struct Mode {
 
 TEST(Model, ScanAndRewriteAgreeOverRandomListings) {
   const std::vector<std::string> pieces = {
-      "NODEDIFF.A", "NODELIST.A", "NODEDIFF.", "NODELIST.", "ND.A", "FNEWS", "24", "31", "131",
-      "1",          "A",          ".ZIP",      ".",         "523",  "512",   "??", "x",  "\xe9",
-      " ",          " ",          "\r\n",      "\n",        "\t",   "\x1a",  "\v", "\f"};
+      "NODEDIFF.A", "NODELIST.A", "NODEDIFF.", "NODELIST.", "ND.A", "FNEWS", "24",  "31",
+      "131",        "1",          "A",         ".ZIP",      ".",    "523",   "512", "??",
+      "x",          "\xe9",       " ",         " ",         "\r\n", "\n",    "\t",  "\x1a",
+      "\v",         "\f",         "RC",        "3?",        "0"};
   const Mode modes[] = {
-      {{}, {{"NODEDIFF.A", "31", 12}, {"NODELIST.A", "31", 12}}},
-      {{"/N"}, {{"NODEDIFF.", "131", 12}, {"NODELIST.", "131", 12}}},
-      {{"nd"}, {{"ND.A", "31", 6}}},
+      {{}, {{"NODEDIFF.A", "31"}, {"NODELIST.A", "31"}}},
+      {{"/N"}, {{"NODEDIFF.", "131"}, {"NODELIST.", "131"}}},
+      {{"nd"}, {{"ND.A", "31"}}},
       {{"/F"}, {}},
   };
   std::mt19937 random(135);
-  int agreed = 0;
   for (int round = 0; round < 4000; ++round) {
     std::string listing;
     for (int n = static_cast<int>(random() % 24); n > 0; --n) {
       listing += pieces[random() % pieces.size()];
     }
     const Mode& mode = modes[random() % std::size(modes)];
-    FakeHost host = Area(listing, {"NODEDIFF.A24", "NODELIST.A24", "ND.A24", "FNEWS523.ZIP"});
+    FakeHost host = Area(listing, {"NODEDIFF.A31", "NODELIST.A31", "ND.A31", "NODEDIFF.131",
+                                   "NODELIST.131", "FNEWS523.ZIP"});
     Outcome out = RunFake(host, mode.args);
     Expected expected = mode.kinds.empty() ? ModelNews(listing, "FNEWS523.ZIP", 5)
                                            : ModelNodelist(listing, mode.kinds);
     ASSERT_EQ(out.code, expected.code) << "[" << listing << "] " << mode.args.size();
     ASSERT_EQ(host.Contents("FILES.BBS"), expected.after) << "[" << listing << "]";
-    ++agreed;
   }
-  EXPECT_EQ(agreed, 4000);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #pragma once
 
 // A file area on the fake host, dated Tuesday 14 May 2024: today is day 135 and the target
-// Friday day 131, so this week's archived entries end in 31.
+// Friday day 131, so this week's archived entries end in 31 and this week's files, which
+// the area holds unless told otherwise, are NODEDIFF.A31 and NODELIST.A31.
 
 #include <string>
 #include <vector>
@@ -12,7 +13,7 @@
 namespace kelmar::testing {
 
 inline FakeHost Area(const std::string& listing,
-                     std::vector<std::string> files = {"NODEDIFF.A24", "NODELIST.A24"}) {
+                     std::vector<std::string> files = {"NODEDIFF.A31", "NODELIST.A31"}) {
   FakeHost host;
   host.SetDate(2024, 5, 14, 2);
   host.AddFile("FILES.BBS", listing);

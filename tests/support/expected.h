@@ -38,9 +38,10 @@ inline std::string Banner() {
          "\nWritten by the KELMAR developers\nMade for FidoNet sysops, POSIX edition\n\n";
 }
 
-// The help hint in plain text, with the bullet as the byte b.
+// The help hint in plain text, with the bullet as the byte b. Its bell sounds only on a
+// terminal; a log or a pipe gets the line ends alone.
 inline std::string HelpHint(const std::string& b = "\xfe") {
-  return "\n\n" + b + " Type Kelmar /h for Help\n\a\n";
+  return "\n\n" + b + " Type Kelmar /h for Help\n\n";
 }
 
 // The switch lines of the help screen, down to the blank line after the stems line.
