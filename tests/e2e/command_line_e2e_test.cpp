@@ -57,9 +57,9 @@ TEST(CommandLine, EveryAcceptedForm) {
     TempDir dir;
     for (const std::string& place : {std::string("."), std::string("area")}) {
       dir.Write(place + "/FILES.BBS", Listing({}));
-      for (const std::string& name : kNames) dir.Write(place + "/" + name + "24", "x");
-      dir.Write(place + "/NODEDIFF.124", "x");
-      dir.Write(place + "/NODELIST.124", "x");
+      for (const std::string& name : kNames) dir.Write(place + "/" + name + "31", "x");
+      dir.Write(place + "/NODEDIFF.131", "x");
+      dir.Write(place + "/NODELIST.131", "x");
     }
     Invocation invocation;
     invocation.args = c.args;
@@ -68,9 +68,9 @@ TEST(CommandLine, EveryAcceptedForm) {
     std::string label = ::testing::PrintToString(c.args);
     EXPECT_EQ(result.code, 0) << label << result.output;
     std::string changed = Listing(c.changed);
-    if (c.unarchived) {  // the first words that begin NODEDIFF. and NODELIST. are archived names
-      changed.replace(changed.find("NODEDIFF.A24"), 12, "NODEDIFF.131");
-      changed.replace(changed.find("NODELIST.A24"), 12, "NODELIST.131");
+    if (c.unarchived) {  // the archived names before them hold no digits where /N looks
+      changed.replace(changed.find("NODEDIFF.124"), 12, "NODEDIFF.131");
+      changed.replace(changed.find("NODELIST.124"), 12, "NODELIST.131");
     }
     EXPECT_EQ(dir.Read(c.inArea ? "area/FILES.BBS" : "FILES.BBS"), changed) << label;
     EXPECT_EQ(dir.Read(c.inArea ? "FILES.BBS" : "area/FILES.BBS"), Listing({})) << label;
@@ -131,8 +131,8 @@ TEST(CommandLine, EveryFaultWithItsMessage) {
   for (const FaultCase& c : cases) {
     TempDir dir;
     dir.Write("FILES.BBS", "NODEDIFF.A24 NODELIST.A24\r\n");
-    dir.Write("NODEDIFF.A24", "x");
-    dir.Write("NODELIST.A24", "x");
+    dir.Write("NODEDIFF.A31", "x");
+    dir.Write("NODELIST.A31", "x");
     std::filesystem::create_directory(dir / "area");
     Invocation invocation;
     invocation.args = c.args;

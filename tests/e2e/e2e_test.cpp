@@ -20,8 +20,8 @@ class Binary : public ::testing::Test {
  protected:
   void SetUp() override {
     area.Write("FILES.BBS", kEntries);
-    area.Write("nodediff.a24", "diff");
-    area.Write("nodelist.a24", "list");
+    area.Write("nodediff.a31", "diff");
+    area.Write("nodelist.a31", "list");
   }
   Result Run(std::vector<std::string> args = {}, Invocation invocation = {}) {
     invocation.args = std::move(args);
@@ -58,7 +58,13 @@ TEST_F(Binary, DayNumbersOfTheTargetFriday) {
       {"2100-03-01 12:00:00", {}, 60, "NODEDIFF.A57", "NODELIST.A57"},
   };
   for (const DateCase& c : cases) {
-    area.Write("FILES.BBS", kEntries);
+    // Under /N only names with three digits after the point are entries.
+    bool unarchived = !c.args.empty() && c.args[0] == "/N";
+    area.Write("FILES.BBS", unarchived ? "NODEDIFF.124  Weekly nodediff\r\nNODELIST.124  Weekly "
+                                         "nodelist\r\n"
+                                       : kEntries);
+    area.Write(c.diffAfter, "this week's diff");  // the check wants this week's files
+    area.Write(c.listAfter, "this week's list");
     Invocation invocation;
     invocation.date = c.date;
     Result result = Run(c.args, invocation);
@@ -132,7 +138,7 @@ TEST_F(Binary, EveryExitCodeWithItsMessage) {
        {},
        kEntries,
        4,
-       kB + " NODEDIFF.Z?? or NODELIST.Z?? not found in current directory" + hint},
+       kB + " NODEDIFF.Z31 or NODELIST.Z31 not found in current directory" + hint},
       {"NoEntry",
        {},
        {},
@@ -210,8 +216,8 @@ TEST_F(Binary, ReadOnlyListingIsRefusedEvenForRoot) {
 
 TEST_F(Binary, DirectoryArgumentWithBackslashesAndAnyCase) {
   area.Write("bbs/nodes/files.bbs", kEntries);
-  area.Write("bbs/nodes/NodeDiff.A24", "d");
-  area.Write("bbs/nodes/nodelist.a24", "l");
+  area.Write("bbs/nodes/NodeDiff.A31", "d");
+  area.Write("bbs/nodes/nodelist.a31", "l");
   fs::remove(area / "FILES.BBS");
   Result result = Run({"/a", area.Dos("BBS\\NODES")});
   EXPECT_EQ(result.code, 0) << result.output;
@@ -220,7 +226,7 @@ TEST_F(Binary, DirectoryArgumentWithBackslashesAndAnyCase) {
   Result relative = Run({"/Z", "bbs\\nodes"});
   EXPECT_EQ(relative.code, 4);
   EXPECT_EQ(relative.output,
-            Banner() + kB + " NODEDIFF.Z?? or NODELIST.Z?? not found in BBS\\NODES subdirectory" +
+            Banner() + kB + " NODEDIFF.Z31 or NODELIST.Z31 not found in BBS\\NODES subdirectory" +
                 HelpHint());
 }
 
@@ -270,15 +276,16 @@ TEST_F(Binary, NoColourWhenAskedNot) {
 }
 
 TEST_F(Binary, ListingBytesNeverReachTheTerminalAsControls) {
-  area.Write("FILES.BBS", "NODEDIFF.A2\x1b]0;pwned\x07 NODELIST.A24\r\n");
+  area.Write("FILES.BBS", "NODEDIFF.A24\x1b]0;pwned\x07 NODELIST.A24\r\n");
   Invocation invocation;
   invocation.env = {{"LC_ALL", "C.UTF-8"}};
   Result result = Run({}, invocation);
   EXPECT_EQ(result.code, 0);
   EXPECT_EQ(result.output.find('\x1b'), std::string::npos);
   EXPECT_EQ(result.output.find('\x07'), std::string::npos);
-  EXPECT_NE(result.output.find("NODEDIFF.A2\u2190]0;pwned\u2022 now NODEDIFF.A31]0;pwned\u2022"),
-            std::string::npos);
+  EXPECT_NE(
+      result.output.find("NODEDIFF.A24\u2190]0;pwned\u2022 now NODEDIFF.A31\u2190]0;pwned\u2022"),
+      std::string::npos);
 }
 
 struct FaultCase {

@@ -26,8 +26,8 @@ const std::string kEntries = "NODEDIFF.A24  Weekly nodediff\r\nNODELIST.A24  Wee
 const std::string kUpdated = "NODEDIFF.A31  Weekly nodediff\r\nNODELIST.A31  Weekly nodelist\r\n";
 
 void WeeklyFiles(const TempDir& dir) {
-  dir.Write("NODEDIFF.A24", "d");
-  dir.Write("NODELIST.A24", "l");
+  dir.Write("NODEDIFF.A31", "d");
+  dir.Write("NODELIST.A31", "l");
 }
 
 Result RunIn(const TempDir& dir, std::vector<std::string> args = {}, Invocation invocation = {}) {
@@ -116,9 +116,9 @@ TEST(Stress, HugeArgumentsAndHighBytes) {
        1,
        kB + " KELMAR environment variable: F\xe9.BBS is invalid!\n\n" + kB +
            " Only a VALID DOS Filename (with no path specifier) can be used.\n\n"},
-      {{"n\xe9"}, {}, 4, kB + " N\xe9.A?? not found in current directory" + HelpHint()},
+      {{"n\xe9"}, {}, 4, kB + " N\xe9.A31 not found in current directory" + HelpHint()},
       // Only the letters a to z change case: \xc9 is no capital of \xe9, so this is a stem.
-      {{"D\xc9P\xd4T"}, {}, 4, kB + " D\xc9P\xd4T.A?? not found in current directory" + HelpHint()},
+      {{"D\xc9P\xd4T"}, {}, 4, kB + " D\xc9P\xd4T.A31 not found in current directory" + HelpHint()},
       {{"d\xe9p\xf4t"},
        {},
        3,
@@ -173,8 +173,8 @@ TEST(Stress, AFileSystemThatRefusesTheWrite) {
     GTEST_SKIP() << "no mount here: " << std::strerror(errno);
   }
   dir.Write("ro/FILES.BBS", kEntries);
-  dir.Write("ro/NODEDIFF.A24", "d");
-  dir.Write("ro/NODELIST.A24", "l");
+  dir.Write("ro/NODEDIFF.A31", "d");
+  dir.Write("ro/NODELIST.A31", "l");
   ASSERT_EQ(mount(nullptr, (dir / "ro").c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
   Result result = RunIn(dir, {"ro"});
   std::string after = dir.Read("ro/FILES.BBS");

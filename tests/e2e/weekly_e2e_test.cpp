@@ -1,0 +1,164 @@
+// The listing never names a file that is not in the area: this week's exact names, real
+// digits, the newest news file, and bells only where someone hears them. Tuesday 14 May
+// 2024: this week's files carry day 131, last week's day 124.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "e2e/binary.h"
+#include "support/expected.h"
+#include "support/temp_dir.h"
+
+namespace kelmar::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kReport = Line(" Using: FILES.BBS") + Line(" The Julian date today is: 135");
+
+struct WeeklyCase {
+  const char* name;
+  std::string listing;
+  std::vector<std::string> files;
+  std::vector<std::string> args;
+  int code;
+  std::string after;    // empty: unchanged
+  std::string message;  // after the banner
+};
+
+TEST(Weekly, OnlyThisWeeksFilesLetTheListingChange) {
+  const std::string entries = "NODEDIFF.A24 d\r\nNODELIST.A24 l\r\n";
+  const std::string updated = Line(" FILES.BBS was successfully updated");
+  const WeeklyCase cases[] = {
+      {.name = "LastWeeksOnly",
+       .listing = entries,
+       .files = {"NODEDIFF.A24", "NODELIST.A24"},
+       .code = 4,
+       .message = kB + " NODEDIFF.A31 or NODELIST.A31 not found in current directory" + HelpHint()},
+      {.name = "OneOfTwoMissing",
+       .listing = entries,
+       .files = {"NODEDIFF.A31", "NODELIST.A24"},
+       .code = 4,
+       .message = kB + " NODEDIFF.A31 or NODELIST.A31 not found in current directory" + HelpHint()},
+      {.name = "SingleStemLastWeeks",
+       .listing = "ND.A24 d\r\n",
+       .files = {"ND.A24"},
+       .args = {"nd"},
+       .code = 4,
+       .message = kB + " ND.A31 not found in current directory" + HelpHint()},
+      {.name = "UnarchivedLastWeeks",
+       .listing = "NODEDIFF.124 d\r\nNODELIST.124 l\r\n",
+       .files = {"NODEDIFF.124", "NODELIST.124", "NODEDIFF.A31", "NODELIST.A31"},
+       .args = {"/N"},
+       .code = 4,
+       .message = kB + " NODEDIFF.131 or NODELIST.131 not found in current directory" + HelpHint()},
+      {.name = "OffsetTwoLastWeeks",  // /O2: Sunday 12 May, day 133
+       .listing = entries,
+       .files = {"NODEDIFF.A31", "NODELIST.A31"},
+       .args = {"/O2"},
+       .code = 4,
+       .message = kB + " NODEDIFF.A33 or NODELIST.A33 not found in current directory" + HelpHint()},
+      {.name = "ThisWeeks",
+       .listing = " Weekly: NODEDIFF.A?? + NODELIST.A??\r\nNODEDIFF.ARC x\r\n" + entries,
+       .files = {"nodediff.a31", "NODELIST.A31"},
+       .code = 0,
+       .after = " Weekly: NODEDIFF.A?? + NODELIST.A??\r\nNODEDIFF.ARC x\r\n"
+                "NODEDIFF.A31 d\r\nNODELIST.A31 l\r\n",
+       .message = kReport + Line(" NODEDIFF.A24 now NODEDIFF.A31") +
+                  Line(" NODELIST.A24 now NODELIST.A31") + updated},
+      {.name = "ArchivedEntryUnderN",
+       .listing = "NODEDIFF.A45 a\r\nNODEDIFF.124 d\r\nNODELIST.124 l\r\n",
+       .files = {"NODEDIFF.131", "NODELIST.131"},
+       .args = {"/N"},
+       .code = 0,
+       .after = "NODEDIFF.A45 a\r\nNODEDIFF.131 d\r\nNODELIST.131 l\r\n",
+       .message = kReport + Line(" NODEDIFF.124 now NODEDIFF.131") +
+                  Line(" NODELIST.124 now NODELIST.131") + updated},
+      {.name = "TwoEqualStems",
+       .listing = "ND.A24 d\r\n",
+       .files = {"ND.A31"},
+       .args = {"nd", "nd"},
+       .code = 0,
+       .after = "ND.A31 d\r\n",
+       .message = kReport + Line(" ND.A24 now ND.A31") + Line(" ND.A31 now ND.A31") + updated},
+  };
+  for (const WeeklyCase& c : cases) {
+    TempDir dir;
+    dir.Write("FILES.BBS", c.listing);
+    for (const std::string& file : c.files) dir.Write(file, "weekly");
+    Invocation invocation;
+    invocation.args = c.args;
+    invocation.directory = dir.path().string();
+    Result result = RunKelmar(invocation);
+    EXPECT_EQ(result.code, c.code) << c.name << "\n" << result.output;
+    EXPECT_EQ(result.output, Banner() + c.message) << c.name;
+    EXPECT_EQ(dir.Read("FILES.BBS"), c.after.empty() ? c.listing : c.after) << c.name;
+  }
+}
+
+TEST(Weekly, TheNewestNewsFileIsTaken) {
+  struct NewsFile {
+    std::string name;
+    int age;  // hours before now
+  };
+  struct Case {
+    std::vector<NewsFile> files;
+    std::string entry;
+  };
+  const Case cases[] = {
+      {.files = {{"FNEWS550.ZIP", 1}, {"FNEWS551.ZIP", 30}}, .entry = "FNEWS550.ZIP"},
+      {.files = {{"FNEWS551.ZIP", 1}, {"FNEWS550.ZIP", 30}}, .entry = "FNEWS551.ZIP"},
+      {.files = {{"FNEWS549.ZIP", 50}, {"FNEWS551.ZIP", 2}, {"fnews550.zip", 20}},
+       .entry = "FNEWS551.ZIP"},
+      {.files = {{"FNEWS551.ZIP", 5}, {"FNEWS550.ZIP", 5}}, .entry = "FNEWS551.ZIP"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    dir.Write("FILES.BBS", "FNEWS512.ZIP  FidoNews\r\n");
+    auto now = fs::file_time_type::clock::now();
+    for (const NewsFile& f : c.files) {
+      dir.Write(f.name, "news");
+      fs::last_write_time(dir / f.name, now - std::chrono::hours(f.age));
+    }
+    Invocation invocation;
+    invocation.args = {"/F"};
+    invocation.directory = dir.path().string();
+    invocation.env = {{"NO_FAKE_STAT", "1"}};  // the files' own times, not the frozen clock
+    Result result = RunKelmar(invocation);
+    EXPECT_EQ(result.code, 0) << c.entry << result.output;
+    EXPECT_EQ(dir.Read("FILES.BBS"), c.entry + "  FidoNews\r\n");
+  }
+}
+
+// The bell sounds on a terminal; a log, a pipe or cron gets the line ends alone, whatever
+// forces colours.
+TEST(Weekly, BellsOnlyOnATerminal) {
+  struct Case {
+    bool terminal;
+    std::map<std::string, std::string> env;
+    bool bells;
+  };
+  const Case cases[] = {
+      {.terminal = true, .env = {{"TERM", "xterm"}}, .bells = true},
+      {.terminal = true, .env = {{"TERM", "xterm"}, {"NO_COLOR", "1"}}, .bells = true},
+      {.terminal = false, .env = {}, .bells = false},
+      {.terminal = false, .env = {{"CLICOLOR_FORCE", "1"}}, .bells = false},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    dir.Write("FILES.BBS", "NODEDIFF.A24 d\r\nNODELIST.A24 l\r\n");
+    Invocation invocation;
+    invocation.directory = dir.path().string();
+    invocation.terminal = c.terminal;
+    invocation.env = c.env;
+    Result result = RunKelmar(invocation);
+    EXPECT_EQ(result.code, 4);
+    EXPECT_EQ(result.output.find('\a') != std::string::npos, c.bells)
+        << "terminal " << c.terminal << " env " << c.env.size();
+    EXPECT_NE(result.output.find("Type"), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace kelmar::testing
