@@ -1,15 +1,42 @@
 #pragma once
 
-// Fast search for where a word may begin with a given prefix.
+// Fast search for where a word may begin with one of a few given prefixes.
 
 #include <cstddef>
+#include <optional>
+#include <span>
+#include <string_view>
 
 namespace kelmar {
 
-// The first position p in [begin, end - gap) where p[0] == first and p[gap] == last, or
-// nullptr. A hundred and twenty-eight positions are tested at a time, so a listing of any
+// A byte that a candidate holds at a fixed distance from its first byte.
+struct Probe {
+  std::size_t distance = 0;
+  char byte = 0;
+};
+
+// The bytes the vector loop tests. Testing the first and the last byte of a shared stem
+// ("N" and "E" of "NODE") lets through most of upper-case text and every "NODELIST" of a
+// description; the bytes chosen here lie far apart and include the point or the archive
+// letter at its fixed distance, which ordinary text rarely holds together. outer and far
+// are tested at every position; inner and the white space before the word only within
+// the few stretches where the first two both hit.
+struct CandidateFilter {
+  Probe outer;
+  Probe far;
+  Probe inner;
+};
+
+// The filter for a word beginning with any one of the prefixes: bytes that all of them
+// hold at the same distance. nullopt when they share fewer than two such bytes (or one
+// prefix is empty), so that a filter for the group would let much ordinary text through;
+// each prefix is then looked for with its own filter.
+std::optional<CandidateFilter> ChooseFilter(std::span<const std::string_view> prefixes);
+
+// The first position p in [begin, end) where p[-1] is listing white space and every probe
+// holds its byte, all of them before end; nullptr when there is none. begin[-1] must be
+// readable. A hundred and twenty-eight positions are tested at a time, so a listing of any
 // size is passed over at memory speed; the caller checks each candidate in full.
-const char* FindPairedBytes(const char* begin, const char* end, char first, char last,
-                            std::size_t gap);
+const char* FindCandidate(const char* begin, const char* end, const CandidateFilter& filter);
 
 }  // namespace kelmar

@@ -9,30 +9,23 @@
 
 namespace kelmar {
 
-namespace {
-
-std::string_view CommonPrefix(std::span<const std::string_view> prefixes) {
-  std::string_view common = prefixes.front();
-  for (std::string_view p : prefixes) {
-    std::size_t n = 0;
-    while (n < common.size() && n < p.size() && common[n] == p[n]) ++n;
-    common = common.substr(0, n);
-  }
-  return common;
-}
-
-}  // namespace
-
 // The kernel copies into a page-aligned buffer several times faster than into one that is
-// not aligned to the cache line (measured: 1 GiB in 0.09 s against 0.66 s).
-constexpr std::size_t kWindowAlignment = 4096;
+// not aligned to the cache line (measured: 1 GiB in 0.09 s against 0.66 s), and reads at
+// page-aligned offsets of the file copy whole pages of the page cache.
+constexpr std::size_t kPage = 4096;
 
 TextFile::TextFile(std::unique_ptr<HostFile> file, std::size_t windowSize)
-    : file_(std::move(file)), storage_(windowSize + kWindowAlignment) {
-  void* start = storage_.data();
-  std::size_t room = storage_.size();
-  std::align(kWindowAlignment, windowSize, start, room);
-  window_ = std::span<char>(static_cast<char*>(start), windowSize);
+    // Left uninitialised: the reads fill what is used, and the pages never touched (all but
+    // a few of them for a small listing) are never faulted in.
+    : file_(std::move(file)),
+      storage_(new char[kCarry + windowSize + kPage]),
+      areaSize_(windowSize),
+      granule_(windowSize % kPage == 0 ? kPage : 1) {
+  void* start = storage_.get() + kCarry;
+  std::size_t room = windowSize + kPage;
+  std::align(kPage, windowSize, start, room);
+  area_ = static_cast<char*>(start);
+  data_ = area_;
 }
 
 TextFile::~TextFile() {
@@ -42,24 +35,38 @@ TextFile::~TextFile() {
 }
 
 bool TextFile::Load(std::uint64_t offset) {
-  windowStart_ = offset;
-  windowLength_ = 0;
-  if (textEnd_ && offset >= *textEnd_) return false;
-  while (windowLength_ < window_.size()) {
-    long got = file_->Read(offset + windowLength_, window_.data() + windowLength_,
-                           window_.size() - windowLength_);
-    if (got <= 0) {
-      if (got < 0) readFailed_ = true;
-      std::uint64_t end = offset + windowLength_;
-      textEnd_ = textEnd_ ? std::min(*textEnd_, end) : end;
+  std::uint64_t windowEnd = windowStart_ + windowLength_;
+  std::uint64_t readAt = offset - offset % granule_;
+  std::uint64_t keepFrom = std::max(windowStart_, offset > 0 ? offset - 1 : 0);
+  if (windowLength_ > 0 && offset >= windowStart_ && offset <= windowEnd &&
+      windowEnd % granule_ == 0 && windowEnd - keepFrom <= kCarry) {
+    // The next stretch follows on where this one ends, so the read stays aligned; the few
+    // bytes still needed, and the one before them, move to just in front of it.
+    std::size_t keep = static_cast<std::size_t>(windowEnd - keepFrom);
+    std::memmove(area_ - keep, data_ + (keepFrom - windowStart_), keep);
+    data_ = area_ - keep;
+    windowStart_ = keepFrom;
+    readAt = windowEnd;
+  } else {
+    data_ = area_;
+    windowStart_ = readAt;
+  }
+  windowLength_ = static_cast<std::size_t>(readAt - windowStart_);
+  if (textEnd_ && readAt >= *textEnd_) return WindowTextEnd() > offset;
+  std::size_t got = 0;
+  while (got < areaSize_) {
+    long count = file_->Read(readAt + got, area_ + got, areaSize_ - got);
+    if (count <= 0) {
+      if (count < 0) readFailed_ = true;
+      textEnd_ = std::min(textEnd_.value_or(readAt + got), readAt + got);
       break;
     }
-    windowLength_ += static_cast<std::size_t>(got);
+    got += static_cast<std::size_t>(count);
   }
-  if (const void* stop = std::memchr(window_.data(), kEndOfText, windowLength_)) {
-    std::uint64_t end =
-        offset + static_cast<std::size_t>(static_cast<const char*>(stop) - window_.data());
-    textEnd_ = textEnd_ ? std::min(*textEnd_, end) : end;
+  windowLength_ += got;
+  if (const void* stop = std::memchr(area_, kEndOfText, got)) {
+    std::uint64_t end = readAt + static_cast<std::size_t>(static_cast<const char*>(stop) - area_);
+    textEnd_ = std::min(textEnd_.value_or(end), end);
   }
   return WindowTextEnd() > offset;
 }
@@ -74,37 +81,46 @@ int TextFile::ByteAt(std::uint64_t offset) {
     if (textEnd_ && offset >= *textEnd_) return -1;
     if (!Load(offset)) return -1;
   }
-  return static_cast<unsigned char>(window_[offset - windowStart_]);
+  return static_cast<unsigned char>(data_[offset - windowStart_]);
 }
 
 namespace {
 
-// One search through a window: a needle to look for with the vector filter, and the
-// prefixes that begin with it.
+// One search through a window: the bytes the vector filter tests, and the prefixes that
+// pass it.
 struct Search {
-  std::string_view needle;
+  std::optional<CandidateFilter> filter;  // none for the empty prefix, which every word has
   std::span<const std::string_view> prefixes;
 };
 
 // The first index in [at, limit) of the window where a word begins with one of the
-// search's prefixes. begins tells whether a word may begin at an index.
-template <typename Begins>
+// search's prefixes. atBegins tells whether a word may begin right at at; past it, a word
+// begins only after white space, which the filter tests.
 std::optional<std::size_t> FirstInWindow(const char* base, std::size_t at, std::size_t limit,
-                                         std::size_t stop, const Search& search,
-                                         const Begins& begins) {
-  while (at < limit) {
-    const char* hit = FindPairedBytes(base + at, base + stop, search.needle.front(),
-                                      search.needle.back(), search.needle.size() - 1);
+                                         std::size_t stop, const Search& search, bool atBegins) {
+  auto matches = [&](std::size_t index) {
+    for (std::string_view p : search.prefixes) {
+      if (index + p.size() <= stop && std::memcmp(base + index, p.data(), p.size()) == 0) {
+        return true;
+      }
+    }
+    return false;
+  };
+  if (at >= limit) return std::nullopt;
+  if (atBegins && matches(at)) return at;
+  for (++at; at < limit;) {
+    const char* hit = nullptr;
+    if (search.filter) {
+      hit = FindCandidate(base + at, base + stop, *search.filter);
+    } else {
+      for (std::size_t i = at; i < limit && !hit; ++i) {
+        if (IsListingSpace(static_cast<unsigned char>(base[i - 1]))) hit = base + i;
+      }
+    }
     if (!hit) return std::nullopt;
     std::size_t index = static_cast<std::size_t>(hit - base);
     if (index >= limit) return std::nullopt;
-    if (begins(index)) {
-      for (std::string_view p : search.prefixes) {
-        if (index + p.size() <= stop && std::memcmp(base + index, p.data(), p.size()) == 0) {
-          return index;
-        }
-      }
-    }
+    if (matches(index)) return index;
     at = index + 1;
   }
   return std::nullopt;
@@ -118,13 +134,16 @@ std::optional<std::size_t> FirstInWindow(const char* base, std::size_t at, std::
 // The file is read once, window by window, whatever the prefixes.
 std::optional<std::uint64_t> TextFile::FindWordStart(std::uint64_t from, bool startsWord,
                                                      std::span<const std::string_view> prefixes) {
-  // Prefixes that share their first letters (NODEDIFF.A, NODELIST.A) are looked for as
-  // one; otherwise each is looked for on its own in every window.
+  // Prefixes that share enough bytes at the same places (NODEDIFF.A and NODELIST.A share
+  // eight of ten) are looked for as one; otherwise each is looked for on its own in every
+  // window.
   std::vector<Search> searches;
-  if (std::string_view common = CommonPrefix(prefixes); !common.empty()) {
-    searches.push_back({common, prefixes});
+  if (std::optional<CandidateFilter> filter = ChooseFilter(prefixes)) {
+    searches.push_back({*filter, prefixes});
   } else {
-    for (const std::string_view& p : prefixes) searches.push_back({p, std::span(&p, 1)});
+    for (const std::string_view& p : prefixes) {
+      searches.push_back({ChooseFilter(std::span(&p, 1)), std::span(&p, 1)});
+    }
   }
   std::size_t longest = 0;
   for (std::string_view p : prefixes) longest = std::max(longest, p.size());
@@ -138,18 +157,15 @@ std::optional<std::uint64_t> TextFile::FindWordStart(std::uint64_t from, bool st
     bool atTextEnd = textEnd_ && end == *textEnd_;
     // A prefix that may run past the window is looked at again in the next one.
     std::uint64_t limit = atTextEnd ? end : end - std::min<std::uint64_t>(end, longest - 1);
-    const char* base = window_.data();
-    auto begins = [&](std::size_t index) {
-      std::uint64_t offset = windowStart_ + index;
-      return offset == 0 || (offset == from && startsWord) ||
-             IsListingSpace(static_cast<unsigned char>(base[index - 1]));
-    };
+    const char* base = data_;
+    std::size_t at = static_cast<std::size_t>(from - windowStart_);
+    bool atBegins =
+        from == 0 || startsWord || IsListingSpace(static_cast<unsigned char>(base[at - 1]));
     std::optional<std::size_t> first;
     for (const Search& search : searches) {
-      std::size_t at = static_cast<std::size_t>(from - windowStart_);
       std::optional<std::size_t> hit =
           FirstInWindow(base, at, static_cast<std::size_t>(limit - windowStart_),
-                        static_cast<std::size_t>(end - windowStart_), search, begins);
+                        static_cast<std::size_t>(end - windowStart_), search, atBegins);
       if (hit && (!first || *hit < *first)) first = hit;
     }
     if (first) return windowStart_ + *first;
@@ -202,7 +218,7 @@ void TextFile::WriteChar(char c) {
     // them along, so that both changes reach the file in one write. The kernel completes a
     // write within one page whole or not at all, so a run killed at any moment leaves
     // neighbouring entries both old or both new, never one of each.
-    pending_.append(window_.data() + (pendingEnd - windowStart_), position_ - pendingEnd);
+    pending_.append(data_ + (pendingEnd - windowStart_), position_ - pendingEnd);
   }
   if (pending_.empty() || pendingOffset_ + pending_.size() != position_) {
     FlushWrites();

@@ -13,7 +13,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "host/host.h"
 
@@ -60,7 +59,8 @@ class TextFile {
   static constexpr std::size_t kWindowSize = std::size_t{1} << 18;
 
  private:
-  // Loads the window so that it begins at offset; false at the end of the text.
+  // Loads the window so that it holds offset and, when the window held it before, the
+  // byte before it; false when offset lies at or past the end of the text.
   bool Load(std::uint64_t offset);
   // The byte at offset, or -1 at or past the end of the text.
   int ByteAt(std::uint64_t offset);
@@ -71,8 +71,14 @@ class TextFile {
   void FlushWrites();
 
   std::unique_ptr<HostFile> file_;
-  std::vector<char> storage_;
-  std::span<char> window_;  // within storage_, on a page boundary
+  // Room for kCarry bytes carried over from one stretch to the next, then the area the
+  // reads fill, on a page boundary.
+  static constexpr std::size_t kCarry = 4096;
+  std::unique_ptr<char[]> storage_;
+  char* area_ = nullptr;
+  std::size_t areaSize_ = 0;
+  std::size_t granule_ = 1;  // every read at a file offset that is a multiple of it
+  char* data_ = nullptr;     // the window's first byte: area_, or bytes carried in front of it
   std::uint64_t windowStart_ = 0;
   std::size_t windowLength_ = 0;
   std::optional<std::uint64_t> textEnd_;  // known once the end of the file or a 0x1A is seen
