@@ -20,8 +20,25 @@ struct Mode {
 };
 
 const Mode kModes[] = {
-    {{}, 2},           {{"/N"}, 2}, {{"nd"}, 1},      {{"nd", "nl"}, 2}, {{"/Z"}, 2},
-    {{"/N", "nd"}, 1}, {{"/F"}, 1}, {{"/Fsnews"}, 1}, {{"node.x"}, 1},   {{"/O3", "/D"}, 2},
+    {{}, 2},
+    {{"/N"}, 2},
+    {{"nd"}, 1},
+    {{"nd", "nl"}, 2},
+    {{"/Z"}, 2},
+    {{"/N", "nd"}, 1},
+    {{"/F"}, 1},
+    {{"/Fsnews"}, 1},
+    {{"node.x"}, 1},
+    {{"/O3", "/D"}, 2},
+    // The kinds of prefix the search filters differently: a one-letter stem, eight-letter
+    // stems, stems without a common first letter, stems that share nothing at the same places.
+    {{"x"}, 1},
+    {{"/N", "x"}, 1},
+    {{"abcdefgh", "abcdefgi"}, 2},
+    {{"nd", "xl"}, 2},
+    {{"/N", "nd", "xl"}, 2},
+    {{"nodediff", "xl"}, 2},
+    {{"/N", "node.x"}, 1},
 };
 
 // Dates whose target days give suffixes 31, 63, 00, 05 and 66.
@@ -40,7 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   host.AddFile("FILES.BBS", listing);
   for (const char* file :
        {"NODEDIFF.A24", "NODELIST.A24", "NODEDIFF.Z24", "NODELIST.Z24", "NODEDIFF.D24",
-        "NODELIST.D24", "ND.A24", "NL.A24", "FNEWS523.ZIP", "SNEWS101.ZIP"}) {
+        "NODELIST.D24", "ND.A24", "NL.A24", "FNEWS523.ZIP", "SNEWS101.ZIP", "X.A24", "X.124",
+        "ABCDEFGH.A24", "ABCDEFGI.A24", "XL.A24", "ND.124", "XL.124"}) {
     host.AddFile(file, "x");
   }
   kelmar::testing::Outcome out = kelmar::testing::RunFake(host, mode.args);

@@ -39,7 +39,7 @@ namespace {
 // The helpers below take and return whole vectors. They are always inlined into the search,
 // so no vector ever crosses a call and the warning about a changed calling convention does
 // not apply.
-#if defined(__GNUC__) && !defined(__clang__)
+#if defined(__GNUC__)
 #pragma GCC diagnostic ignored "-Wpsabi"
 #endif
 #define KELMAR_INLINE [[gnu::always_inline]] inline

@@ -121,5 +121,42 @@ TEST_F(PosixFileSystem, WritesReachTheFileAndCloseReportsSuccess) {
   EXPECT_EQ(dir.Read("files.bbs"), "NODEDIFF.A31 text\r\n");
 }
 
+// The character set comes from the variables in setlocale's order of precedence, and any
+// spelling of UTF-8 counts.
+TEST(PosixHost, Utf8ComesFromTheFirstLocaleVariableSet) {
+  struct Case {
+    const char* all;
+    const char* ctype;
+    const char* lang;
+    bool utf8;
+  };
+  const Case cases[] = {
+      {.all = "C.UTF-8", .utf8 = true},
+      {.lang = "en_GB.utf8", .utf8 = true},
+      {.lang = "de_DE.UTF8@euro", .utf8 = true},
+      {.ctype = "fr_FR.ISO-8859-1", .lang = "fr_FR.UTF-8", .utf8 = false},
+      {.all = "", .ctype = "", .lang = "nl_NL.UTF-8", .utf8 = true},
+      {.all = "C", .lang = "en_US.UTF-8", .utf8 = false},
+      {.all = "POSIX", .utf8 = false},
+      {.lang = "UTF-8", .utf8 = false},
+      {.utf8 = false},
+  };
+  PosixHost host;
+  for (const Case& c : cases) {
+    const char* names[] = {"LC_ALL", "LC_CTYPE", "LANG"};
+    const char* values[] = {c.all, c.ctype, c.lang};
+    for (int i = 0; i < 3; ++i) {
+      if (values[i]) {
+        ::setenv(names[i], values[i], 1);
+      } else {
+        ::unsetenv(names[i]);
+      }
+    }
+    EXPECT_EQ(host.LocaleIsUtf8(), c.utf8)
+        << (c.all ? c.all : "-") << " " << (c.ctype ? c.ctype : "-") << " "
+        << (c.lang ? c.lang : "-");
+  }
+}
+
 }  // namespace
 }  // namespace kelmar::testing

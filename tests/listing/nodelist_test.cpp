@@ -191,6 +191,66 @@ TEST(NodelistRewrite, ReadsTheListingOnceAndWritesOnlyTheEntries) {
   EXPECT_EQ(writes, 1u);  // the two entries are neighbours and go out together
 }
 
+// The search passes over text full of near misses of every kind of prefix the command line
+// can produce, across several windows, and stops only at the real entries at the end. (A
+// stem with a point never gets this far: no 8.3 name matches its search pattern.)
+TEST(NodelistRewrite, NearMissesOfEveryKindOfPrefixArePassedOver) {
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> entries;  // as the listing holds them; the digits follow
+    std::string oldDigits = "24", newDigits = "31";
+    std::vector<std::string> files;
+  };
+  const Case cases[] = {
+      {.entries = {"NODEDIFF.A", "NODELIST.A"}},
+      {.args = {"/N"},
+       .entries = {"NODEDIFF.", "NODELIST."},
+       .oldDigits = "124",
+       .newDigits = "131"},
+      {.args = {"x"}, .entries = {"X.A"}, .files = {"X.A24"}},
+      {.args = {"/N", "x"},
+       .entries = {"X."},
+       .oldDigits = "124",
+       .newDigits = "131",
+       .files = {"X.124"}},
+      {.args = {"abcdefgh", "abcdefgi"}, .entries = {"ABCDEFGH.A", "ABCDEFGI.A"}},
+      {.args = {"nd", "xl"}, .entries = {"ND.A", "XL.A"}},
+      {.args = {"/N", "nd", "xl"},
+       .entries = {"ND.", "XL."},
+       .oldDigits = "124",
+       .newDigits = "131"},
+      {.args = {"nodediff", "xl"}, .entries = {"NODEDIFF.A", "XL.A"}},
+  };
+  for (const Case& c : cases) {
+    // Upper-case text that holds the prefixes inside words, cut short, with one byte
+    // changed at each place, and with digits missing.
+    std::string misses;
+    for (const std::string& e : c.entries) {
+      misses += "X" + e + c.oldDigits + " " + e.substr(0, e.size() - 1) + " " + e + "\r\n";
+      for (std::size_t at = 0; at < e.size(); ++at) {
+        std::string changed = e;
+        changed[at] = changed[at] == 'Q' ? 'R' : 'Q';
+        misses += changed + c.oldDigits + " NODELIST NODE NINE " + e + " ";
+      }
+    }
+    std::string listing;
+    while (listing.size() < 2 * TextFile::kWindowSize + 1000) {
+      listing += "FILE0001.ZIP  NODELIST AND NODEDIFF FOR THE NET " + misses + "\r\n";
+    }
+    std::string before = listing, after = listing;
+    for (const std::string& e : c.entries) {
+      before += e + c.oldDigits + " weekly\r\n";
+      after += e + c.newDigits + " weekly\r\n";
+    }
+    std::vector<std::string> files = c.files;
+    for (const std::string& e : c.entries) files.push_back(e + c.oldDigits);
+    FakeHost host = Area(before, files);
+    Outcome out = RunFake(host, c.args);
+    EXPECT_EQ(out.code, 0) << c.entries[0] << AfterBanner(out).substr(0, 300);
+    EXPECT_TRUE(host.Contents("FILES.BBS") == after) << c.entries[0];
+  }
+}
+
 TEST(NodelistRewrite, FailedWriteSyncOrCloseIsADiskError) {
   for (const char* failing : {"write", "sync", "close"}) {
     FakeHost host = Area(kEntries);
