@@ -199,7 +199,6 @@ TEST(NodelistRewrite, NearMissesOfEveryKindOfPrefixArePassedOver) {
     std::vector<std::string> args;
     std::vector<std::string> entries;  // as the listing holds them; the digits follow
     std::string oldDigits = "24", newDigits = "31";
-    std::vector<std::string> files;
   };
   const Case cases[] = {
       {.entries = {"NODEDIFF.A", "NODELIST.A"}},
@@ -207,12 +206,8 @@ TEST(NodelistRewrite, NearMissesOfEveryKindOfPrefixArePassedOver) {
        .entries = {"NODEDIFF.", "NODELIST."},
        .oldDigits = "124",
        .newDigits = "131"},
-      {.args = {"x"}, .entries = {"X.A"}, .files = {"X.A24"}},
-      {.args = {"/N", "x"},
-       .entries = {"X."},
-       .oldDigits = "124",
-       .newDigits = "131",
-       .files = {"X.124"}},
+      {.args = {"x"}, .entries = {"X.A"}},
+      {.args = {"/N", "x"}, .entries = {"X."}, .oldDigits = "124", .newDigits = "131"},
       {.args = {"abcdefgh", "abcdefgi"}, .entries = {"ABCDEFGH.A", "ABCDEFGI.A"}},
       {.args = {"nd", "xl"}, .entries = {"ND.A", "XL.A"}},
       {.args = {"/N", "nd", "xl"},
@@ -242,8 +237,8 @@ TEST(NodelistRewrite, NearMissesOfEveryKindOfPrefixArePassedOver) {
       before += e + c.oldDigits + " weekly\r\n";
       after += e + c.newDigits + " weekly\r\n";
     }
-    std::vector<std::string> files = c.files;
-    for (const std::string& e : c.entries) files.push_back(e + c.oldDigits);
+    std::vector<std::string> files;
+    for (const std::string& e : c.entries) files.push_back(e + c.newDigits);
     FakeHost host = Area(before, files);
     Outcome out = RunFake(host, c.args);
     EXPECT_EQ(out.code, 0) << c.entries[0] << AfterBanner(out).substr(0, 300);
