@@ -190,6 +190,11 @@ plot '%s' using 2:xtic(1) title "kelmar" lc rgb "#1f77b4", \\
      '' using 4 title "read() floor" lc rgb "#7f7f7f"
 """ % (chart_path, data_path)
     subprocess.run(["gnuplot"], input=script, text=True, check=True)
+    # gnuplot indents with tabs and leaves blanks at line ends; the tree keeps neither.
+    with open(chart_path) as f:
+        lines = [line.replace("\t", "  ").rstrip() for line in f]
+    with open(chart_path, "w") as f:
+        f.write("\n".join(lines) + "\n")
     print("chart:", chart_path)
 
 
