@@ -29,7 +29,7 @@ std::optional<CandidateFilter> ChooseFilter(std::span<const std::string_view> pr
   if (shared.size() > 2) {
     auto middle = shared.begin() + 1;
     auto point = std::find_if(middle, shared.end() - 1, [](Probe p) { return p.byte == '.'; });
-    filter.inner = point != shared.end() - 1 ? *point : middle[(shared.size() - 2) / 2];
+    filter.inner = point != shared.end() - 1 ? *point : shared[1 + (shared.size() - 2) / 2];
   }
   return filter;
 }
