@@ -6,7 +6,7 @@
 namespace kelmar {
 
 void WriteVersion(Platform& os) {
-  WritePieces(os, {{kLightCyan, "KELMAR 2.01 (286)  " KELMAR_BUILD_TAG}});
+  WritePieces(os, {{kLightCyan, "KELMAR " KELMAR_VERSION " (286)  " KELMAR_BUILD_TAG}});
   os.WriteStdout("\n");
 }
 

@@ -191,7 +191,7 @@ TEST_F(Binary, EveryExitCodeWithItsMessage) {
 TEST_F(Binary, LongOptionsOnlyAsTheOneArgument) {
   Result version = Run({"--version"});
   EXPECT_EQ(version.code, 0);
-  EXPECT_EQ(version.output, std::string("KELMAR 2.01 (286)  ") + KELMAR_BUILD_TAG + "\n");
+  EXPECT_EQ(version.output, VersionLine() + "\n");
   Invocation lst;
   lst.env = {{"KELMAR", "files.lst"}};
   Result help = Run({"--help"}, lst);
@@ -257,7 +257,7 @@ TEST_F(Binary, ColoursOnATerminal) {
   invocation.env = {{"TERM", "xterm"}, {"LC_ALL", "C.UTF-8"}};
   Result result = Run({"/h"}, invocation);
   EXPECT_EQ(result.code, 7);
-  std::string banner = std::string("\x1b[H\x1b[2J\x1b[96mKELMAR 2.01 (286)  ") + KELMAR_BUILD_TAG +
+  std::string banner = "\x1b[H\x1b[2J\x1b[96m" + VersionLine() +
                        "\n\x1b[36mWritten by the KELMAR developers\n"
                        "\x1b[36mMade for FidoNet sysops, POSIX edition\n\n";
   std::string expected = banner + HelpScreenInColour() + "\x1b[0m";

@@ -33,8 +33,13 @@ inline std::string Wrapped(const std::string& text) {
   return out;
 }
 
+// The banner's first line, which --version prints alone.
+inline std::string VersionLine() {
+  return std::string("KELMAR " KELMAR_VERSION " (286)  ") + KELMAR_BUILD_TAG;
+}
+
 inline std::string Banner() {
-  return std::string("KELMAR 2.01 (286)  ") + KELMAR_BUILD_TAG +
+  return VersionLine() +
          "\nWritten by the KELMAR developers\nMade for FidoNet sysops, POSIX edition\n\n";
 }
 
