@@ -117,4 +117,9 @@ void Platform::EndRun(int code) {
   throw RunEnded{code};
 }
 
+void Platform::EndRunCheckingOutput(int code) {
+  console_.Finish();
+  throw RunEnded{console_.AllWritten() ? code : 1};
+}
+
 }  // namespace kelmar

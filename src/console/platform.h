@@ -70,6 +70,9 @@ class Platform {
 
   // Restores the terminal, sends what is held, and ends the run with the code.
   [[noreturn]] void EndRun(int code);
+  // The same, for a run whose output is its whole result: the code when every byte written
+  // reached standard output, otherwise 1.
+  [[noreturn]] void EndRunCheckingOutput(int code);
 
  private:
   const std::optional<LocalTime>& Clock();

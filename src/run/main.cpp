@@ -1,3 +1,7 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <csignal>
 #include <string>
 #include <vector>
@@ -6,7 +10,27 @@
 #include "host/posix_host.h"
 #include "run/run_sequence.h"
 
+namespace {
+
+// A standard stream that was closed (kelmar >&-) gets a read-only descriptor in its place:
+// writes to it still fail, as they must, and no file the run opens, the listing above all,
+// can take its number and receive the messages.
+void HoldClosedStandardStreams() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    int held = ::open("/dev/null", O_RDONLY);
+    if (held < 0) held = ::open("/", O_RDONLY | O_DIRECTORY);
+    if (held >= 0 && held != fd) {
+      ::dup2(held, fd);
+      ::close(held);
+    }
+  }
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  HoldClosedStandardStreams();
   // A reader that goes away must not kill the run between two writes to the listing.
   std::signal(SIGPIPE, SIG_IGN);
   kelmar::PosixHost host;

@@ -15,7 +15,9 @@ namespace kelmar {
 namespace {
 
 // The two long options every Linux command answers, taken only as the one and only
-// argument, so that no DOS-style command line changes meaning.
+// argument, so that no DOS-style command line changes meaning. Their text is all they do,
+// so like any Linux command they end with 1 when it could not all be written (a full disk,
+// a closed stream). A DOS-style run keeps its own rule: its code tells the listing's fate.
 bool IsLongOption(std::span<const std::string> args, const char* option) {
   return args.size() == 1 && args[0] == option;
 }
@@ -25,7 +27,7 @@ bool IsLongOption(std::span<const std::string> args, const char* option) {
 void RunKelmar(RunState& run, std::span<const std::string> args) {
   if (IsLongOption(args, "--version")) {
     WriteVersion(run.os);
-    run.os.EndRun(0);
+    run.os.EndRunCheckingOutput(0);
   }
   ReadDayOfYear(run);
   run.os.ClearScreen();
@@ -33,7 +35,7 @@ void RunKelmar(RunState& run, std::span<const std::string> args) {
   ResolveListingName(run);
   if (IsLongOption(args, "--help")) {
     WriteHelpScreen(run.os, run.listingName);
-    run.os.EndRun(0);
+    run.os.EndRunCheckingOutput(0);
   }
   ClassifyArguments(run, args);
   ComputeTargetDay(run);

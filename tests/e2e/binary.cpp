@@ -35,6 +35,10 @@ Result RunKelmar(const Invocation& invocation) {
       // libfaketime under the sanitizers: these two keep it from refusing or hanging.
       {"ASAN_OPTIONS", "verify_asan_link_order=0:allocator_release_to_os_interval_ms=-1"},
   };
+  if (invocation.date.empty()) {
+    env.erase("FAKETIME");
+    env.erase("LD_PRELOAD");
+  }
   for (const auto& [name, value] : invocation.env) env[name] = value;
 
   std::vector<std::string> argv;
@@ -86,6 +90,12 @@ Result RunKelmar(const Invocation& invocation) {
     dup2(writeEnd, 1);
     dup2(writeEnd, 2);
     close(readEnd);
+    if (invocation.stdoutTo == "-") {
+      close(1);
+    } else if (!invocation.stdoutTo.empty()) {
+      int out = open(invocation.stdoutTo.c_str(), O_WRONLY);
+      if (out < 0 || dup2(out, 1) < 0) _exit(127);
+    }
     if (chdir(invocation.directory.c_str()) != 0) _exit(127);
     execve(argp[0], argp.data(), envp.data());
     _exit(127);

@@ -14,11 +14,16 @@ namespace kelmar::testing {
 
 struct Invocation {
   std::vector<std::string> args;
-  std::string directory;                     // where it runs
-  std::string date = "2024-05-14 12:00:00";  // the local time it sees (TZ=UTC)
-  std::map<std::string, std::string> env;    // added to, or replacing, the defaults
-  std::vector<std::string> strace;           // strace options to run it under, if any
-  bool terminal = false;                     // standard output a pseudo-terminal
+  std::string directory;  // where it runs
+  // The local time it sees (TZ=UTC); empty for the real clock and nothing preloaded, as
+  // libfaketime opens files before kelmar starts and would take a closed stream's number.
+  std::string date = "2024-05-14 12:00:00";
+  std::map<std::string, std::string> env;  // added to, or replacing, the defaults
+  std::vector<std::string> strace;         // strace options to run it under, if any
+  bool terminal = false;                   // standard output a pseudo-terminal
+  // Standard output opened on this file ("/dev/full") instead, or closed when "-"; the
+  // output then holds what went to standard error.
+  std::string stdoutTo;
   std::string fiu;  // a libfiu failure point to enable, such as "posix/io/oc/close,failinfo=5"
   std::optional<std::chrono::microseconds> killAfter;  // SIGKILL it this long after the start
 };

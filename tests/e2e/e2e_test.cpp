@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "e2e/binary.h"
 #include "support/expected.h"
@@ -203,6 +204,55 @@ TEST_F(Binary, LongOptionsOnlyAsTheOneArgument) {
   EXPECT_EQ(stems.output,
             Banner() + kB + " Filename2: --version exceeds the max of 8 characters!" + HelpHint());
   EXPECT_EQ(area.Read("FILES.BBS"), kEntries);
+}
+
+struct StdoutCase {
+  std::vector<std::string> args;
+  std::string stdoutTo;
+  std::optional<int> code;  // none: the real clock decides
+  bool updated = false;
+};
+
+// The listing with its digits blanked: the bytes a run may change.
+std::string WithoutDigits(std::string text) {
+  for (char& c : text) {
+    if (c >= '0' && c <= '9') c = '#';
+  }
+  return text;
+}
+
+// The long options end with 1 when their text cannot be written; a DOS-style run's code
+// stays the listing's fate. A closed standard output runs on the real clock (see Invocation)
+// and must never let the messages into the listing.
+TEST_F(Binary, LongOptionsFailOnAFullOrClosedOutput) {
+  const StdoutCase cases[] = {
+      {.args = {"--version"}, .stdoutTo = "/dev/full", .code = 1},
+      {.args = {"--help"}, .stdoutTo = "/dev/full", .code = 1},
+      {.args = {"--version"}, .stdoutTo = "-", .code = 1},
+      {.args = {"--help"}, .stdoutTo = "-", .code = 1},
+      {.args = {"--version"}, .stdoutTo = "/dev/null", .code = 0},
+      {.args = {"--help"}, .stdoutTo = "/dev/null", .code = 0},
+      {.args = {"/h"}, .stdoutTo = "/dev/full", .code = 7},
+      {.args = {}, .stdoutTo = "/dev/full", .code = 0, .updated = true},
+      {.args = {}, .stdoutTo = "-"},
+  };
+  for (const StdoutCase& c : cases) {
+    area.Write("FILES.BBS", kEntries);
+    Invocation invocation;
+    invocation.stdoutTo = c.stdoutTo;
+    if (c.stdoutTo == "-") invocation.date = "";
+    Result result = Run(c.args, invocation);
+    std::string name = (c.args.empty() ? "no arguments" : c.args[0]) + " > " + c.stdoutTo;
+    if (c.code) {
+      EXPECT_EQ(result.code, *c.code) << name << ": " << result.output;
+    }
+    EXPECT_EQ(result.output, "") << name;  // nothing on standard error
+    std::string after = area.Read("FILES.BBS");
+    EXPECT_EQ(WithoutDigits(after), WithoutDigits(kEntries)) << name << ": " << after;
+    if (c.code) {
+      EXPECT_EQ(after != kEntries, c.updated) << name;
+    }
+  }
 }
 
 TEST_F(Binary, ReadOnlyListingIsRefusedEvenForRoot) {
