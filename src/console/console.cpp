@@ -49,7 +49,11 @@ void Console::WriteColoured(std::string_view text) {
     if (utf8_) {
       pending_ += Cp437GlyphUtf8(c);
     } else {
-      pending_ += (c < 0x20 || c == 0x7F) ? '?' : ch;
+      // Control bytes are shown as '?', the C1 range 0x80-0x9F included: an 8-bit terminal
+      // takes 0x9B as CSI, and a description could then move the cursor or retitle the
+      // window.
+      bool control = c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F);
+      pending_ += control ? '?' : ch;
     }
     Advance();
   }

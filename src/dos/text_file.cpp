@@ -28,10 +28,10 @@ TextFile::TextFile(std::unique_ptr<HostFile> file, std::size_t windowSize)
   data_ = area_;
 }
 
+// Changes still held when the file is dropped without CloseFile belong to a run that did
+// not finish: they are never written.
 TextFile::~TextFile() {
-  if (closed_) return;
-  FlushWrites();
-  file_->Close();
+  if (!closed_) file_->Close();
 }
 
 bool TextFile::Load(std::uint64_t offset) {
@@ -211,31 +211,46 @@ void TextFile::SeekFile(std::uint64_t offset) {
 }
 
 void TextFile::WriteChar(char c) {
-  std::uint64_t pendingEnd = pendingOffset_ + pending_.size();
-  if (!pending_.empty() && position_ > pendingEnd && pendingEnd >= windowStart_ &&
-      position_ <= WindowTextEnd()) {
-    // The bytes between the last change and this one are in the window, as just read: send
-    // them along, so that both changes reach the file in one write. The kernel completes a
-    // write within one page whole or not at all, so a run killed at any moment leaves
-    // neighbouring entries both old or both new, never one of each.
-    pending_.append(data_ + (pendingEnd - windowStart_), position_ - pendingEnd);
+  // A byte inside or right after a held run joins it; two rewrites of one entry (two kinds
+  // with the same name) stay one change.
+  for (Change& change : changes_) {
+    if (position_ >= change.offset && position_ <= change.offset + change.bytes.size()) {
+      std::size_t at = static_cast<std::size_t>(position_ - change.offset);
+      if (at == change.bytes.size()) {
+        change.bytes += c;
+      } else {
+        change.bytes[at] = c;
+      }
+      ++position_;
+      return;
+    }
   }
-  if (pending_.empty() || pendingOffset_ + pending_.size() != position_) {
-    FlushWrites();
-    pendingOffset_ = position_;
-  }
-  pending_ += c;
+  changes_.push_back({position_, std::string(1, c)});
   ++position_;
 }
 
+// Nothing from the length check to the last write allocates or can be stopped by a signal
+// the run could catch: the changes go out together or, at a fault, as far as they got.
 void TextFile::FlushWrites() {
-  if (pending_.empty()) return;
+  if (changes_.empty()) return;
+  std::sort(changes_.begin(), changes_.end(),
+            [](const Change& a, const Change& b) { return a.offset < b.offset; });
+  if (!writeFailed_) {
+    std::optional<std::uint64_t> size = file_->Size();
+    for (const Change& change : changes_) {
+      if (!size || change.offset + change.bytes.size() > *size) writeFailed_ = true;
+    }
+  }
+  if (!writeFailed_) file_->HoldSignalsUntilClose();
   // After a failed write nothing more goes out, so the file is left exactly as far as it
   // was written, never with a later change in place and an earlier one missing.
-  if (!writeFailed_ && !file_->Write(pendingOffset_, pending_.data(), pending_.size())) {
-    writeFailed_ = true;
+  for (const Change& change : changes_) {
+    if (writeFailed_) break;
+    if (!file_->Write(change.offset, change.bytes.data(), change.bytes.size())) {
+      writeFailed_ = true;
+    }
   }
-  pending_.clear();
+  changes_.clear();
   windowLength_ = 0;  // what the window holds may now be stale
 }
 

@@ -45,12 +45,17 @@ class TextFile {
   std::optional<Word> ReadWordStartingWith(std::span<const std::string_view> prefixes);
 
   void SeekFile(std::uint64_t offset);
-  // Overwrites the byte at the position and moves past it. Changes go out together at the
-  // next seek elsewhere or at the close; two changes whose gap the window still holds go
-  // out as one write, gap included.
+  // Overwrites the byte at the position and moves past it. The changed bytes are held and
+  // go out at the close (or before the next read), one write per run of changed bytes and
+  // nothing but those bytes: the file's other bytes, holes included, are never written, so
+  // what another program changes between two entries stays as it made it.
   void WriteChar(char c);
-  // 0 when every byte written reached the file: the writes, an fsync and the close all
-  // succeeded. Non-zero otherwise.
+  // Sends the held changes and closes the file. Before the first write it looks at the
+  // file's length: a change that no longer lies within the file (another program cut it
+  // short) is never written, nor is any other. From the first write to the close signals
+  // are held and nothing is allocated, so a run is never stopped between two entries by
+  // anything it could have caught. 0 when every change reached the file: the writes, an
+  // fsync and the close all succeeded. Non-zero otherwise.
   int CloseFile();
 
   // Whether a read failed; the text then seemed to end where it failed.
@@ -84,8 +89,11 @@ class TextFile {
   std::optional<std::uint64_t> textEnd_;  // known once the end of the file or a 0x1A is seen
   std::uint64_t position_ = 0;
   bool positionStartsWord_ = true;  // after a seek a word may begin right at the position
-  std::uint64_t pendingOffset_ = 0;
-  std::string pending_;  // bytes written and not yet handed to the host, in one run
+  struct Change {
+    std::uint64_t offset = 0;
+    std::string bytes;  // one run of changed bytes, not yet handed to the host
+  };
+  std::vector<Change> changes_;
   bool readFailed_ = false;
   bool writeFailed_ = false;
   bool closed_ = false;

@@ -51,6 +51,14 @@ class HostFile {
   virtual bool Close() = 0;
   // What the open file itself is, asked of the open descriptor rather than the name.
   virtual HostEntry Status() = 0;
+  // The open file's length now, which another program may have changed since it was read;
+  // nullopt when it cannot be told.
+  virtual std::optional<std::uint64_t> Size() = 0;
+  // From here to Close the process's catchable signals (hangup, interrupt, quit,
+  // termination, a broken pipe, a file-size limit and the like) wait, and take effect only
+  // once the file is closed: a group of writes is never cut in two by one of them. Nothing
+  // but an uncatchable kill or a power cut can come between them.
+  virtual void HoldSignalsUntilClose() = 0;
 };
 
 class Host {

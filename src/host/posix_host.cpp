@@ -2,11 +2,13 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -40,6 +42,7 @@ class PosixFile : public HostFile {
   explicit PosixFile(int fd) : fd_(fd) {}
   ~PosixFile() override {
     if (fd_ >= 0) ::close(fd_);
+    ReleaseSignals();
   }
 
   long Read(std::uint64_t offset, char* data, std::size_t size) override {
@@ -67,7 +70,9 @@ class PosixFile : public HostFile {
     int fd = fd_;
     fd_ = -1;
     // After close() fails the descriptor is gone all the same; it must not be retried.
-    return ::close(fd) == 0;
+    bool closed = ::close(fd) == 0;
+    ReleaseSignals();
+    return closed;
   }
 
   HostEntry Status() override {
@@ -76,8 +81,35 @@ class PosixFile : public HostFile {
     return EntryOf(info);
   }
 
+  std::optional<std::uint64_t> Size() override {
+    struct stat info {};
+    if (::fstat(fd_, &info) != 0 || info.st_size < 0) return std::nullopt;
+    return static_cast<std::uint64_t>(info.st_size);
+  }
+
+  void HoldSignalsUntilClose() override {
+    if (holding_) return;
+    sigset_t held;
+    ::sigfillset(&held);
+    // A fault of the program itself (a bad address, a failed assertion) must still end it
+    // at once; those signals cannot usefully wait, and the kernel would not let them.
+    for (int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT}) {
+      ::sigdelset(&held, fault);
+    }
+    holding_ = ::sigprocmask(SIG_BLOCK, &held, &before_) == 0;
+  }
+
  private:
+  // A signal that came meanwhile takes effect here, after the close.
+  void ReleaseSignals() {
+    if (!holding_) return;
+    holding_ = false;
+    ::sigprocmask(SIG_SETMASK, &before_, nullptr);
+  }
+
   int fd_;
+  bool holding_ = false;
+  sigset_t before_{};
 };
 
 }  // namespace
@@ -159,9 +191,26 @@ Lookup PosixHost::Stat(const std::string& path, HostEntry& entry) {
 }
 
 std::unique_ptr<HostFile> PosixHost::OpenReadWrite(const std::string& path) {
-  // O_NONBLOCK and O_NOCTTY keep a FIFO or terminal swapped in after the check from
-  // blocking the run or becoming its terminal; the caller refuses anything not regular.
-  int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  // Opening a device or a FIFO is an act of its own (a modem line hangs up, a tape
+  // rewinds, a writer waiting on a FIFO goes ahead), so the name is first looked at
+  // through a handle that opens nothing, and only a regular file is opened. That very
+  // handle is then reopened through /proc, so that a name swapped in between cannot be
+  // what gets opened. Where /proc is missing the name is opened again; O_NONBLOCK and
+  // O_NOCTTY then keep a FIFO or terminal swapped in from blocking the run or becoming its
+  // terminal, and the caller refuses anything that is not regular.
+  constexpr int kFlags = O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
+  int handle = ::open(path.c_str(), O_PATH | O_CLOEXEC);
+  if (handle < 0) return nullptr;
+  struct stat info {};
+  if (::fstat(handle, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(handle);
+    return nullptr;
+  }
+  char reopen[32];
+  std::snprintf(reopen, sizeof reopen, "/proc/self/fd/%d", handle);
+  int fd = ::open(reopen, kFlags);
+  if (fd < 0 && errno == ENOENT) fd = ::open(path.c_str(), kFlags);
+  ::close(handle);
   if (fd < 0) return nullptr;
   return std::make_unique<PosixFile>(fd);
 }

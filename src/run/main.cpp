@@ -31,8 +31,10 @@ void HoldClosedStandardStreams() {
 
 int main(int argc, char** argv) {
   HoldClosedStandardStreams();
-  // A reader that goes away must not kill the run between two writes to the listing.
+  // A reader that goes away must not kill the run between two writes to the listing, nor
+  // a file-size limit: the write then fails, and the run says so with the disk-error line.
   std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
   kelmar::PosixHost host;
   kelmar::Platform os(host);
   std::vector<std::string> args(argv + 1, argv + argc);

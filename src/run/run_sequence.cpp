@@ -7,6 +7,7 @@
 #include "listing/news_update.h"
 #include "listing/nodelist_update.h"
 #include "listing/presence.h"
+#include "listing/reports.h"
 #include "run/banner.h"
 #include "run/dispatch.h"
 
@@ -51,7 +52,18 @@ int RunToEnd(Platform& os, std::span<const std::string> args) {
     RunKelmar(run, args);
   } catch (const RunEnded& ended) {
     return ended.code;
+  } catch (...) {
+    // Memory ran out (or some other failure no stage expects): the run cannot go on, and
+    // the listing's held changes, if any, are dropped unwritten. The disk-error line says
+    // it did not finish, if there is still memory to say it.
   }
+  try {
+    ReportDiskError(run);
+  } catch (const RunEnded& ended) {
+    return ended.code;
+  } catch (...) {
+  }
+  return 1;
 }
 
 }  // namespace kelmar

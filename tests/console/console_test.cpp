@@ -145,13 +145,27 @@ TEST(Console, Utf8GlyphsTakeOneColumnEach) {
   EXPECT_EQ(out, line + "\n\u2500");
 }
 
+// Outside UTF-8 a byte goes out as it is unless a terminal would take it as a control:
+// below 0x20, 0x7F, and the C1 range 0x80-0x9F, where 0x9B alone starts a CSI sequence.
 TEST(Console, OtherLocalesPassHighBytesAndHideControls) {
-  FakeHost host;
-  std::string out = Render(host, [](Console& c) {
-    c.WriteColoured(std::string("\xfe\x82\x1b[31m\x7f\t\0z", 11));
-    c.WriteStdout("\n");
-  });
-  EXPECT_EQ(out, "\xfe\x82?[31m???z\n");
+  struct Case {
+    std::string text, out;
+  };
+  const Case cases[] = {
+      {.text = "\xfe\xa0\xe9\xff", .out = "\xfe\xa0\xe9\xff"},
+      {.text = "\x1b[31m\x7f\tz", .out = "?[31m??z"},
+      {.text = std::string("a\0b", 3), .out = "a?b"},
+      {.text = "\x9b"
+               "2J\x9d"
+               "0;title\x9c",
+       .out = "?2J?0;title?"},
+      {.text = "\x7f\x80\x9f\xa0", .out = "???\xa0"},
+  };
+  for (const Case& c : cases) {
+    FakeHost host;
+    std::string out = Render(host, [&](Console& console) { console.WriteColoured(c.text); });
+    EXPECT_EQ(out, c.out) << c.text;
+  }
 }
 
 }  // namespace

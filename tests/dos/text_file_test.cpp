@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "dos/ascii.h"
@@ -127,33 +128,107 @@ TEST(TextFile, AgreesWithAPlainWordSplitAcrossWindowBoundaries) {
   }
 }
 
-TEST(TextFile, WritesAreCoalescedAndCloseSyncs) {
-  FakeHost host;
-  auto file = Open(host, "NODEDIFF.A12 and NODELIST.A12\r\n");
-  host.operations.clear();
-  file->SeekFile(10);
-  file->WriteChar('3');
-  file->WriteChar('1');
-  file->SeekFile(27);
-  file->WriteChar('3');
-  file->WriteChar('1');
-  EXPECT_EQ(file->CloseFile(), 0);
-  EXPECT_EQ(host.operations, (std::vector<std::string>{"write", "write", "sync", "close"}));
-  EXPECT_EQ(host.Contents("FILES.BBS"), "NODEDIFF.A31 and NODELIST.A31\r\n");
-}
-
-TEST(TextFile, ChangesWhoseGapWasReadGoOutInOneWrite) {
+// Each run of changed bytes goes out in a write of its own at the close, under held
+// signals, after a look at the file's length; sync and close follow.
+TEST(TextFile, EachChangeGoesOutAloneAtTheClose) {
   FakeHost host;
   auto file = Open(host, "NODEDIFF.A12 and NODELIST.A12\r\n");
   ASSERT_EQ(AllWords(*file, {"NODE"}).size(), 2u);
   host.operations.clear();
-  file->SeekFile(10);
-  file->WriteChar('3');
   file->SeekFile(27);
   file->WriteChar('3');
+  file->WriteChar('1');
+  file->SeekFile(10);
+  file->WriteChar('3');
+  file->WriteChar('1');
+  EXPECT_TRUE(host.operations.empty());
   EXPECT_EQ(file->CloseFile(), 0);
-  EXPECT_EQ(host.operations, (std::vector<std::string>{"write", "sync", "close"}));
-  EXPECT_EQ(host.Contents("FILES.BBS"), "NODEDIFF.A32 and NODELIST.A32\r\n");
+  EXPECT_EQ(host.operations, (std::vector<std::string>{"size", "hold", "write", "write", "sync",
+                                                       "close", "release"}));
+  EXPECT_EQ(host.Contents("FILES.BBS"), "NODEDIFF.A31 and NODELIST.A31\r\n");
+}
+
+// What lies between two changes is never written back, even when the window holds it:
+// another program's edit there survives, and a hole in a sparse file stays a hole.
+TEST(TextFile, TheBytesBetweenChangesAreNeverWritten) {
+  const std::string text = "NODEDIFF.A12 and NODELIST.A12\r\n";
+  struct Case {
+    std::size_t at;
+    char now;
+  };
+  const Case cases[] = {{.at = 13, .now = 'X'}, {.at = 12, .now = '\0'}, {.at = 18, .now = '!'}};
+  for (const Case& c : cases) {
+    FakeHost host;
+    auto file = Open(host, text);
+    ASSERT_EQ(AllWords(*file, {"NODE"}).size(), 2u);
+    host.Edit("FILES.BBS")[c.at] = c.now;
+    file->SeekFile(10);
+    file->WriteChar('3');
+    file->SeekFile(27);
+    file->WriteChar('3');
+    EXPECT_EQ(file->CloseFile(), 0);
+    std::string expected = "NODEDIFF.A32 and NODELIST.A32\r\n";
+    expected[c.at] = c.now;
+    EXPECT_EQ(host.Contents("FILES.BBS"), expected) << c.at;
+  }
+}
+
+// A file that another program cut short since it was read gets no write at all, not even
+// for the change that still lies within it, and the close says the changes did not land.
+TEST(TextFile, AFileCutShortIsNotWritten) {
+  for (std::size_t length : {0u, 12u, 28u}) {
+    FakeHost host;
+    auto file = Open(host, "NODEDIFF.A12 and NODELIST.A12\r\n");
+    ASSERT_EQ(AllWords(*file, {"NODE"}).size(), 2u);
+    std::string cut = host.Contents("FILES.BBS").substr(0, length);
+    host.Edit("FILES.BBS") = cut;
+    host.operations.clear();
+    file->SeekFile(10);
+    file->WriteChar('3');
+    file->SeekFile(27);
+    file->WriteChar('3');
+    file->WriteChar('1');
+    EXPECT_NE(file->CloseFile(), 0) << length;
+    EXPECT_EQ(host.Contents("FILES.BBS"), cut) << length;
+    EXPECT_EQ(std::count(host.operations.begin(), host.operations.end(), "write"), 0) << length;
+  }
+}
+
+// The length that cannot be told is no permission to write.
+TEST(TextFile, AnUnknownLengthIsNotWritten) {
+  FakeHost host;
+  auto file = Open(host, "NODEDIFF.A12\r\n");
+  host.fault = [](const std::string& op) { return op == "size"; };
+  file->SeekFile(10);
+  file->WriteChar('3');
+  EXPECT_NE(file->CloseFile(), 0);
+  EXPECT_EQ(host.Contents("FILES.BBS"), "NODEDIFF.A12\r\n");
+}
+
+// A file dropped without CloseFile belongs to a run that did not finish (an exception
+// came first): its held changes are never written.
+TEST(TextFile, ChangesOfAnUnfinishedRunAreDropped) {
+  FakeHost host;
+  {
+    auto file = Open(host, "NODEDIFF.A12\r\n");
+    file->SeekFile(10);
+    file->WriteChar('3');
+  }
+  EXPECT_EQ(host.Contents("FILES.BBS"), "NODEDIFF.A12\r\n");
+  EXPECT_EQ(std::count(host.operations.begin(), host.operations.end(), "write"), 0);
+}
+
+// Two rewrites of the same bytes (two kinds of entry with one name) are one change.
+TEST(TextFile, RewritingTheSameBytesIsOneChange) {
+  FakeHost host;
+  auto file = Open(host, "NODEDIFF.A12\r\n");
+  file->SeekFile(9);
+  for (char c : std::string("A31")) file->WriteChar(c);
+  file->SeekFile(10);
+  for (char c : std::string("47")) file->WriteChar(c);
+  EXPECT_EQ(file->CloseFile(), 0);
+  EXPECT_EQ(std::count(host.operations.begin(), host.operations.end(), "write"), 1);
+  EXPECT_EQ(host.Contents("FILES.BBS"), "NODEDIFF.A47\r\n");
 }
 
 TEST(TextFile, CloseReportsEveryKindOfFailure) {

@@ -188,7 +188,7 @@ TEST(NodelistRewrite, ReadsTheListingOnceAndWritesOnlyTheEntries) {
   }
   EXPECT_LE(reads, 5u);
   EXPECT_FALSE(readAfterWrite);
-  EXPECT_EQ(writes, 1u);  // the two entries are neighbours and go out together
+  EXPECT_EQ(writes, 2u);  // one for each entry, whatever lies between them
 }
 
 // The search passes over text full of near misses of every kind of prefix the command line

@@ -37,13 +37,28 @@ class FakeFile : public HostFile {
   }
 
   bool Sync() override { return host_.Allow("sync"); }
-  bool Close() override { return host_.Allow("close"); }
+  bool Close() override {
+    bool closed = host_.Allow("close");
+    if (holding_) host_.operations.push_back("release");
+    holding_ = false;
+    return closed;
+  }
   HostEntry Status() override { return host_.Allow("status") ? entry_ : HostEntry{}; }
+  std::optional<std::uint64_t> Size() override {
+    if (!host_.Allow("size")) return std::nullopt;
+    return bytes_.size();
+  }
+  // Holding signals cannot fail, so it is only logged, never asked of fault.
+  void HoldSignalsUntilClose() override {
+    if (!holding_) host_.operations.push_back("hold");
+    holding_ = true;
+  }
 
  private:
   FakeHost& host_;
   std::string& bytes_;
   HostEntry entry_;
+  bool holding_ = false;
 };
 
 FakeHost::FakeHost() {
@@ -78,10 +93,14 @@ const std::string& FakeHost::Contents(const std::string& path) const {
   return it->second.bytes;
 }
 
+std::string& FakeHost::Edit(const std::string& path) {
+  return const_cast<std::string&>(Contents(path));
+}
+
 const std::vector<std::string>& FakeHost::AllOperations() {
   static const std::vector<std::string> kAll = {"output", "terminal", "locale", "variable", "clock",
                                                 "list",   "stat",     "open",   "read",     "write",
-                                                "sync",   "close",    "status"};
+                                                "sync",   "close",    "status", "size"};
   return kAll;
 }
 

@@ -24,6 +24,8 @@ class FakeHost : public Host {
   void SetModified(const std::string& path, std::int64_t modified);
   void AddDevice(const std::string& path);
   const std::string& Contents(const std::string& path) const;
+  // The file's bytes, to change them as another program would while a run has it open.
+  std::string& Edit(const std::string& path);
 
   // Console, environment and clock.
   std::string output;
@@ -39,7 +41,8 @@ class FakeHost : public Host {
   // true the call fails the way the real one can: "output" writes nothing and says so,
   // "terminal" and "locale" answer no, "variable" and "clock" have no value, "list" and
   // "stat" cannot read, "open" gives no file, "read", "write", "sync" and "close" fail,
-  // "status" cannot tell what the file is.
+  // "status" cannot tell what the file is, "size" cannot tell its length. Signals held
+  // from the first write log "hold", and "release" once the file is closed.
   std::function<bool(const std::string& operation)> fault;
   std::vector<std::string> operations;
   static const std::vector<std::string>& AllOperations();
