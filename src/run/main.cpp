@@ -35,8 +35,13 @@ int main(int argc, char** argv) {
   // a file-size limit: the write then fails, and the run says so with the disk-error line.
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
-  kelmar::PosixHost host;
-  kelmar::Platform os(host);
-  std::vector<std::string> args(argv + 1, argv + argc);
-  return kelmar::RunToEnd(os, args);
+  try {
+    kelmar::PosixHost host;
+    kelmar::Platform os(host);
+    std::vector<std::string> args(argv + 1, argv + argc);
+    return kelmar::RunToEnd(os, args);
+  } catch (...) {
+    // Memory ran out before the run had a console to say so.
+    return 1;
+  }
 }

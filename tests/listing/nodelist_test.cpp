@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "listing/nodelist_update.h"
 #include "support/area.h"
 
@@ -260,6 +263,65 @@ TEST(NodelistRewrite, FailedWriteSyncOrCloseIsADiskError) {
     if (std::string(failing) == "write") {
       EXPECT_EQ(host.Contents("FILES.BBS"), kEntries);
     }
+  }
+}
+
+// Whether the entries are neighbours or windows apart, each gets a write of its own, and
+// the signals are held from before the first write until the file is closed.
+TEST(NodelistRewrite, SignalsAreHeldFromTheFirstWriteToTheClose) {
+  std::string filler;
+  while (filler.size() < 2 * TextFile::kWindowSize) filler += "FILE0001.ZIP  Described\r\n";
+  for (const std::string& between : {std::string(), filler}) {
+    FakeHost host = Area("NODEDIFF.A24 d\r\n" + between + "NODELIST.A24 l\r\n");
+    ASSERT_EQ(RunFake(host).code, 0);
+    auto hold = std::find(host.operations.begin(), host.operations.end(), "hold");
+    auto release = std::find(hold, host.operations.end(), "release");
+    ASSERT_NE(release, host.operations.end());
+    EXPECT_EQ(std::vector<std::string>(hold, release + 1),
+              (std::vector<std::string>{"hold", "write", "write", "sync", "close", "release"}))
+        << between.size();
+    EXPECT_EQ(host.Contents("FILES.BBS"), "NODEDIFF.A31 d\r\n" + between + "NODELIST.A31 l\r\n");
+  }
+}
+
+// Another program changes the listing after the scan and before the writes: an edit
+// between the entries survives; a listing cut short gets no write at all, and the run
+// says so with the disk-error line.
+TEST(NodelistRewrite, ChangesByAnotherProgramDuringTheRun) {
+  struct Case {
+    const char* name;
+    std::function<void(std::string&)> change;
+    int code;
+    std::string after;
+  };
+  const Case cases[] = {
+      {.name = "EditBetween",
+       .change = [](std::string& bytes) { bytes.replace(13, 6, "Edited"); },
+       .code = 0,
+       .after = "NODEDIFF.A31 Edited nodediff\r\nNODELIST.A31 Weekly nodelist\r\n"},
+      {.name = "CutBeforeTheSecond",
+       .change = [](std::string& bytes) { bytes.resize(40); },
+       .code = 1,
+       .after = kEntries.substr(0, 40)},
+      {.name = "Emptied",
+       .change = [](std::string& bytes) { bytes.clear(); },
+       .code = 1,
+       .after = ""},
+  };
+  for (const Case& c : cases) {
+    FakeHost host = Area(kEntries);
+    host.fault = [&](const std::string& op) {
+      if (op == "size") c.change(host.Edit("FILES.BBS"));
+      return false;
+    };
+    Outcome out = RunFake(host);
+    EXPECT_EQ(out.code, c.code) << c.name;
+    EXPECT_EQ(host.Contents("FILES.BBS"), c.after) << c.name;
+    std::string last = c.code == 0 ? Line(" FILES.BBS was successfully updated")
+                                   : Line(" Abnormal program termination or disk error occured");
+    EXPECT_EQ(AfterBanner(out), kReportLines + Line(" NODEDIFF.A24 now NODEDIFF.A31") +
+                                    Line(" NODELIST.A24 now NODELIST.A31") + last)
+        << c.name;
   }
 }
 

@@ -1,0 +1,64 @@
+#include "run/run_sequence.h"
+
+#include <gtest/gtest.h>
+
+#include <new>
+#include <stdexcept>
+
+#include "support/area.h"
+
+namespace kelmar::testing {
+namespace {
+
+const std::string kEntries = "NODEDIFF.A24 d\r\nNODELIST.A24 l\r\n";
+const std::string kDiskError = Line(" Abnormal program termination or disk error occured");
+
+// Memory that runs out (or any other exception) at whatever host call ends the run with the
+// disk-error line and exit code 1, and the listing is left as it was: no change held when
+// the exception came is written afterwards.
+TEST(RunToEnd, AnExceptionAnywhereIsADiskError) {
+  struct Case {
+    const char* at;
+    int nth = 1;  // which call of that kind throws
+    bool badAlloc = true;
+  };
+  const Case cases[] = {
+      {.at = "clock"},
+      {.at = "variable", .nth = 2},  // KELMAR; the first is the console's,
+      {.at = "stat"},
+      {.at = "list"},
+      {.at = "open"},
+      {.at = "status"},
+      {.at = "read"},
+      {.at = "size"},
+      {.at = "output", .nth = 3},  // the first message line after the banner
+      {.at = "read", .badAlloc = false},
+  };
+  for (const Case& c : cases) {
+    FakeHost host = Area(kEntries);
+    int seen = 0;
+    host.fault = [&](const std::string& op) -> bool {
+      if (op != c.at || ++seen != c.nth) return false;
+      if (c.badAlloc) throw std::bad_alloc();
+      throw std::runtime_error("unexpected");
+    };
+    Outcome out = RunFake(host);
+    EXPECT_EQ(out.code, 1) << c.at;
+    EXPECT_TRUE(out.output.ends_with(kDiskError)) << c.at << ": " << out.output;
+    EXPECT_EQ(host.Contents("FILES.BBS"), kEntries) << c.at;
+  }
+}
+
+// When not even the disk-error line can be written, the code still says it.
+TEST(RunToEnd, AnExceptionWhileReportingOneStillEndsWithCodeOne) {
+  FakeHost host = Area(kEntries);
+  host.fault = [&](const std::string& op) -> bool {
+    if (op == "read" || op == "output") throw std::bad_alloc();
+    return false;
+  };
+  EXPECT_EQ(RunFake(host).code, 1);
+  EXPECT_EQ(host.Contents("FILES.BBS"), kEntries);
+}
+
+}  // namespace
+}  // namespace kelmar::testing
