@@ -1,0 +1,120 @@
+// Nothing is allocated from the first write to the listing until it is closed: a run that
+// runs out of memory there could otherwise end between two entries. This program counts
+// every allocation of its own, so it is a test program apart.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <new>
+
+#include "support/area.h"
+
+namespace {
+
+bool counting = false;
+std::size_t allocations = 0;
+
+void* Allocate(std::size_t size) {
+  if (counting) ++allocations;
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) { return Allocate(size); }
+void* operator new[](std::size_t size) { return Allocate(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  if (counting) ++allocations;
+  return std::malloc(size ? size : 1);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+  return operator new(size, std::nothrow);
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace kelmar::testing {
+namespace {
+
+// The listing's bytes in memory, written without allocating: counting starts when the
+// signals are held (just before the first write) and stops at the close.
+class CountingFile : public HostFile {
+ public:
+  explicit CountingFile(std::string& bytes) : bytes_(bytes) {}
+  long Read(std::uint64_t offset, char* data, std::size_t size) override {
+    if (offset >= bytes_.size()) return 0;
+    std::size_t count = std::min<std::size_t>(size, bytes_.size() - offset);
+    std::copy_n(bytes_.data() + offset, count, data);
+    return static_cast<long>(count);
+  }
+  bool Write(std::uint64_t offset, const char* data, std::size_t size) override {
+    ++writes;
+    if (offset + size > bytes_.size()) return false;
+    std::copy_n(data, size, bytes_.data() + offset);
+    return true;
+  }
+  bool Sync() override { return true; }
+  bool Close() override {
+    counting = false;
+    return true;
+  }
+  HostEntry Status() override { return HostEntry{EntryType::kRegular, true, 0}; }
+  std::optional<std::uint64_t> Size() override { return bytes_.size(); }
+  void HoldSignalsUntilClose() override {
+    held = true;
+    counting = true;
+  }
+
+  static inline bool held = false;
+  static inline int writes = 0;
+
+ private:
+  std::string& bytes_;
+};
+
+class CountingHost : public FakeHost {
+ public:
+  std::unique_ptr<HostFile> OpenReadWrite(const std::string& path) override {
+    if (path != "FILES.BBS") return FakeHost::OpenReadWrite(path);
+    return std::make_unique<CountingFile>(Edit(path));
+  }
+};
+
+TEST(WriteAllocation, NothingIsAllocatedBetweenTheFirstWriteAndTheClose) {
+  std::string filler;
+  while (filler.size() < 3 * TextFile::kWindowSize) filler += "FILE0001.ZIP  Described\r\n";
+  struct Case {
+    const char* name;
+    std::string listing;
+    std::vector<std::string> args;
+    int writes;
+  };
+  const Case cases[] = {
+      {.name = "Neighbours", .listing = "NODEDIFF.A24 d\r\nNODELIST.A24 l\r\n", .writes = 2},
+      {.name = "FarApart",
+       .listing = "NODEDIFF.A24 d\r\n" + filler + "NODELIST.A24 l\r\n",
+       .writes = 2},
+      {.name = "News", .listing = filler + "FNEWS512.ZIP n\r\n", .args = {"/F"}, .writes = 1},
+  };
+  for (const Case& c : cases) {
+    CountingHost host;
+    host.SetDate(2024, 5, 14, 2);
+    host.AddFile("FILES.BBS", c.listing);
+    for (const char* file : {"NODEDIFF.A31", "NODELIST.A31", "FNEWS523.ZIP"}) {
+      host.AddFile(file, "weekly");
+    }
+    CountingFile::held = false;
+    CountingFile::writes = 0;
+    allocations = 0;
+    EXPECT_EQ(RunFake(host, c.args).code, 0) << c.name;
+    EXPECT_TRUE(CountingFile::held) << c.name;
+    EXPECT_EQ(CountingFile::writes, c.writes) << c.name;
+    EXPECT_EQ(allocations, 0u) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace kelmar::testing
