@@ -4,12 +4,14 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <fstream>
 #include <thread>
 
 namespace kelmar::testing {
@@ -21,6 +23,19 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
   for (std::string& s : strings) pointers.push_back(s.data());
   pointers.push_back(nullptr);
   return pointers;
+}
+
+// The program itself: the child's own child when the child is strace.
+pid_t ProgramPid(pid_t child, bool traced) {
+  if (!traced) return child;
+  for (int tries = 0; tries < 1000; ++tries) {
+    std::ifstream children("/proc/" + std::to_string(child) + "/task/" + std::to_string(child) +
+                           "/children");
+    pid_t pid = 0;
+    if (children >> pid && pid > 0) return pid;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return child;
 }
 
 }  // namespace
@@ -47,6 +62,7 @@ Result RunKelmar(const Invocation& invocation) {
     argv = {"/usr/bin/strace", "-o", "/dev/null"};
     argv.insert(argv.end(), invocation.strace.begin(), invocation.strace.end());
     for (const char* name : {"LD_PRELOAD", "FAKETIME"}) {
+      if (!env.count(name)) continue;
       argv.push_back("-E");
       argv.push_back(std::string(name) + "=" + env[name]);
     }
@@ -66,6 +82,8 @@ Result RunKelmar(const Invocation& invocation) {
     env["FIU_CTRL_FIFO"] = "";
     env["ASAN_OPTIONS"] += ":detect_leaks=0";  // libfiu keeps a little memory to the end
   }
+  const std::string peakFile = invocation.directory + "/.peak-memory";
+  if (invocation.measureMemory) argv = {"/usr/bin/time", "-q", "-f", "%M", "-o", peakFile};
   argv.push_back(KELMAR_BINARY);
   argv.insert(argv.end(), invocation.args.begin(), invocation.args.end());
   std::vector<std::string> envStrings;
@@ -96,6 +114,13 @@ Result RunKelmar(const Invocation& invocation) {
       int out = open(invocation.stdoutTo.c_str(), O_WRONLY);
       if (out < 0 || dup2(out, 1) < 0) _exit(127);
     }
+    close(writeEnd);
+    if (devnull > 2) close(devnull);
+    for (int fd : invocation.closed) close(fd);
+    if (invocation.fileSizeLimit) {
+      rlimit limit{*invocation.fileSizeLimit, *invocation.fileSizeLimit};
+      setrlimit(RLIMIT_FSIZE, &limit);
+    }
     if (chdir(invocation.directory.c_str()) != 0) _exit(127);
     execve(argp[0], argp.data(), envp.data());
     _exit(127);
@@ -107,8 +132,9 @@ Result RunKelmar(const Invocation& invocation) {
   auto deadline = start + std::chrono::seconds(60);
   if (invocation.killAfter) {
     std::this_thread::sleep_until(start + *invocation.killAfter);
-    result.killed = kill(child, SIGKILL) == 0;
+    result.killed = kill(child, invocation.killSignal) == 0;
   }
+  bool waiting = !invocation.waitFor.empty();
   char buffer[4096];
   for (;;) {
     pollfd pfd{readEnd, POLLIN, 0};
@@ -126,12 +152,22 @@ Result RunKelmar(const Invocation& invocation) {
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;  // end of the pipe, or EIO once the terminal's last writer is gone
     result.output.append(buffer, static_cast<std::size_t>(got));
+    if (waiting && result.output.find(invocation.waitFor) != std::string::npos) {
+      waiting = false;
+      if (invocation.then) invocation.then(ProgramPid(child, !invocation.strace.empty()));
+    }
   }
   close(readEnd);
   int status = 0;
   waitpid(child, &status, 0);
   if (WIFEXITED(status)) result.code = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
   result.killed = result.killed && WIFSIGNALED(status);
+  if (invocation.measureMemory) {
+    std::ifstream peak(peakFile);
+    peak >> result.maxRssKb;
+    unlink(peakFile.c_str());
+  }
   return result;
 }
 

@@ -5,6 +5,9 @@
 // pseudo-terminal.
 
 #include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -25,12 +28,24 @@ struct Invocation {
   // output then holds what went to standard error.
   std::string stdoutTo;
   std::string fiu;  // a libfiu failure point to enable, such as "posix/io/oc/close,failinfo=5"
-  std::optional<std::chrono::microseconds> killAfter;  // SIGKILL it this long after the start
+  std::optional<std::chrono::microseconds> killAfter;  // signal it this long after the start
+  int killSignal = SIGKILL;                            // the signal killAfter sends
+  std::vector<int> closed;                             // standard descriptors it starts without
+  std::optional<std::uint64_t> fileSizeLimit;          // RLIMIT_FSIZE in bytes, as `ulimit -f` sets
+  // Called once, with the pid of the program itself (not of strace), as soon as its output
+  // first holds waitFor.
+  std::string waitFor;
+  std::function<void(int pid)> then;
+  // Measured by GNU time, whose child starts small: a child forked from this test would
+  // carry the test's own peak into its count.
+  bool measureMemory = false;
 };
 
 struct Result {
   int code = -1;        // the exit code; -1 when it did not exit normally
-  bool killed = false;  // ended by the SIGKILL that killAfter asked for
+  int signal = 0;       // the signal that ended it, if one did
+  bool killed = false;  // ended by the signal that killAfter sent
+  long maxRssKb = 0;    // its peak resident memory, when measured
   std::string output;
 };
 

@@ -1,0 +1,300 @@
+// The binary whatever its process starts with or meets on the way: closed standard
+// descriptors, a file-size limit, a full file system, a listing changed under it, a signal
+// between its writes, a terminal that obeys C1 controls, a huge file area.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <thread>
+
+#include "calendar/calendar.h"
+#include "e2e/binary.h"
+#include "support/expected.h"
+#include "support/fake_host.h"
+#include "support/temp_dir.h"
+
+namespace kelmar::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using std::chrono::milliseconds;
+
+const std::string kDiskError = Line(" Abnormal program termination or disk error occured");
+const std::string kSuccess = Line(" FILES.BBS was successfully updated");
+
+Result RunIn(const TempDir& dir, Invocation invocation = {}) {
+  invocation.directory = dir.path().string();
+  return RunKelmar(invocation);
+}
+
+void WeeklyFiles(const TempDir& dir, const std::string& sub = "") {
+  dir.Write(sub + "NODEDIFF.A31", "d");
+  dir.Write(sub + "NODELIST.A31", "l");
+}
+
+std::string Filler(std::size_t size) {
+  std::string filler;
+  while (filler.size() < size) filler += "FILE0001.ZIP  A file of the area, described\r\n";
+  return filler;
+}
+
+// A small tmpfs of its own at dir/name, or nullopt where mounting is not permitted.
+bool MountTmpfs(const TempDir& dir, const std::string& name, const std::string& options) {
+  fs::create_directory(dir / name);
+  return mount("kelmar", (dir / name).c_str(), "tmpfs", 0, options.c_str()) == 0;
+}
+
+// This week's two digits for the real clock (the binary runs with TZ=UTC), worked out by
+// the program's own calendar from the date the test reads.
+std::string ThisWeeksDigits() {
+  std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  FakeHost host;
+  host.SetDate(utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday, utc.tm_wday);
+  Platform os(host);
+  RunState run(os);
+  ReadDayOfYear(run);
+  ComputeTargetDay(run);
+  return {run.daySuffix.tens, run.daySuffix.units};
+}
+
+// The descriptor each open of the listing gave, from an strace log.
+std::vector<int> ListingDescriptors(const std::string& log) {
+  std::vector<int> fds;
+  std::istringstream lines(log);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("FILES.BBS") == std::string::npos &&
+        line.find("/proc/self/fd/") == std::string::npos) {
+      continue;
+    }
+    std::size_t equals = line.rfind(" = ");
+    if (equals != std::string::npos) fds.push_back(std::stoi(line.substr(equals + 3)));
+  }
+  return fds;
+}
+
+// Started with standard input, output or error closed (and without libfaketime, which
+// would take the lowest free descriptor itself), the run never gets the listing as one of
+// them: no console text lands in it and the exit code tells the truth.
+TEST(Process, ClosedStandardDescriptorsNeverBecomeTheListing) {
+  const std::vector<std::vector<int>> closedSets = {{0}, {1}, {2}, {1, 2}, {0, 1, 2}};
+  for (const std::vector<int>& closed : closedSets) {
+    std::string label;
+    for (int fd : closed) label += std::to_string(fd) + " ";
+    std::string digits = ThisWeeksDigits();
+    std::string old = digits == "00" ? "01" : "00";
+    TempDir dir;
+    dir.Write("NODEDIFF.A" + digits, "d");
+    dir.Write("NODELIST.A" + digits, "l");
+    const std::string listing = "NODEDIFF.A" + old + " d\r\nNODELIST.A" + old + " l\r\n";
+    dir.Write("FILES.BBS", listing);
+    Invocation invocation;
+    invocation.date = "";
+    invocation.closed = closed;
+    invocation.strace = {"-o", (dir / "trace.log").string(), "-e", "trace=openat,open"};
+    Result result = RunIn(dir, invocation);
+    if (ThisWeeksDigits() != digits) GTEST_SKIP() << "the week turned during the run";
+    EXPECT_EQ(result.code, 0) << label;
+    EXPECT_EQ(dir.Read("FILES.BBS"), "NODEDIFF.A" + digits + " d\r\nNODELIST.A" + digits + " l\r\n")
+        << label;
+    std::vector<int> fds = ListingDescriptors(dir.Read("trace.log"));
+    EXPECT_FALSE(fds.empty()) << label;
+    for (int fd : fds) EXPECT_GT(fd, 2) << label;
+  }
+}
+
+// The same without the weekly files: the not-found message goes to /dev/null, not into
+// the listing, and the code says what happened.
+TEST(Process, ClosedOutputTakesNoMessageIntoTheListing) {
+  TempDir dir;
+  const std::string listing = "NODEDIFF.A24 d\r\nNODELIST.A24 l\r\n";
+  dir.Write("FILES.BBS", listing);
+  Invocation invocation;
+  invocation.date = "";
+  invocation.closed = {1, 2};
+  Result result = RunIn(dir, invocation);
+  EXPECT_EQ(result.code, 4);
+  EXPECT_EQ(dir.Read("FILES.BBS"), listing);
+}
+
+// Under a file-size limit the write past it fails instead of killing the run: the entry
+// before the limit is written, the one after is not, and the run ends as a disk error.
+TEST(Process, AFileSizeLimitIsADiskErrorNotADeath) {
+  TempDir dir;
+  WeeklyFiles(dir);
+  const std::string filler = Filler(200000);
+  dir.Write("FILES.BBS", "NODEDIFF.A24 d\r\n" + filler + "NODELIST.A24 l\r\n");
+  Invocation invocation;
+  invocation.fileSizeLimit = 65536;
+  Result result = RunIn(dir, invocation);
+  EXPECT_EQ(result.signal, 0);
+  EXPECT_EQ(result.code, 1);
+  EXPECT_TRUE(result.output.ends_with(kDiskError)) << result.output;
+  EXPECT_EQ(dir.Read("FILES.BBS"), "NODEDIFF.A31 d\r\n" + filler + "NODELIST.A24 l\r\n");
+}
+
+// On a full file system a sparse listing's hole between the entries is left a hole: only
+// the entries' own bytes are written, and they need no new space.
+TEST(Process, ASparseListingOnAFullFileSystem) {
+  TempDir dir;
+  if (!MountTmpfs(dir, "area", "size=1m")) GTEST_SKIP() << "no mount here";
+  WeeklyFiles(dir, "area/");
+  const std::string second = "NODELIST.A24 l\r\n";
+  const std::size_t at = 200000;
+  {
+    std::ofstream listing(dir / "area/FILES.BBS", std::ios::binary);
+    listing << "NODEDIFF.A24 d\r\n";
+    listing.seekp(static_cast<std::streamoff>(at - 2));
+    listing << "\r\n" << second;
+  }
+  {
+    std::ofstream fill(dir / "area/fill", std::ios::binary);
+    const std::string block(4096, 'f');
+    while (fill.write(block.data(), block.size()) && fill.flush()) {
+    }
+  }
+  struct stat before {};
+  ASSERT_EQ(stat((dir / "area/FILES.BBS").c_str(), &before), 0);
+  Invocation invocation;
+  invocation.args = {"area"};
+  Result result = RunIn(dir, invocation);
+  std::string after = dir.Read("area/FILES.BBS");
+  struct stat now {};
+  stat((dir / "area/FILES.BBS").c_str(), &now);
+  umount((dir / "area").c_str());
+  EXPECT_EQ(result.code, 0) << result.output;
+  std::string expected =
+      "NODEDIFF.A31 d\r\n" + std::string(at - 18, '\0') + "\r\nNODELIST.A31 l\r\n";
+  EXPECT_TRUE(after == expected) << "the listing is not as expected";
+  EXPECT_EQ(now.st_blocks, before.st_blocks);
+}
+
+// Another program cuts the listing short while the run reads it (strace holds the scan's
+// read): nothing is written past the new end, nor anywhere else, and the run says so.
+TEST(Process, AListingCutShortDuringTheRunIsNotExtended) {
+  TempDir dir;
+  WeeklyFiles(dir);
+  const std::string listing = "NODEDIFF.A24 d\r\n" + Filler(2000) + "NODELIST.A24 l\r\n";
+  dir.Write("FILES.BBS", listing);
+  Invocation invocation;
+  invocation.strace = {"-P", (dir / "FILES.BBS").string(),
+                       "-e", "trace=pread64",
+                       "-e", "inject=pread64:delay_exit=1500000:when=1"};
+  invocation.waitFor = " The Julian date today is: ";
+  invocation.then = [&](int) {
+    std::this_thread::sleep_for(milliseconds(300));
+    fs::resize_file(dir / "FILES.BBS", 100);
+  };
+  Result result = RunIn(dir, invocation);
+  EXPECT_EQ(result.code, 1);
+  EXPECT_TRUE(result.output.ends_with(kDiskError)) << result.output;
+  EXPECT_EQ(dir.Read("FILES.BBS"), listing.substr(0, 100));
+}
+
+// A catchable signal that comes between the writes of two entries more than a read window
+// apart (strace holds the first write's return) waits until the file is closed: both
+// entries are new, and only then does the signal end the run.
+TEST(Process, ASignalBetweenTheWritesWaitsForTheClose) {
+  const std::string filler = Filler(3 * (std::size_t{1} << 18));
+  for (int signal : {SIGHUP, SIGINT, SIGTERM, SIGUSR1}) {
+    TempDir dir;
+    WeeklyFiles(dir);
+    dir.Write("FILES.BBS", "NODEDIFF.A24 d\r\n" + filler + "NODELIST.A24 l\r\n");
+    Invocation invocation;
+    invocation.strace = {"-P", (dir / "FILES.BBS").string(),
+                         "-e", "trace=pwrite64",
+                         "-e", "inject=pwrite64:delay_exit=1500000:when=1"};
+    invocation.waitFor = " NODEDIFF.A24 now NODEDIFF.A31";
+    invocation.then = [&](int pid) {
+      std::this_thread::sleep_for(milliseconds(300));
+      kill(pid, signal);
+    };
+    Result result = RunIn(dir, invocation);
+    EXPECT_EQ(result.signal, signal) << result.code << result.output;
+    EXPECT_EQ(dir.Read("FILES.BBS"), "NODEDIFF.A31 d\r\n" + filler + "NODELIST.A31 l\r\n")
+        << signal;
+    EXPECT_EQ(result.output.find(kSuccess), std::string::npos) << signal;
+  }
+}
+
+// Outside UTF-8 (the C locale, or a UTF-8 name whose locale is not installed) a byte of
+// the C1 range from the listing reaches the terminal as '?', never raw, where an 8-bit
+// terminal would take 0x9B as CSI.
+TEST(Process, NoC1ControlReachesTheTerminal) {
+  TempDir dir;
+  WeeklyFiles(dir);
+  const std::string listing =
+      "NODEDIFF.A24\x9b"
+      "2J\x9d"
+      "0;x d\r\nNODELIST.A24 l\r\n";
+  const std::vector<std::map<std::string, std::string>> locales = {
+      {{"LC_ALL", "C"}},
+      {{"LC_ALL", "xx_NOWHERE.UTF-8"}},
+      {{"LC_ALL", ""}, {"LANG", "xx_NOWHERE.UTF-8"}},
+  };
+  for (const auto& env : locales) {
+    dir.Write("FILES.BBS", listing);
+    Invocation invocation;
+    invocation.terminal = true;
+    invocation.env = env;
+    Result result = RunIn(dir, invocation);
+    std::string label = env.rbegin()->second;
+    EXPECT_EQ(result.code, 0) << label;
+    for (unsigned char c : result.output) {
+      EXPECT_FALSE(c >= 0x80 && c <= 0x9F) << label << ": byte " << int{c};
+    }
+    EXPECT_NE(result.output.find("NODEDIFF.A24?2J?0;x now "), std::string::npos) << label;
+  }
+}
+
+// Peak memory of a run over a file area of count names besides the week's files.
+long PeakMemoryKb(int count) {
+  TempDir dir;
+  bool mounted = MountTmpfs(dir, "area", "size=256m,nr_inodes=400000");
+  fs::create_directories(dir / "area");
+  WeeklyFiles(dir, "area/");
+  dir.Write("area/FILES.BBS", "NODEDIFF.A24 d\r\nNODELIST.A24 l\r\n");
+  char name[32];
+  for (int i = 0; i < count; ++i) {
+    std::snprintf(name, sizeof name, "F%07d.ZIP", i);
+    int fd = open((dir / "area" / name).c_str(), O_CREAT | O_WRONLY, 0644);
+    if (fd >= 0) close(fd);
+  }
+  Invocation invocation;
+  invocation.args = {"area"};
+  invocation.measureMemory = true;
+  // Freed memory is used again at once, so the peak is what the run holds, not what the
+  // sanitizer keeps back to catch a use after free.
+  invocation.env = {{"ASAN_OPTIONS",
+                     "verify_asan_link_order=0:allocator_release_to_os_interval_ms=-1:"
+                     "quarantine_size_mb=0"}};
+  Result result = RunIn(dir, invocation);
+  if (mounted) umount((dir / "area").c_str());
+  EXPECT_EQ(result.code, 0) << result.output;
+  return result.maxRssKb;
+}
+
+// Names are looked at one by one as the directory is read, so a file area of 200,000
+// names takes no more memory than one of 1,000.
+TEST(Process, MemoryStaysFlatWhateverTheDirectoryHolds) {
+  long small = PeakMemoryKb(1000);
+  long huge = PeakMemoryKb(200000);
+  std::cout << "peak resident memory: " << small << " KB with 1,000 names, " << huge
+            << " KB with 200,000\n";
+  EXPECT_LT(huge - small, 4096);
+}
+
+}  // namespace
+}  // namespace kelmar::testing
