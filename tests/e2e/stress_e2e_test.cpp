@@ -190,39 +190,70 @@ std::string LargeListing() {
   return filler;
 }
 
+// A run ended at a random moment leaves the listing as it was or as it would be after the
+// run, never one entry new and the other old. An uncatchable SIGKILL can only be survived
+// that way where the two entries are neighbours (the kernel completes a small write within
+// one page whole or not at all, and there is no moment between two writes worth speaking
+// of); a catchable signal waits from the first write to the close, so there the entries
+// may lie windows apart.
 TEST(Stress, AKillAtAnyMomentLeavesTheListingBeforeOrAfter) {
   const std::string filler = LargeListing();
+  const std::string apart(3 * (std::size_t{1} << 18), ' ');
+  struct Case {
+    const char* name;
+    std::string before, after;
+    int signal;
+  };
+  const Case cases[] = {
+      {.name = "NeighboursKilled",
+       .before = filler + kEntries,
+       .after = filler + kUpdated,
+       .signal = SIGKILL},
+      {.name = "ApartTerminated",
+       .before = filler + "NODEDIFF.A24 d\r\n" + apart + "NODELIST.A24 l\r\n",
+       .after = filler + "NODEDIFF.A31 d\r\n" + apart + "NODELIST.A31 l\r\n",
+       .signal = SIGTERM},
+      {.name = "ApartInterrupted",
+       .before = "NODEDIFF.A24 d\r\n" + filler + "NODELIST.A24 l\r\n",
+       .after = "NODEDIFF.A31 d\r\n" + filler + "NODELIST.A31 l\r\n",
+       .signal = SIGINT},
+  };
   std::mt19937 random(7);
-  // How long a whole run takes here, to spread the kills over it.
-  TempDir probe;
-  WeeklyFiles(probe);
-  probe.Write("FILES.BBS", filler + kEntries);
-  auto start = std::chrono::steady_clock::now();
-  ASSERT_EQ(RunIn(probe).code, 0);
-  auto runTime = std::chrono::duration_cast<std::chrono::microseconds>(
-      std::chrono::steady_clock::now() - start);
-  int killed = 0, before = 0, after = 0;
-  for (int round = 0; round < 40; ++round) {
-    TempDir dir;
-    WeeklyFiles(dir);
-    dir.Write("FILES.BBS", filler + kEntries);
-    Invocation invocation;
-    invocation.killAfter = std::chrono::microseconds(random() % (runTime.count() * 5 / 4 + 1));
-    Result result = RunIn(dir, {}, invocation);
-    killed += result.killed;
-    std::string now = dir.Read("FILES.BBS");
-    bool untouched = now == filler + kEntries;
-    bool updated = now == filler + kUpdated;
-    before += untouched;
-    after += updated;
-    EXPECT_TRUE(untouched || updated) << "killed after " << invocation.killAfter->count() << " us";
-    if (!result.killed) {
-      EXPECT_EQ(result.code, 0);
+  for (const Case& c : cases) {
+    // How long a whole run takes here, to spread the kills over it.
+    TempDir probe;
+    WeeklyFiles(probe);
+    probe.Write("FILES.BBS", c.before);
+    auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(RunIn(probe).code, 0) << c.name;
+    auto runTime = std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::steady_clock::now() - start);
+    int killed = 0, before = 0, after = 0;
+    for (int round = 0; round < 40; ++round) {
+      TempDir dir;
+      WeeklyFiles(dir);
+      dir.Write("FILES.BBS", c.before);
+      Invocation invocation;
+      invocation.killAfter = std::chrono::microseconds(random() % (runTime.count() * 5 / 4 + 1));
+      invocation.killSignal = c.signal;
+      Result result = RunIn(dir, {}, invocation);
+      killed += result.killed;
+      std::string now = dir.Read("FILES.BBS");
+      bool untouched = now == c.before;
+      bool updated = now == c.after;
+      before += untouched;
+      after += updated;
+      EXPECT_TRUE(untouched || updated)
+          << c.name << ": signalled after " << invocation.killAfter->count() << " us";
+      if (!result.killed) {
+        EXPECT_EQ(result.code, 0) << c.name;
+      }
     }
+    std::cout << c.name << ": runs of " << runTime.count() << " us: " << killed
+              << " of 40 ended by the signal, " << before << " left as before, " << after
+              << " as after\n";
+    EXPECT_GT(killed, 0) << c.name;
   }
-  std::cout << "runs of " << runTime.count() << " us: " << killed << " of 40 killed, " << before
-            << " left as before, " << after << " as after\n";
-  EXPECT_GT(killed, 0);
 }
 
 TEST(Stress, TwoRunsAtOnceLeaveWhatOneRunWould) {
