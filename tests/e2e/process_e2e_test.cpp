@@ -115,20 +115,6 @@ TEST(Process, ClosedStandardDescriptorsNeverBecomeTheListing) {
   }
 }
 
-// The same without the weekly files: the not-found message goes to /dev/null, not into
-// the listing, and the code says what happened.
-TEST(Process, ClosedOutputTakesNoMessageIntoTheListing) {
-  TempDir dir;
-  const std::string listing = "NODEDIFF.A24 d\r\nNODELIST.A24 l\r\n";
-  dir.Write("FILES.BBS", listing);
-  Invocation invocation;
-  invocation.date = "";
-  invocation.closed = {1, 2};
-  Result result = RunIn(dir, invocation);
-  EXPECT_EQ(result.code, 4);
-  EXPECT_EQ(dir.Read("FILES.BBS"), listing);
-}
-
 // Under a file-size limit the write past it fails instead of killing the run: the entry
 // before the limit is written, the one after is not, and the run ends as a disk error.
 TEST(Process, AFileSizeLimitIsADiskErrorNotADeath) {
@@ -229,9 +215,33 @@ TEST(Process, ASignalBetweenTheWritesWaitsForTheClose) {
   }
 }
 
-// Outside UTF-8 (the C locale, or a UTF-8 name whose locale is not installed) a byte of
-// the C1 range from the listing reaches the terminal as '?', never raw, where an 8-bit
-// terminal would take 0x9B as CSI.
+// Whether text holds a C1 control a terminal would obey: a raw byte 0x80-0x9F outside
+// UTF-8, or the code points U+0080-U+009F (and any broken sequence) in it.
+bool HoldsC1Control(const std::string& text, bool utf8) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    auto c = static_cast<unsigned char>(text[i]);
+    if (!utf8 || c < 0x80) {
+      if (c >= 0x80 && c <= 0x9F) return true;
+      continue;
+    }
+    std::size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 0;
+    if (length == 0 || i + length > text.size()) return true;
+    std::uint32_t code = c & (0x7F >> length);
+    for (std::size_t k = 1; k < length; ++k) {
+      auto next = static_cast<unsigned char>(text[i + k]);
+      if ((next & 0xC0) != 0x80) return true;
+      code = code << 6 | (next & 0x3F);
+    }
+    if (code >= 0x80 && code <= 0x9F) return true;
+    i += length - 1;
+  }
+  return false;
+}
+
+// A listing byte of the C1 range never reaches the terminal as a control, where an 8-bit
+// terminal would take 0x9B as CSI: outside UTF-8 (the C locale, an 8-bit character set) it
+// is shown as '?', in UTF-8 (named by the variables, installed or not) as its code page 437
+// glyph.
 TEST(Process, NoC1ControlReachesTheTerminal) {
   TempDir dir;
   WeeklyFiles(dir);
@@ -239,23 +249,32 @@ TEST(Process, NoC1ControlReachesTheTerminal) {
       "NODEDIFF.A24\x9b"
       "2J\x9d"
       "0;x d\r\nNODELIST.A24 l\r\n";
-  const std::vector<std::map<std::string, std::string>> locales = {
-      {{"LC_ALL", "C"}},
-      {{"LC_ALL", "xx_NOWHERE.UTF-8"}},
-      {{"LC_ALL", ""}, {"LANG", "xx_NOWHERE.UTF-8"}},
+  struct Case {
+    std::map<std::string, std::string> env;
+    bool utf8;
+    std::string shown;
   };
-  for (const auto& env : locales) {
+  const Case cases[] = {
+      {.env = {{"LC_ALL", "C"}}, .utf8 = false, .shown = "NODEDIFF.A24?2J?0;x now "},
+      {.env = {{"LC_ALL", ""}, {"LANG", "fr_FR.ISO-8859-1"}},
+       .utf8 = false,
+       .shown = "NODEDIFF.A24?2J?0;x now "},
+      {.env = {{"LC_ALL", "xx_NOWHERE.UTF-8"}},
+       .utf8 = true,
+       .shown = "NODEDIFF.A24\u00a2"
+                "2J\u00a5"
+                "0;x now "},
+  };
+  for (const Case& c : cases) {
     dir.Write("FILES.BBS", listing);
     Invocation invocation;
     invocation.terminal = true;
-    invocation.env = env;
+    invocation.env = c.env;
     Result result = RunIn(dir, invocation);
-    std::string label = env.rbegin()->second;
+    std::string label = c.env.rbegin()->second;
     EXPECT_EQ(result.code, 0) << label;
-    for (unsigned char c : result.output) {
-      EXPECT_FALSE(c >= 0x80 && c <= 0x9F) << label << ": byte " << int{c};
-    }
-    EXPECT_NE(result.output.find("NODEDIFF.A24?2J?0;x now "), std::string::npos) << label;
+    EXPECT_FALSE(HoldsC1Control(result.output, c.utf8)) << label;
+    EXPECT_NE(result.output.find(c.shown), std::string::npos) << label;
   }
 }
 

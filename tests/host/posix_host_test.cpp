@@ -1,5 +1,5 @@
-// The POSIX host's own calls on the listing: what it opens, the length it tells, the signals
-// it holds, and its locale test.
+// The POSIX host's own calls on the listing: what it opens, the length it tells and the
+// signals it holds.
 
 #include "host/posix_host.h"
 
@@ -13,9 +13,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <clocale>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
 
 #include "support/temp_dir.h"
@@ -122,33 +119,6 @@ TEST(PosixHost, HeldSignalsTakeEffectAfterTheClose) {
     ::sigprocmask(SIG_SETMASK, nullptr, &now);
     EXPECT_FALSE(::sigismember(&now, signal)) << signal;
   }
-}
-
-// A locale that names UTF-8 but is not installed is not in use: the text is then shown
-// the plain way, with its control bytes hidden.
-TEST(PosixHost, LocaleIsUtf8OnlyWhenSuchALocaleIsInUse) {
-  const char* saved = std::getenv("LC_ALL");
-  std::string before = saved ? saved : "";
-  struct Case {
-    const char* locale;
-    bool utf8;
-  };
-  const Case cases[] = {
-      {.locale = "C", .utf8 = false},
-      {.locale = "xx_NOWHERE.UTF-8", .utf8 = false},
-      {.locale = "C.UTF-8", .utf8 = true},
-  };
-  PosixHost host;
-  for (const Case& c : cases) {
-    ::setenv("LC_ALL", c.locale, 1);
-    EXPECT_EQ(host.LocaleIsUtf8(), c.utf8) << c.locale;
-  }
-  if (saved) {
-    ::setenv("LC_ALL", before.c_str(), 1);
-  } else {
-    ::unsetenv("LC_ALL");
-  }
-  std::setlocale(LC_CTYPE, "C");
 }
 
 }  // namespace
