@@ -34,6 +34,9 @@ class TextFile {
   // windowSize must be well above the longest prefix looked for; tests make it small to
   // put words across window boundaries.
   explicit TextFile(std::unique_ptr<HostFile> file, std::size_t windowSize = kWindowSize);
+  // Closes the file without writing: changes reach the file only through CloseFile, whose
+  // result the caller checks, so a run that ends early (an exception, a check that fails)
+  // can never leave a quiet, unchecked write behind.
   ~TextFile();
   TextFile(const TextFile&) = delete;
   TextFile& operator=(const TextFile&) = delete;
