@@ -20,54 +20,78 @@ struct FormCase {
 };
 
 TEST(ClassifyArguments, EveryFormAndEveryFailure) {
-  auto stemTooLong = [](const std::string& label, const std::string& stem) {
-    return kB + label + stem + " exceeds the max of 8 characters!" + HelpHint();
-  };
-  auto missingPath = [](const std::string& path) {
-    return kB + " Path: " + path + " does not exist." + HelpHint();
-  };
   const std::string help = HelpScreen();
   const std::vector<std::string> six(6, "/A");
   const FormCase cases[] = {
-      {{}},
-      {{"/Z"}, {}, "", "NODEDIFF.Z", "NODELIST.Z"},
-      {{"area"}, {}, "", "NODEDIFF.A", "NODELIST.A", 'n', "AREA"},
-      {{"nd"}, {}, "", "ND.A", "NODELIST.A", 'y'},
-      {{"nodediff99"}, 2, stemTooLong(" Filename: ", "NODEDIFF99")},  // as the path test left it
-      {{"/Z", "/D"}, {}, "", "NODEDIFF.D", "NODELIST.D"},
-      {{"/Z", "area"}, {}, "", "NODEDIFF.Z", "NODELIST.Z", 'n', "AREA"},
-      {{"/Z", "nd"}, {}, "", "ND.Z", "NODELIST.Z", 'y'},
-      {{"nd", "area"}, {}, "", "ND.A", "NODELIST.A", 'y', "AREA"},
-      {{"nd", "nl"}, {}, "", "ND.A", "NL.A"},  // nl is an existing plain file
-      {{"nd", "nx"}, {}, "", "ND.A", "NX.A"},
-      {{"nodex", "/A"}, {}, "", "NODEX.A", "/A.A"},
-      {{"longareaname", "nd"}, 2, stemTooLong(" Filename1: ", "longareaname")},
-      {{"nodediff99", "nl"}, 2, stemTooLong(" Filename1: ", "nodediff99")},
-      {{"nd", "nodelist99"}, 2, stemTooLong(" Filename2: ", "nodelist99")},
-      {{"/A", "/N", "/H"}, {}, "", "/H.A", "NODELIST.A", 'y', "", 'y'},
-      {{"/A", "/D", "D:\\NODES\\WEEKLY"}, 2, stemTooLong(" Filename: ", "D:\\NODES\\WEEKLY")},
-      {{"/A", "/D", "area"}, {}, "", "AREA.D", "NODELIST.D", 'y'},  // never a directory here
-      {{"/Z", "nd", "nl"}, {}, "", "ND.Z", "NL.Z"},
-      {{"/Z", "nd", "area"}, {}, "", "ND.Z", "NODELIST.Z", 'y', "AREA"},
-      {{"a", "b", "area"}, {}, "", "A.A", "B.A", 'n', "AREA"},
-      {{"a", "b", "c"}, 2, missingPath("C")},
-      {{"a", "b", "c:\\x"}, 2, kB + " C:\\X is not a valid subdirectory pathname!" + HelpHint()},
-      {{"x", "/A", "y", "z"}, 7, help},
-      {{"/A", "nd", "nl", "area"}, {}, "", "ND.A", "NL.A", 'n', "AREA"},
-      {{"/A", "nd", "nl", "nowhere"}, 2, missingPath("NOWHERE")},
-      {{"/A", "nd", "nl", "C:\\NOWHERE"},
-       2,
-       kB + " C:\\NOWHERE is not a valid subdirectory pathname!" + HelpHint()},
-      {{"/D", "/N", "nd", "nl"}, {}, "", "ND.D", "NL.D", 'n', "", 'y'},
-      {{"/D", "/N", "nd", "area"}, {}, "", "ND.D", "NODELIST.D", 'y', "AREA", 'y'},
-      {{"/A", "x", "y", "z", "w"}, 7, help},
-      {{"x", "y", "z", "w", "v"}, 7, help},
-      {{"/A", "/N", "/Z", "x", "area"}, {}, "", "/Z.A", "X.A", 'n', "AREA", 'y'},
-      {{"/A", "/N", "nd", "nl", "nowhere"}, 2, missingPath("NOWHERE")},
-      {six, 7, help},
-      {{"/H", "nd"}, 7, help},
-      {{"/Q", "nd"}, 7, kB + " Invalid /option parameter\n\n" + help},
-      {{"nd", "/H"}, {}, "", "ND.A", "/H.A"},
+      {.args = {}},
+      {.args = {"/Z"}, .diffBase = "NODEDIFF.Z", .listBase = "NODELIST.Z"},
+      {.args = {"area"}, .directory = "AREA"},
+      {.args = {"nd"}, .diffBase = "ND.A", .singleFile = 'y'},
+      {.args = {"nodediff99"},  // as the path test left it
+       .code = 2,
+       .output = StemTooLong("Filename", "NODEDIFF99")},
+      {.args = {"/Z", "/D"}, .diffBase = "NODEDIFF.D", .listBase = "NODELIST.D"},
+      {.args = {"/Z", "area"},
+       .diffBase = "NODEDIFF.Z",
+       .listBase = "NODELIST.Z",
+       .directory = "AREA"},
+      {.args = {"/Z", "nd"}, .diffBase = "ND.Z", .listBase = "NODELIST.Z", .singleFile = 'y'},
+      {.args = {"nd", "area"}, .diffBase = "ND.A", .singleFile = 'y', .directory = "AREA"},
+      {.args = {"nd", "nl"},
+       .diffBase = "ND.A",
+       .listBase = "NL.A"},  // nl is an existing plain file
+      {.args = {"nd", "nx"}, .diffBase = "ND.A", .listBase = "NX.A"},
+      {.args = {"nodex", "/A"}, .diffBase = "NODEX.A", .listBase = "/A.A"},
+      {.args = {"longareaname", "nd"},
+       .code = 2,
+       .output = StemTooLong("Filename1", "longareaname")},
+      {.args = {"nodediff99", "nl"}, .code = 2, .output = StemTooLong("Filename1", "nodediff99")},
+      {.args = {"nd", "nodelist99"}, .code = 2, .output = StemTooLong("Filename2", "nodelist99")},
+      {.args = {"/A", "/N", "/H"}, .diffBase = "/H.A", .singleFile = 'y', .unarchived = 'y'},
+      {.args = {"/A", "/D", "D:\\NODES\\WEEKLY"},
+       .code = 2,
+       .output = StemTooLong("Filename", "D:\\NODES\\WEEKLY")},
+      {.args = {"/A", "/D", "area"},  // never a directory here
+       .diffBase = "AREA.D",
+       .listBase = "NODELIST.D",
+       .singleFile = 'y'},
+      {.args = {"/Z", "nd", "nl"}, .diffBase = "ND.Z", .listBase = "NL.Z"},
+      {.args = {"/Z", "nd", "area"},
+       .diffBase = "ND.Z",
+       .listBase = "NODELIST.Z",
+       .singleFile = 'y',
+       .directory = "AREA"},
+      {.args = {"a", "b", "area"}, .diffBase = "A.A", .listBase = "B.A", .directory = "AREA"},
+      {.args = {"a", "b", "c"}, .code = 2, .output = MissingPath("C")},
+      {.args = {"a", "b", "c:\\x"}, .code = 2, .output = InvalidSubdirectory("C:\\X")},
+      {.args = {"x", "/A", "y", "z"}, .code = 7, .output = help},
+      {.args = {"/A", "nd", "nl", "area"},
+       .diffBase = "ND.A",
+       .listBase = "NL.A",
+       .directory = "AREA"},
+      {.args = {"/A", "nd", "nl", "nowhere"}, .code = 2, .output = MissingPath("NOWHERE")},
+      {.args = {"/A", "nd", "nl", "C:\\NOWHERE"},
+       .code = 2,
+       .output = InvalidSubdirectory("C:\\NOWHERE")},
+      {.args = {"/D", "/N", "nd", "nl"}, .diffBase = "ND.D", .listBase = "NL.D", .unarchived = 'y'},
+      {.args = {"/D", "/N", "nd", "area"},
+       .diffBase = "ND.D",
+       .listBase = "NODELIST.D",
+       .singleFile = 'y',
+       .directory = "AREA",
+       .unarchived = 'y'},
+      {.args = {"/A", "x", "y", "z", "w"}, .code = 7, .output = help},
+      {.args = {"x", "y", "z", "w", "v"}, .code = 7, .output = help},
+      {.args = {"/A", "/N", "/Z", "x", "area"},
+       .diffBase = "/Z.A",
+       .listBase = "X.A",
+       .directory = "AREA",
+       .unarchived = 'y'},
+      {.args = {"/A", "/N", "nd", "nl", "nowhere"}, .code = 2, .output = MissingPath("NOWHERE")},
+      {.args = six, .code = 7, .output = help},
+      {.args = {"/H", "nd"}, .code = 7, .output = help},
+      {.args = {"/Q", "nd"}, .code = 7, .output = InvalidSwitch()},
+      {.args = {"nd", "/H"}, .diffBase = "ND.A", .listBase = "/H.A"},
   };
   for (const FormCase& c : cases) {
     Stage stage;
@@ -108,9 +132,7 @@ TEST(ClassifyArguments, ALongArgumentIsHeldWholeAndChangesNothingElse) {
     ClassifyArguments(run, std::vector<std::string>{"/Z", huge});
   });
   EXPECT_EQ(result.code, 2);
-  EXPECT_EQ(result.output, Wrapped(kB + " Filename: " + std::string(5000, 'Q') +
-                                   " exceeds the max of 8 characters!") +
-                               HelpHint());
+  EXPECT_EQ(result.output, Wrapped(StemTooLong("Filename", std::string(5000, 'Q'))));
   EXPECT_EQ(run.diffBase, "NODEDIFF.Z");
   EXPECT_EQ(run.listingName, "FILES.BBS");
   EXPECT_EQ(run.directoryName, "");

@@ -49,6 +49,64 @@ inline std::string HelpHint(const std::string& b = "\xfe") {
   return "\n\n" + b + " Type Kelmar /h for Help\n\n";
 }
 
+// A refusal: its line, then the help hint.
+inline std::string Refusal(const std::string& text) { return kB + text + HelpHint(); }
+
+// The lines of a run that goes as far as the listing.
+inline std::string Using(const std::string& listing = "FILES.BBS") {
+  return Line(" Using: " + listing);
+}
+inline std::string JulianDate(int today) {
+  return Line(" The Julian date today is: " + std::to_string(today));
+}
+inline std::string Changed(const std::string& from, const std::string& to) {
+  return Line(" " + from + " now " + to);
+}
+inline std::string Updated(const std::string& listing = "FILES.BBS") {
+  return Line(" " + listing + " was successfully updated");
+}
+inline std::string AlreadyUpdated(const std::string& listing = "FILES.BBS") {
+  return Line(" " + listing + " already updated");
+}
+inline std::string DiskError() {
+  return Line(" Abnormal program termination or disk error occured");
+}
+inline std::string ClockError() { return Line(" Error reading dostime"); }
+
+// What was looked for and is not there: files in a directory, entries in the listing.
+inline std::string NotFoundIn(const std::string& names, const std::string& place) {
+  return Refusal(" " + names + " not found in " + place);
+}
+inline std::string NotFoundHere(const std::string& names) {
+  return NotFoundIn(names, "current directory");
+}
+inline std::string NotFoundInSubdirectory(const std::string& names, const std::string& directory) {
+  return NotFoundIn(names, directory + " subdirectory");
+}
+
+// The refusals of the command line and of the environment. The label of a stem is
+// Filename, Filename1 or Filename2.
+inline std::string StemTooLong(const std::string& label, const std::string& stem) {
+  return Refusal(" " + label + ": " + stem + " exceeds the max of 8 characters!");
+}
+inline std::string MissingPath(const std::string& path) {
+  return Refusal(" Path: " + path + " does not exist.");
+}
+inline std::string InvalidSubdirectory(const std::string& path) {
+  return Refusal(" " + path + " is not a valid subdirectory pathname!");
+}
+inline std::string NewsBaseTooShort(const std::string& base) {
+  return Refusal(" /Fxxxxx parameter name: " + base + " is less than the 2 required characters!");
+}
+inline std::string NewsBaseTooLong(const std::string& base) {
+  return Refusal(" /Fxxxxx parameter name: " + base +
+                 " exceeds the max of 7 allowable characters!");
+}
+inline std::string InvalidListingName(const std::string& value) {
+  return Line(" KELMAR environment variable: " + value + " is invalid!") +
+         Line(" Only a VALID DOS Filename (with no path specifier) can be used.");
+}
+
 // The switch lines of the help screen, down to the blank line after the stems line.
 inline std::string HelpSwitchLines(const std::string& listing) {
   return "  Kelmar /H       -  this help screen\n"
@@ -95,6 +153,12 @@ inline std::string HelpScreen(const std::string& listing = "FILES.BBS",
                               const std::string& b = "\xfe") {
   return b + kFormatLine + b + " Valid /option switches are:\n\n" + HelpSwitchLines(listing) + b +
          kDefaultLine + b + PathLine(listing);
+}
+
+// The refusals of a switch, which show the help screen after their line.
+inline std::string InvalidSwitch() { return Line(" Invalid /option parameter") + HelpScreen(); }
+inline std::string InvalidOffset() {
+  return Line(" Ooops!  Only 0-6 are valid offset parameters!") + HelpScreen();
 }
 
 // The help screen as a colour terminal receives it (the bullet as its UTF-8 glyph).
