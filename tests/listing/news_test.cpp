@@ -27,78 +27,104 @@ TEST_P(NewsRewrite, CopiesTheFoundNamePartIntoTheFirstNewsEntry) {
 
 INSTANTIATE_TEST_SUITE_P(
     Listings, NewsRewrite,
-    ::testing::Values(
-        NewsCase{
-            "Plain", "FNEWS512.ZIP News\r\n", {"FNEWS523.ZIP"}, {"/F"}, 0, "FNEWS523.ZIP News\r\n"},
-        NewsCase{"KeepsTheExtension",
-                 "FNEWS512.ARC News\r\n",
-                 {"FNEWS523.ZIP"},
-                 {"/F"},
-                 0,
-                 "FNEWS523.ARC News\r\n"},
-        NewsCase{"EqualNameParts", "FNEWS523.ZIP News\r\n", {"FNEWS523.ARC"}, {"/F"}, 6, ""},
-        NewsCase{"OtherBase",
-                 "FNEWS512.ZIP SNEWS100.ZIP\r\n",
-                 {"FNEWS523.ZIP", "SNEWS101.ZIP"},
-                 {"/Fsnews"},
-                 0,
-                 "FNEWS512.ZIP SNEWS101.ZIP\r\n"},
-        NewsCase{"NoPointOrLatePointSkipped",
-                 "FNEWS FNEWS12345.ZIP FNEWS512.ZIP",
-                 {"FNEWS523.ZIP"},
-                 {"/F"},
-                 0,
-                 "FNEWS FNEWS12345.ZIP FNEWS523.ZIP"},
-        NewsCase{"DescriptionWordFirst",
-                 "about FNEWS???.??? x\r\nFNEWS512.ZIP y\r\n",
-                 {"FNEWS523.ZIP"},
-                 {"/F"},
-                 0,
-                 "about FNEWS523.??? x\r\nFNEWS512.ZIP y\r\n"},
-        NewsCase{"ElevenCharacters",
-                 "x FNEWS12.ZIP\r\n",
-                 {"FNEWS13.ZIP"},
-                 {"/F"},
-                 0,
-                 "x FNEWS13.ZIP\r\n"},
-        NewsCase{"ElevenCharactersFirstInFile",
-                 "FNEWS12.ZIP\r\n",
-                 {"FNEWS13.ZIP"},
-                 {"/F"},
-                 0,
-                 "FNEWS13.ZIP\r\n"},
-        NewsCase{"LongWordKeepsItsTail",
-                 "FNEWS512.ZIP" + std::string(100, '+'),
-                 {"FNEWS523.ZIP"},
-                 {"/F"},
-                 0,
-                 "FNEWS523.ZIP" + std::string(100, '+')},
-        NewsCase{"PointElsewhereIsPassedOver",
-                 "FNEWS52.ZIP FNEWS512.ZIP",
-                 {"FNEWS523.ZIP"},
-                 {"/F"},
-                 0,
-                 "FNEWS52.ZIP FNEWS523.ZIP"},
-        NewsCase{"PointElsewhereIsNotCurrent", "FNEWS52.ZIP", {"FNEWS523.ZIP"}, {"/F"}, 5, ""},
-        NewsCase{
-            "FoundNameWithoutExtension", "FNEWS512.ZIP", {"FNEWS523"}, {"/F"}, 0, "FNEWS523.ZIP"},
-        NewsCase{"NodelistEntriesUntouched",
-                 "NODEDIFF.A24 NODELIST.A24 FNEWS512.ZIP",
-                 {"FNEWS523.ZIP", "NODEDIFF.A24", "NODELIST.A24"},
-                 {"/F"},
-                 0,
-                 "NODEDIFF.A24 NODELIST.A24 FNEWS523.ZIP"},
-        NewsCase{"NoEntry", "NODEDIFF.A24 fnews512.zip\r\n", {"FNEWS523.ZIP"}, {"/F"}, 5, ""},
-        NewsCase{"NoNewsFile", "FNEWS512.ZIP", {"SNEWS523.ZIP"}, {"/F"}, 4, ""},
-        // A point inside the news base: the word's name part lies within the base, which
-        // it shares with the found file, so it already names that file.
-        NewsCase{"PointInTheNewsBase", "AB.CXY n\r\n", {"AB.CDE"}, {"/Fab.c"}, 6, ""},
-        NewsCase{"PointInTheNewsBaseWithAnotherFile",
-                 "AB.CXY n\r\n",
-                 {"AB.CDE", "AB.ZZZ"},
-                 {"/Fab.c"},
-                 6,
-                 ""}),
+    ::testing::Values(NewsCase{.name = "Plain",
+                               .listing = "FNEWS512.ZIP News\r\n",
+                               .files = {"FNEWS523.ZIP"},
+                               .args = {"/F"},
+                               .code = 0,
+                               .after = "FNEWS523.ZIP News\r\n"},
+                      NewsCase{.name = "KeepsTheExtension",
+                               .listing = "FNEWS512.ARC News\r\n",
+                               .files = {"FNEWS523.ZIP"},
+                               .args = {"/F"},
+                               .code = 0,
+                               .after = "FNEWS523.ARC News\r\n"},
+                      NewsCase{.name = "EqualNameParts",
+                               .listing = "FNEWS523.ZIP News\r\n",
+                               .files = {"FNEWS523.ARC"},
+                               .args = {"/F"},
+                               .code = 6},
+                      NewsCase{.name = "OtherBase",
+                               .listing = "FNEWS512.ZIP SNEWS100.ZIP\r\n",
+                               .files = {"FNEWS523.ZIP", "SNEWS101.ZIP"},
+                               .args = {"/Fsnews"},
+                               .code = 0,
+                               .after = "FNEWS512.ZIP SNEWS101.ZIP\r\n"},
+                      NewsCase{.name = "NoPointOrLatePointSkipped",
+                               .listing = "FNEWS FNEWS12345.ZIP FNEWS512.ZIP",
+                               .files = {"FNEWS523.ZIP"},
+                               .args = {"/F"},
+                               .code = 0,
+                               .after = "FNEWS FNEWS12345.ZIP FNEWS523.ZIP"},
+                      NewsCase{.name = "DescriptionWordFirst",
+                               .listing = "about FNEWS???.??? x\r\nFNEWS512.ZIP y\r\n",
+                               .files = {"FNEWS523.ZIP"},
+                               .args = {"/F"},
+                               .code = 0,
+                               .after = "about FNEWS523.??? x\r\nFNEWS512.ZIP y\r\n"},
+                      NewsCase{.name = "ElevenCharacters",
+                               .listing = "x FNEWS12.ZIP\r\n",
+                               .files = {"FNEWS13.ZIP"},
+                               .args = {"/F"},
+                               .code = 0,
+                               .after = "x FNEWS13.ZIP\r\n"},
+                      NewsCase{.name = "ElevenCharactersFirstInFile",
+                               .listing = "FNEWS12.ZIP\r\n",
+                               .files = {"FNEWS13.ZIP"},
+                               .args = {"/F"},
+                               .code = 0,
+                               .after = "FNEWS13.ZIP\r\n"},
+                      NewsCase{.name = "LongWordKeepsItsTail",
+                               .listing = "FNEWS512.ZIP" + std::string(100, '+'),
+                               .files = {"FNEWS523.ZIP"},
+                               .args = {"/F"},
+                               .code = 0,
+                               .after = "FNEWS523.ZIP" + std::string(100, '+')},
+                      NewsCase{.name = "PointElsewhereIsPassedOver",
+                               .listing = "FNEWS52.ZIP FNEWS512.ZIP",
+                               .files = {"FNEWS523.ZIP"},
+                               .args = {"/F"},
+                               .code = 0,
+                               .after = "FNEWS52.ZIP FNEWS523.ZIP"},
+                      NewsCase{.name = "PointElsewhereIsNotCurrent",
+                               .listing = "FNEWS52.ZIP",
+                               .files = {"FNEWS523.ZIP"},
+                               .args = {"/F"},
+                               .code = 5},
+                      NewsCase{.name = "FoundNameWithoutExtension",
+                               .listing = "FNEWS512.ZIP",
+                               .files = {"FNEWS523"},
+                               .args = {"/F"},
+                               .code = 0,
+                               .after = "FNEWS523.ZIP"},
+                      NewsCase{.name = "NodelistEntriesUntouched",
+                               .listing = "NODEDIFF.A24 NODELIST.A24 FNEWS512.ZIP",
+                               .files = {"FNEWS523.ZIP", "NODEDIFF.A24", "NODELIST.A24"},
+                               .args = {"/F"},
+                               .code = 0,
+                               .after = "NODEDIFF.A24 NODELIST.A24 FNEWS523.ZIP"},
+                      NewsCase{.name = "NoEntry",
+                               .listing = "NODEDIFF.A24 fnews512.zip\r\n",
+                               .files = {"FNEWS523.ZIP"},
+                               .args = {"/F"},
+                               .code = 5},
+                      NewsCase{.name = "NoNewsFile",
+                               .listing = "FNEWS512.ZIP",
+                               .files = {"SNEWS523.ZIP"},
+                               .args = {"/F"},
+                               .code = 4},
+                      // A point inside the news base: the word's name part lies within the base,
+                      // which it shares with the found file, so it already names that file.
+                      NewsCase{.name = "PointInTheNewsBase",
+                               .listing = "AB.CXY n\r\n",
+                               .files = {"AB.CDE"},
+                               .args = {"/Fab.c"},
+                               .code = 6},
+                      NewsCase{.name = "PointInTheNewsBaseWithAnotherFile",
+                               .listing = "AB.CXY n\r\n",
+                               .files = {"AB.CDE", "AB.ZZZ"},
+                               .args = {"/Fab.c"},
+                               .code = 6}),
     [](const auto& p) { return std::string(p.param.name); });
 
 // Several news files: the one modified last is taken, and among equal times the greatest
@@ -134,23 +160,24 @@ TEST(NewsRewrite, TheNewestNewsFileIsTaken) {
 }
 
 TEST(NewsRewrite, MessagesOfEachOutcome) {
-  const std::string using_ = Line(" Using: FILES.BBS");
   struct Case {
     std::string listing;
     std::vector<std::string> files;
     std::string tail;
   };
   const Case cases[] = {
-      {"FNEWS512.ZIP",
-       {"fnews523.zip"},
-       Line(" FNEWS512.ZIP now FNEWS523.ZIP") + Line(" FILES.BBS was successfully updated")},
-      {"FNEWS523.ZIP", {"FNEWS523.ARC"}, Line(" FILES.BBS already updated")},
-      {"nothing", {"FNEWS523.ZIP"}, kB + " FNEWS*.* not found in FILES.BBS" + HelpHint()},
-      {"FNEWS512.ZIP", {}, kB + " FNEWS*.* not found in current directory" + HelpHint()},
+      {.listing = "FNEWS512.ZIP",
+       .files = {"fnews523.zip"},
+       .tail = Changed("FNEWS512.ZIP", "FNEWS523.ZIP") + Updated()},
+      {.listing = "FNEWS523.ZIP", .files = {"FNEWS523.ARC"}, .tail = AlreadyUpdated()},
+      {.listing = "nothing",
+       .files = {"FNEWS523.ZIP"},
+       .tail = NotFoundIn("FNEWS*.*", "FILES.BBS")},
+      {.listing = "FNEWS512.ZIP", .tail = NotFoundHere("FNEWS*.*")},
   };
   for (const Case& c : cases) {
     FakeHost host = Area(c.listing, c.files);
-    EXPECT_EQ(AfterBanner(RunFake(host, {"/F"})), using_ + c.tail) << c.listing;
+    EXPECT_EQ(AfterBanner(RunFake(host, {"/F"})), Using() + c.tail) << c.listing;
   }
 }
 
@@ -159,8 +186,7 @@ TEST(NewsRewrite, MissingListingIsReportedAfterTheUsingLine) {
   host.AddFile("FNEWS523.ZIP", "x");
   Outcome out = RunFake(host, {"/F"});
   EXPECT_EQ(out.code, 3);
-  EXPECT_EQ(AfterBanner(out), Line(" Using: FILES.BBS") + kB +
-                                  " FILES.BBS not found in current directory" + HelpHint());
+  EXPECT_EQ(AfterBanner(out), Using() + NotFoundHere("FILES.BBS"));
 }
 
 TEST(NewsRewrite, InTheDirectoryGiven) {
@@ -169,8 +195,7 @@ TEST(NewsRewrite, InTheDirectoryGiven) {
   host.AddFile("area/FILES.BBS", "FNEWS512.ZIP\r\n");
   Outcome out = RunFake(host, {"/F", "area"});
   EXPECT_EQ(out.code, 4);
-  EXPECT_EQ(AfterBanner(out), Line(" Using: FILES.BBS") + kB +
-                                  " FNEWS*.* not found in AREA subdirectory" + HelpHint());
+  EXPECT_EQ(AfterBanner(out), Using() + NotFoundInSubdirectory("FNEWS*.*", "AREA"));
   host.AddFile("area/FNEWS523.ZIP", "x");
   EXPECT_EQ(RunFake(host, {"/F", "area"}).code, 0);
   EXPECT_EQ(host.Contents("area/FILES.BBS"), "FNEWS523.ZIP\r\n");
@@ -182,8 +207,7 @@ TEST(NewsRewrite, FailedCloseIsADiskErrorWhetherOrNotAnEntryWasWritten) {
     host.fault = [](const std::string& op) { return op == "close"; };
     Outcome out = RunFake(host, {"/F"});
     EXPECT_EQ(out.code, 1) << listing;
-    EXPECT_NE(out.output.find(" Abnormal program termination or disk error occured\n\n"),
-              std::string::npos);
+    EXPECT_NE(out.output.find(DiskError()), std::string::npos);
   }
 }
 

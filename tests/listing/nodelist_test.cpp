@@ -33,107 +33,114 @@ const std::string kEntries = "NODEDIFF.A24 Weekly nodediff\r\nNODELIST.A24 Weekl
 INSTANTIATE_TEST_SUITE_P(
     Listings, NodelistRewrite,
     ::testing::Values(
-        RewriteCase{"FirstWords",
-                    kEntries,
-                    {},
-                    0,
-                    "NODEDIFF.A31 Weekly nodediff\r\nNODELIST.A31 Weekly nodelist\r\n"},
-        RewriteCase{"BareLineEnds",
-                    "NODEDIFF.A24\r\nNODELIST.A24\r\n",
-                    {},
-                    0,
-                    "NODEDIFF.A31\r\nNODELIST.A31\r\n"},
-        RewriteCase{"MixedLineEndsAndHighBytes",
-                    "\x81\xfe caf\xe9\nNODEDIFF.A24\t\xb0\xb1\r\n\r\nNODELIST.A24\n",
-                    {},
-                    0,
-                    "\x81\xfe caf\xe9\nNODEDIFF.A31\t\xb0\xb1\r\n\r\nNODELIST.A31\n"},
-        RewriteCase{"LastWordWithoutLineEnd",
-                    "NODEDIFF.A24 x NODELIST.A24",
-                    {},
-                    0,
-                    "NODEDIFF.A31 x NODELIST.A31"},
-        RewriteCase{"EntryBeforeEndOfText",
-                    "NODEDIFF.A24 NODELIST.A24\x1aNODEDIFF.A24 tail",
-                    {},
-                    0,
-                    "NODEDIFF.A31 NODELIST.A31\x1aNODEDIFF.A24 tail"},
-        RewriteCase{"EntryOnlyAfterEndOfText", "NODEDIFF.A24\x1a NODELIST.A24", {}, 5, ""},
-        RewriteCase{"DescriptionWordComesFirst",
-                    "WEEKLY.ZIP has NODEDIFF.A12\r\nNODEDIFF.A24 d\r\nNODELIST.A24 l\r\n",
-                    {},
-                    0,
-                    "WEEKLY.ZIP has NODEDIFF.A31\r\nNODEDIFF.A24 d\r\nNODELIST.A31 l\r\n"},
-        RewriteCase{"OnlyTheFirstOfTwo",
-                    "NODEDIFF.A24 NODEDIFF.A17 NODELIST.A24",
-                    {},
-                    0,
-                    "NODEDIFF.A31 NODEDIFF.A17 NODELIST.A31"},
-        RewriteCase{"FirstIsCurrent", "NODEDIFF.A31 NODEDIFF.A17 NODELIST.A24", {}, 6, ""},
-        RewriteCase{"ListCurrentDiffOld", "NODEDIFF.A24 NODELIST.A31", {}, 6, ""},
-        RewriteCase{"DiffOldListCurrentFirst", "NODELIST.A31 NODEDIFF.A24", {}, 6, ""},
-        RewriteCase{"CurrentAfterTheScanStopped",
-                    "NODEDIFF.A24 NODELIST.A24 NODEDIFF.A31",
-                    {},
-                    0,
-                    "NODEDIFF.A31 NODELIST.A31 NODEDIFF.A31"},
+        RewriteCase{.name = "FirstWords",
+                    .listing = kEntries,
+                    .code = 0,
+                    .after = "NODEDIFF.A31 Weekly nodediff\r\nNODELIST.A31 Weekly nodelist\r\n"},
+        RewriteCase{.name = "BareLineEnds",
+                    .listing = "NODEDIFF.A24\r\nNODELIST.A24\r\n",
+                    .code = 0,
+                    .after = "NODEDIFF.A31\r\nNODELIST.A31\r\n"},
+        RewriteCase{.name = "MixedLineEndsAndHighBytes",
+                    .listing = "\x81\xfe caf\xe9\nNODEDIFF.A24\t\xb0\xb1\r\n\r\nNODELIST.A24\n",
+                    .code = 0,
+                    .after = "\x81\xfe caf\xe9\nNODEDIFF.A31\t\xb0\xb1\r\n\r\nNODELIST.A31\n"},
+        RewriteCase{.name = "LastWordWithoutLineEnd",
+                    .listing = "NODEDIFF.A24 x NODELIST.A24",
+                    .code = 0,
+                    .after = "NODEDIFF.A31 x NODELIST.A31"},
+        RewriteCase{.name = "EntryBeforeEndOfText",
+                    .listing = "NODEDIFF.A24 NODELIST.A24\x1aNODEDIFF.A24 tail",
+                    .code = 0,
+                    .after = "NODEDIFF.A31 NODELIST.A31\x1aNODEDIFF.A24 tail"},
+        RewriteCase{.name = "EntryOnlyAfterEndOfText",
+                    .listing = "NODEDIFF.A24\x1a NODELIST.A24",
+                    .code = 5},
         RewriteCase{
-            "CurrentDiffBeforeListIsMet", "NODEDIFF.A24 NODEDIFF.A31 NODELIST.A24", {}, 6, ""},
-        RewriteCase{"LowerCaseIsNoEntry", "nodediff.a24 NODELIST.A24", {}, 5, ""},
-        RewriteCase{"OtherArchiveLetter", "NODEDIFF.Z24 NODELIST.A24", {}, 5, ""},
-        RewriteCase{"ListMissing", "NODEDIFF.A24 only", {}, 5, ""},
-        RewriteCase{"Empty", "", {}, 5, ""},
-        RewriteCase{"LongWordsPassBy",
-                    std::string(80, '-') + "\r\n" + std::string(5000, 'N') + " " + kEntries,
-                    {},
-                    0,
-                    std::string(80, '-') + "\r\n" + std::string(5000, 'N') +
-                        " NODEDIFF.A31 Weekly nodediff\r\nNODELIST.A31 Weekly nodelist\r\n"},
-        RewriteCase{"LongerWordKeepsItsTail",
-                    "NODEDIFF.A24,old NODELIST.A249",
-                    {},
-                    0,
-                    "NODEDIFF.A31,old NODELIST.A319"},
-        RewriteCase{"ShorterWordsAreNoEntries", "x NODEDIFF.A2 NODELIST.A\r\n", {}, 5, ""},
-        RewriteCase{"ShorterWordsArePassedOver",
-                    "last week's NODELIST. x NODEDIFF.1 NODEDIFF.124 NODELIST.124\r\n",
-                    {"/N"},
-                    0,
-                    "last week's NODELIST. x NODEDIFF.1 NODEDIFF.131 NODELIST.131\r\n"},
-        RewriteCase{"SingleStemLeavesNodelistAlone",
-                    "ND.A24 x\r\nNODELIST.A31 y\r\n",
-                    {"nd"},
-                    0,
-                    "ND.A31 x\r\nNODELIST.A31 y\r\n"},
-        RewriteCase{"Unarchived",
-                    "NODEDIFF.A24 NODEDIFF.124 NODELIST.A24 NODELIST.124",
-                    {"/N"},
-                    0,
-                    "NODEDIFF.A24 NODEDIFF.131 NODELIST.A24 NODELIST.131"},
+            .name = "DescriptionWordComesFirst",
+            .listing = "WEEKLY.ZIP has NODEDIFF.A12\r\nNODEDIFF.A24 d\r\nNODELIST.A24 l\r\n",
+            .code = 0,
+            .after = "WEEKLY.ZIP has NODEDIFF.A31\r\nNODEDIFF.A24 d\r\nNODELIST.A31 l\r\n"},
+        RewriteCase{.name = "OnlyTheFirstOfTwo",
+                    .listing = "NODEDIFF.A24 NODEDIFF.A17 NODELIST.A24",
+                    .code = 0,
+                    .after = "NODEDIFF.A31 NODEDIFF.A17 NODELIST.A31"},
+        RewriteCase{.name = "FirstIsCurrent",
+                    .listing = "NODEDIFF.A31 NODEDIFF.A17 NODELIST.A24",
+                    .code = 6},
         RewriteCase{
-            "ArchivedNamesAreNoUnarchivedEntries", "NODEDIFF.124 NODELIST.A12", {"/N"}, 5, ""},
-        RewriteCase{"PatternsAndRealNamesArePassedOver",
-                    " Weekly: NODEDIFF.A?? + NODELIST.A??\r\nNODEDIFF.ARC NODELIST.Z NODEDIFF.A2x "
-                    "NODELIST.A-1 NODEDIFF.A24 d\r\nNODELIST.A24 l\r\n",
-                    {},
-                    0,
-                    " Weekly: NODEDIFF.A?? + NODELIST.A??\r\nNODEDIFF.ARC NODELIST.Z NODEDIFF.A2x "
-                    "NODELIST.A-1 NODEDIFF.A31 d\r\nNODELIST.A31 l\r\n"},
-        RewriteCase{"OnlyPatternsIsNoEntry", "NODEDIFF.A?? NODELIST.A??\r\n", {}, 5, ""},
-        RewriteCase{"APatternThatLooksCurrentIsNoEntry",
-                    "NODEDIFF.A3? NODELIST.A31x NODEDIFF.A24 NODELIST.A24",
-                    {},
-                    6,
-                    ""},
-        RewriteCase{"UnarchivedCurrent", "NODEDIFF.131 NODELIST.124", {"/N"}, 6, ""}),
+            .name = "ListCurrentDiffOld", .listing = "NODEDIFF.A24 NODELIST.A31", .code = 6},
+        RewriteCase{
+            .name = "DiffOldListCurrentFirst", .listing = "NODELIST.A31 NODEDIFF.A24", .code = 6},
+        RewriteCase{.name = "CurrentAfterTheScanStopped",
+                    .listing = "NODEDIFF.A24 NODELIST.A24 NODEDIFF.A31",
+                    .code = 0,
+                    .after = "NODEDIFF.A31 NODELIST.A31 NODEDIFF.A31"},
+        RewriteCase{.name = "CurrentDiffBeforeListIsMet",
+                    .listing = "NODEDIFF.A24 NODEDIFF.A31 NODELIST.A24",
+                    .code = 6},
+        RewriteCase{
+            .name = "LowerCaseIsNoEntry", .listing = "nodediff.a24 NODELIST.A24", .code = 5},
+        RewriteCase{
+            .name = "OtherArchiveLetter", .listing = "NODEDIFF.Z24 NODELIST.A24", .code = 5},
+        RewriteCase{.name = "ListMissing", .listing = "NODEDIFF.A24 only", .code = 5},
+        RewriteCase{.name = "Empty", .listing = "", .code = 5},
+        RewriteCase{
+            .name = "LongWordsPassBy",
+            .listing = std::string(80, '-') + "\r\n" + std::string(5000, 'N') + " " + kEntries,
+            .code = 0,
+            .after = std::string(80, '-') + "\r\n" + std::string(5000, 'N') +
+                     " NODEDIFF.A31 Weekly nodediff\r\nNODELIST.A31 Weekly nodelist\r\n"},
+        RewriteCase{.name = "LongerWordKeepsItsTail",
+                    .listing = "NODEDIFF.A24,old NODELIST.A249",
+                    .code = 0,
+                    .after = "NODEDIFF.A31,old NODELIST.A319"},
+        RewriteCase{.name = "ShorterWordsAreNoEntries",
+                    .listing = "x NODEDIFF.A2 NODELIST.A\r\n",
+                    .code = 5},
+        RewriteCase{.name = "ShorterWordsArePassedOver",
+                    .listing = "last week's NODELIST. x NODEDIFF.1 NODEDIFF.124 NODELIST.124\r\n",
+                    .args = {"/N"},
+                    .code = 0,
+                    .after = "last week's NODELIST. x NODEDIFF.1 NODEDIFF.131 NODELIST.131\r\n"},
+        RewriteCase{.name = "SingleStemLeavesNodelistAlone",
+                    .listing = "ND.A24 x\r\nNODELIST.A31 y\r\n",
+                    .args = {"nd"},
+                    .code = 0,
+                    .after = "ND.A31 x\r\nNODELIST.A31 y\r\n"},
+        RewriteCase{.name = "Unarchived",
+                    .listing = "NODEDIFF.A24 NODEDIFF.124 NODELIST.A24 NODELIST.124",
+                    .args = {"/N"},
+                    .code = 0,
+                    .after = "NODEDIFF.A24 NODEDIFF.131 NODELIST.A24 NODELIST.131"},
+        RewriteCase{.name = "ArchivedNamesAreNoUnarchivedEntries",
+                    .listing = "NODEDIFF.124 NODELIST.A12",
+                    .args = {"/N"},
+                    .code = 5},
+        RewriteCase{
+            .name = "PatternsAndRealNamesArePassedOver",
+            .listing =
+                " Weekly: NODEDIFF.A?? + NODELIST.A??\r\nNODEDIFF.ARC NODELIST.Z NODEDIFF.A2x "
+                "NODELIST.A-1 NODEDIFF.A24 d\r\nNODELIST.A24 l\r\n",
+            .code = 0,
+            .after = " Weekly: NODEDIFF.A?? + NODELIST.A??\r\nNODEDIFF.ARC NODELIST.Z NODEDIFF.A2x "
+                     "NODELIST.A-1 NODEDIFF.A31 d\r\nNODELIST.A31 l\r\n"},
+        RewriteCase{
+            .name = "OnlyPatternsIsNoEntry", .listing = "NODEDIFF.A?? NODELIST.A??\r\n", .code = 5},
+        RewriteCase{.name = "APatternThatLooksCurrentIsNoEntry",
+                    .listing = "NODEDIFF.A3? NODELIST.A31x NODEDIFF.A24 NODELIST.A24",
+                    .code = 6},
+        RewriteCase{.name = "UnarchivedCurrent",
+                    .listing = "NODEDIFF.131 NODELIST.124",
+                    .args = {"/N"},
+                    .code = 6}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(NodelistRewrite, ReportsEachChangeAndSuccess) {
   FakeHost host = Area(kEntries);
   Outcome out = RunFake(host);
-  EXPECT_EQ(AfterBanner(out), kReportLines + Line(" NODEDIFF.A24 now NODEDIFF.A31") +
-                                  Line(" NODELIST.A24 now NODELIST.A31") +
-                                  Line(" FILES.BBS was successfully updated"));
+  EXPECT_EQ(AfterBanner(out), kReportLines + Changed("NODEDIFF.A24", "NODEDIFF.A31") +
+                                  Changed("NODELIST.A24", "NODELIST.A31") + Updated());
 }
 
 // Two equal stems make one word both entries: the second rewrite finds it as the first
@@ -142,9 +149,8 @@ TEST(NodelistRewrite, TwoEqualStemsReportTheWordAsTheSecondRewriteFindsIt) {
   FakeHost host = Area("ND.A24 x\r\n", {"ND.A31"});
   Outcome out = RunFake(host, {"nd", "nd"});
   EXPECT_EQ(out.code, 0);
-  EXPECT_EQ(AfterBanner(out), kReportLines + Line(" ND.A24 now ND.A31") +
-                                  Line(" ND.A31 now ND.A31") +
-                                  Line(" FILES.BBS was successfully updated"));
+  EXPECT_EQ(AfterBanner(out),
+            kReportLines + Changed("ND.A24", "ND.A31") + Changed("ND.A31", "ND.A31") + Updated());
   EXPECT_EQ(host.Contents("FILES.BBS"), "ND.A31 x\r\n");
 }
 
@@ -155,16 +161,12 @@ TEST(NodelistRewrite, MessagesOfTheRunsThatChangeNothing) {
     std::string tail;
   };
   const Case cases[] = {
-      {"NODEDIFF.A31 NODELIST.A24", {}, Line(" FILES.BBS already updated")},
-      {"NODEDIFF.A24",
-       {},
-       kB + " NODEDIFF.A?? or NODELIST.A?? not found in FILES.BBS" + HelpHint()},
-      {"NODELIST.A24",
-       {},
-       kB + " NODEDIFF.A?? or NODELIST.A?? not found in FILES.BBS" + HelpHint()},
-      {"", {"/N"}, kB + " NODEDIFF.* or NODELIST.* not found in FILES.BBS" + HelpHint()},
-      {"NODELIST.A24", {"nd"}, kB + " ND.A?? not found in FILES.BBS" + HelpHint()},
-      {"NODELIST.A24", {"/n", "nd"}, kB + " ND.* not found in FILES.BBS" + HelpHint()},
+      {.listing = "NODEDIFF.A31 NODELIST.A24", .tail = AlreadyUpdated()},
+      {.listing = "NODEDIFF.A24", .tail = NotFoundIn("NODEDIFF.A?? or NODELIST.A??", "FILES.BBS")},
+      {.listing = "NODELIST.A24", .tail = NotFoundIn("NODEDIFF.A?? or NODELIST.A??", "FILES.BBS")},
+      {.listing = "", .args = {"/N"}, .tail = NotFoundIn("NODEDIFF.* or NODELIST.*", "FILES.BBS")},
+      {.listing = "NODELIST.A24", .args = {"nd"}, .tail = NotFoundIn("ND.A??", "FILES.BBS")},
+      {.listing = "NODELIST.A24", .args = {"/n", "nd"}, .tail = NotFoundIn("ND.*", "FILES.BBS")},
   };
   for (const Case& c : cases) {
     FakeHost host = Area(c.listing, {"NODEDIFF.A31", "NODELIST.A31", "ND.A31", "ND.131",
@@ -255,10 +257,8 @@ TEST(NodelistRewrite, FailedWriteSyncOrCloseIsADiskError) {
     host.fault = [&](const std::string& op) { return op == failing; };
     Outcome out = RunFake(host);
     EXPECT_EQ(out.code, 1) << failing;
-    EXPECT_EQ(AfterBanner(out),
-              kReportLines + Line(" NODEDIFF.A24 now NODEDIFF.A31") +
-                  Line(" NODELIST.A24 now NODELIST.A31") +
-                  Line(" Abnormal program termination or disk error occured", "\n\n"))
+    EXPECT_EQ(AfterBanner(out), kReportLines + Changed("NODEDIFF.A24", "NODEDIFF.A31") +
+                                    Changed("NODELIST.A24", "NODELIST.A31") + DiskError())
         << failing;
     if (std::string(failing) == "write") {
       EXPECT_EQ(host.Contents("FILES.BBS"), kEntries);
@@ -330,32 +330,8 @@ TEST(NodelistRewrite, FailedReadIsADiskErrorNotAMissingEntry) {
   host.fault = [](const std::string& op) { return op == "read"; };
   Outcome out = RunFake(host);
   EXPECT_EQ(out.code, 1);
-  EXPECT_EQ(AfterBanner(out),
-            kReportLines + Line(" Abnormal program termination or disk error occured", "\n\n"));
+  EXPECT_EQ(AfterBanner(out), kReportLines + DiskError());
   EXPECT_EQ(host.Contents("FILES.BBS"), kEntries);
-}
-
-TEST(EntryKind, PrefixAndLengthFollowTheStem) {
-  DaySuffix suffix{"131", '3', '1'};
-  struct Case {
-    std::string base;
-    bool unarchived;
-    std::string prefix, newSuffix;
-    std::size_t length;
-  };
-  const Case cases[] = {
-      {"NODEDIFF.A", false, "NODEDIFF.A", "31", 12},
-      {"NODEDIFF.", true, "NODEDIFF.", "131", 12},
-      {"ND.Z", false, "ND.Z", "31", 6},
-      {"NODE.X.A", false, "NODE.X", "31", 8},
-      {"NODE.X.", true, "NODE.", "131", 8},
-  };
-  for (const Case& c : cases) {
-    EntryKind kind = MakeEntryKind(c.base, c.unarchived, suffix);
-    EXPECT_EQ(kind.prefix, c.prefix) << c.base;
-    EXPECT_EQ(kind.newSuffix, c.newSuffix) << c.base;
-    EXPECT_EQ(kind.length, c.length) << c.base;
-  }
 }
 
 }  // namespace

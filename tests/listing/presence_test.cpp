@@ -37,68 +37,67 @@ TEST_P(Presence, RefusesToTouchTheListingWithoutTheWeeksFiles) {
 INSTANTIATE_TEST_SUITE_P(
     Files, Presence,
     ::testing::Values(
-        PresenceCase{"ThisWeeksFiles", {"NODEDIFF.A31", "NODELIST.A31"}, {}, 0, ""},
-        PresenceCase{"ThisWeeksFilesInLowerCase", {"nodediff.a31", "NodeList.A31"}, {}, 0, ""},
+        PresenceCase{.name = "ThisWeeksFiles", .files = {"NODEDIFF.A31", "NODELIST.A31"}},
+        PresenceCase{.name = "ThisWeeksFilesInLowerCase",
+                     .files = {"nodediff.a31", "NodeList.A31"}},
+        PresenceCase{.name = "LastWeeksFilesOnly",
+                     .files = {"NODEDIFF.A24", "NODELIST.A24"},
+                     .code = 4,
+                     .message = NotFoundHere("NODEDIFF.A31 or NODELIST.A31")},
+        PresenceCase{.name = "NoDiff",
+                     .files = {"NODELIST.A31", "NODEDIFF.A24"},
+                     .code = 4,
+                     .message = NotFoundHere("NODEDIFF.A31 or NODELIST.A31")},
+        PresenceCase{.name = "NoList",
+                     .files = {"NODEDIFF.A31", "NODELIST.A24"},
+                     .code = 4,
+                     .message = NotFoundHere("NODEDIFF.A31 or NODELIST.A31")},
+        PresenceCase{.name = "ALongerNameIsNotTheFile",
+                     .files = {"NODEDIFF.A310", "NODEDIFF.A31.PART", "NODELIST.A31"},
+                     .code = 4,
+                     .message = NotFoundHere("NODEDIFF.A31 or NODELIST.A31")},
+        PresenceCase{.name = "OtherLetter",
+                     .files = {"NODEDIFF.A31", "NODELIST.A31"},
+                     .args = {"/Z"},
+                     .code = 4,
+                     .message = NotFoundHere("NODEDIFF.Z31 or NODELIST.Z31")},
+        PresenceCase{.name = "OtherLetterPresent",
+                     .files = {"NODEDIFF.Z31", "NODELIST.Z31"},
+                     .args = {"/Z"},
+                     .code = 5},
         PresenceCase{
-            "LastWeeksFilesOnly",
-            {"NODEDIFF.A24", "NODELIST.A24"},
-            {},
-            4,
-            kB + " NODEDIFF.A31 or NODELIST.A31 not found in current directory" + HelpHint()},
+            .name = "SingleStemNeedsNoList", .files = {"ND.A31"}, .args = {"nd"}, .code = 5},
+        PresenceCase{.name = "SingleStemMissing",
+                     .files = {"ND.A24", "NODEDIFF.A31", "NODELIST.A31"},
+                     .args = {"nd"},
+                     .code = 4,
+                     .message = NotFoundHere("ND.A31")},
         PresenceCase{
-            "NoDiff",
-            {"NODELIST.A31", "NODEDIFF.A24"},
-            {},
-            4,
-            kB + " NODEDIFF.A31 or NODELIST.A31 not found in current directory" + HelpHint()},
-        PresenceCase{
-            "NoList",
-            {"NODEDIFF.A31", "NODELIST.A24"},
-            {},
-            4,
-            kB + " NODEDIFF.A31 or NODELIST.A31 not found in current directory" + HelpHint()},
-        PresenceCase{
-            "ALongerNameIsNotTheFile",
-            {"NODEDIFF.A310", "NODEDIFF.A31.PART", "NODELIST.A31"},
-            {},
-            4,
-            kB + " NODEDIFF.A31 or NODELIST.A31 not found in current directory" + HelpHint()},
-        PresenceCase{
-            "OtherLetter",
-            {"NODEDIFF.A31", "NODELIST.A31"},
-            {"/Z"},
-            4,
-            kB + " NODEDIFF.Z31 or NODELIST.Z31 not found in current directory" + HelpHint()},
-        PresenceCase{"OtherLetterPresent", {"NODEDIFF.Z31", "NODELIST.Z31"}, {"/Z"}, 5, ""},
-        PresenceCase{"SingleStemNeedsNoList", {"ND.A31"}, {"nd"}, 5, ""},
-        PresenceCase{"SingleStemMissing",
-                     {"ND.A24", "NODEDIFF.A31", "NODELIST.A31"},
-                     {"nd"},
-                     4,
-                     kB + " ND.A31 not found in current directory" + HelpHint()},
-        PresenceCase{"TwoStems", {"ND.A31", "NL.A31"}, {"nd", "nl"}, 5, ""},
-        PresenceCase{"TwoStemsOneMissing",
-                     {"ND.A31", "NL.A24"},
-                     {"nd", "nl"},
-                     4,
-                     kB + " ND.A31 or NL.A31 not found in current directory" + HelpHint()},
-        PresenceCase{"Unarchived", {"NODEDIFF.131", "NODELIST.131"}, {"/N"}, 5, ""},
-        PresenceCase{
-            "UnarchivedDoesNotTakeArchivedNames",
-            {"NODEDIFF.A31", "NODELIST.A31", "NODEDIFF.124", "NODELIST.124"},
-            {"/N"},
-            4,
-            kB + " NODEDIFF.131 or NODELIST.131 not found in current directory" + HelpHint()},
-        PresenceCase{"UnarchivedSingleMissing",
-                     {"ND.A31"},
-                     {"/N", "nd"},
-                     4,
-                     kB + " ND.131 not found in current directory" + HelpHint()},
-        PresenceCase{"InTheDirectoryGiven",
-                     {"NODEDIFF.A31", "NODELIST.A31"},
-                     {"area"},
-                     3,
-                     kB + " FILES.BBS not found in AREA subdirectory" + HelpHint()}),
+            .name = "TwoStems", .files = {"ND.A31", "NL.A31"}, .args = {"nd", "nl"}, .code = 5},
+        PresenceCase{.name = "TwoStemsOneMissing",
+                     .files = {"ND.A31", "NL.A24"},
+                     .args = {"nd", "nl"},
+                     .code = 4,
+                     .message = NotFoundHere("ND.A31 or NL.A31")},
+        PresenceCase{.name = "Unarchived",
+                     .files = {"NODEDIFF.131", "NODELIST.131"},
+                     .args = {"/N"},
+                     .code = 5},
+        PresenceCase{.name = "UnarchivedDoesNotTakeArchivedNames",
+                     .files = {"NODEDIFF.A31", "NODELIST.A31", "NODEDIFF.124", "NODELIST.124"},
+                     .args = {"/N"},
+                     .code = 4,
+                     .message = NotFoundHere("NODEDIFF.131 or NODELIST.131")},
+        PresenceCase{.name = "UnarchivedSingleMissing",
+                     .files = {"ND.A31"},
+                     .args = {"/N", "nd"},
+                     .code = 4,
+                     .message = NotFoundHere("ND.131")},
+        PresenceCase{.name = "InTheDirectoryGiven",
+                     .files = {"NODEDIFF.A31", "NODELIST.A31"},
+                     .args = {"area"},
+                     .code = 3,
+                     .message = NotFoundInSubdirectory("FILES.BBS", "AREA")}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(Presence, DirectoryAndDeviceDoNotCount) {
@@ -107,8 +106,7 @@ TEST(Presence, DirectoryAndDeviceDoNotCount) {
   host.AddDevice("NODELIST.A31");
   Outcome out = RunFake(host);
   EXPECT_EQ(out.code, 4);
-  EXPECT_EQ(AfterBanner(out),
-            kB + " NODEDIFF.A31 or NODELIST.A31 not found in current directory" + HelpHint());
+  EXPECT_EQ(AfterBanner(out), NotFoundHere("NODEDIFF.A31 or NODELIST.A31"));
   EXPECT_EQ(host.Contents("FILES.BBS"), kEntries);
 }
 
@@ -122,8 +120,7 @@ TEST(Presence, AFileAreaThatCannotBeReadIsADiskError) {
     };
     Outcome out = RunFake(host);
     EXPECT_EQ(out.code, 1) << failing;
-    EXPECT_EQ(AfterBanner(out), Line(" Abnormal program termination or disk error occured", "\n\n"))
-        << failing;
+    EXPECT_EQ(AfterBanner(out), DiskError()) << failing;
     EXPECT_EQ(host.Contents("FILES.BBS"), kEntries);
   }
 }
@@ -135,7 +132,7 @@ TEST(Presence, MissingListingIsCodeThreeInEveryMode) {
     host.operations.clear();
     Outcome out = RunFake(host, args);
     EXPECT_EQ(out.code, 3);
-    EXPECT_EQ(AfterBanner(out), kB + " FILES.BBS not found in current directory" + HelpHint());
+    EXPECT_EQ(AfterBanner(out), NotFoundHere("FILES.BBS"));
   }
 }
 
@@ -155,8 +152,7 @@ TEST(Presence, WeeklyFilesInTheDirectoryGiven) {
   host.AddFile("area/nodelist.a24", "x");
   Outcome out = RunFake(host, {"area"});
   EXPECT_EQ(out.code, 4);
-  EXPECT_EQ(AfterBanner(out),
-            kB + " NODEDIFF.A31 or NODELIST.A31 not found in AREA subdirectory" + HelpHint());
+  EXPECT_EQ(AfterBanner(out), NotFoundInSubdirectory("NODEDIFF.A31 or NODELIST.A31", "AREA"));
   host.AddFile("area/nodelist.a31", "x");
   EXPECT_EQ(RunFake(host, {"area"}).code, 0);
   EXPECT_EQ(host.Contents("area/files.bbs"), "NODEDIFF.A31 d\r\nNODELIST.A31 l\r\n");
