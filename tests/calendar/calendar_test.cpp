@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "args/switches.h"
 #include "support/fake_run.h"
 
@@ -9,8 +11,9 @@ namespace kelmar::testing {
 namespace {
 
 struct DateCase {
-  int year, month, day, weekday;  // weekday 0 Sunday
-  int offsetRow;                  // /O row installed before the target day is worked out
+  std::chrono::year_month_day date;
+  int weekday;    // 0 Sunday
+  int offsetRow;  // /O row installed before the target day is worked out
   int today, target;
   const char* threeDigits;
   const char* twoDigits;
@@ -22,7 +25,8 @@ class TargetDayTest : public ::testing::TestWithParam<DateCase> {};
 TEST_P(TargetDayTest, GivesTodayTargetAndSuffix) {
   const DateCase& c = GetParam();
   FakeHost host;
-  host.SetDate(c.year, c.month, c.day, c.weekday);
+  host.SetDate(static_cast<int>(c.date.year()), static_cast<int>(unsigned(c.date.month())),
+               static_cast<int>(unsigned(c.date.day())), c.weekday);
   Platform os(host);
   RunState run(os);
   run.weekdayRing = OffsetRing(c.offsetRow);
@@ -35,25 +39,114 @@ TEST_P(TargetDayTest, GivesTodayTargetAndSuffix) {
             c.target);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Dates, TargetDayTest,
-    ::testing::Values(DateCase{2024, 1, 8, 1, 0, 8, 5, "005", "05", false},
-                      DateCase{2024, 1, 2, 2, 0, 2, 363, "363", "63", true},
-                      DateCase{2029, 1, 2, 2, 0, 2, 364, "364", "64", true},
-                      DateCase{2022, 1, 1, 6, 0, 1, 365, "365", "65", true},
-                      DateCase{2025, 1, 3, 5, 0, 3, 3, "003", "03", false},
-                      DateCase{2021, 1, 6, 3, 0, 6, 1, "001", "01", false},
-                      DateCase{2021, 1, 7, 4, 0, 7, 1, "001", "01", false},
-                      DateCase{2024, 3, 1, 5, 0, 61, 61, "061", "61", false},
-                      DateCase{2024, 4, 12, 5, 0, 103, 103, "103", "03", false},
-                      DateCase{2024, 12, 31, 2, 0, 366, 362, "362", "62", false},
-                      DateCase{2015, 4, 10, 5, 0, 100, 100, "100", "00", false},
-                      DateCase{2024, 1, 1, 1, 3, 1, 1, "001", "01", false},
-                      DateCase{2024, 5, 14, 2, 0, 135, 131, "131", "31", false},
-                      // Centuries: 2000 is a leap year, 2100 is not.
-                      DateCase{2000, 3, 1, 3, 0, 61, 56, "056", "56", false},
-                      DateCase{2100, 3, 1, 1, 0, 60, 57, "057", "57", false},
-                      DateCase{2101, 1, 2, 0, 0, 2, 365, "365", "65", true}));
+using std::chrono_literals::operator""y;
+
+const DateCase kDates[] = {
+    {.date = 2024y / 1 / 8,
+     .weekday = 1,
+     .today = 8,
+     .target = 5,
+     .threeDigits = "005",
+     .twoDigits = "05"},
+    {.date = 2024y / 1 / 2,
+     .weekday = 2,
+     .today = 2,
+     .target = 363,
+     .threeDigits = "363",
+     .twoDigits = "63",
+     .wrapped = true},
+    {.date = 2029y / 1 / 2,
+     .weekday = 2,
+     .today = 2,
+     .target = 364,
+     .threeDigits = "364",
+     .twoDigits = "64",
+     .wrapped = true},
+    {.date = 2022y / 1 / 1,
+     .weekday = 6,
+     .today = 1,
+     .target = 365,
+     .threeDigits = "365",
+     .twoDigits = "65",
+     .wrapped = true},
+    {.date = 2025y / 1 / 3,
+     .weekday = 5,
+     .today = 3,
+     .target = 3,
+     .threeDigits = "003",
+     .twoDigits = "03"},
+    {.date = 2021y / 1 / 6,
+     .weekday = 3,
+     .today = 6,
+     .target = 1,
+     .threeDigits = "001",
+     .twoDigits = "01"},
+    {.date = 2021y / 1 / 7,
+     .weekday = 4,
+     .today = 7,
+     .target = 1,
+     .threeDigits = "001",
+     .twoDigits = "01"},
+    {.date = 2024y / 3 / 1,
+     .weekday = 5,
+     .today = 61,
+     .target = 61,
+     .threeDigits = "061",
+     .twoDigits = "61"},
+    {.date = 2024y / 4 / 12,
+     .weekday = 5,
+     .today = 103,
+     .target = 103,
+     .threeDigits = "103",
+     .twoDigits = "03"},
+    {.date = 2024y / 12 / 31,
+     .weekday = 2,
+     .today = 366,
+     .target = 362,
+     .threeDigits = "362",
+     .twoDigits = "62"},
+    {.date = 2015y / 4 / 10,
+     .weekday = 5,
+     .today = 100,
+     .target = 100,
+     .threeDigits = "100",
+     .twoDigits = "00"},
+    {.date = 2024y / 1 / 1,
+     .weekday = 1,
+     .offsetRow = 3,
+     .today = 1,
+     .target = 1,
+     .threeDigits = "001",
+     .twoDigits = "01"},
+    {.date = 2024y / 5 / 14,
+     .weekday = 2,
+     .today = 135,
+     .target = 131,
+     .threeDigits = "131",
+     .twoDigits = "31"},
+    // Centuries: 2000 is a leap year, 2100 is not.
+    {.date = 2000y / 3 / 1,
+     .weekday = 3,
+     .today = 61,
+     .target = 56,
+     .threeDigits = "056",
+     .twoDigits = "56"},
+    {.date = 2100y / 3 / 1,
+     .weekday = 1,
+     .today = 60,
+     .target = 57,
+     .threeDigits = "057",
+     .twoDigits = "57"},
+    {.date = 2101y / 1 / 2,
+     .weekday = 0,
+     .today = 2,
+     .target = 365,
+     .threeDigits = "365",
+     .twoDigits = "65",
+     .wrapped = true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Dates, TargetDayTest, ::testing::ValuesIn(kDates));
 
 TEST(LeapYear, FollowsTheGregorianRule) {
   EXPECT_TRUE(IsLeapYear(2024));
@@ -68,7 +161,7 @@ TEST(ReadDayOfYear, UnreadableClockEndsTheRunBeforeTheBanner) {
   host.AddFile("FILES.BBS", "NODEDIFF.A24\r\n");
   Outcome out = RunFake(host);
   EXPECT_EQ(out.code, 1);
-  EXPECT_EQ(out.output, kB + " Error reading dostime\n\n");
+  EXPECT_EQ(out.output, ClockError());
 }
 
 TEST(ReadDayOfYear, MonthOutsideTheYearIsAnError) {

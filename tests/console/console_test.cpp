@@ -40,16 +40,18 @@ TEST(Console, ClearScreenAndColoursOnlyWhereWanted) {
     bool styled;
   };
   const Case cases[] = {
-      {true, {{"TERM", "xterm"}}, true},
-      {true, {}, true},
-      {false, {{"TERM", "xterm"}}, false},
-      {true, {{"TERM", "dumb"}}, false},
-      {true, {{"TERM", "xterm"}, {"NO_COLOR", "1"}}, false},
-      {true, {{"TERM", "xterm"}, {"NO_COLOR", ""}}, true},
-      {false, {{"CLICOLOR_FORCE", "1"}}, true},
-      {true, {{"TERM", "dumb"}, {"CLICOLOR_FORCE", "yes"}}, true},
-      {false, {{"CLICOLOR_FORCE", "0"}}, false},
-      {false, {{"CLICOLOR_FORCE", ""}}, false},
+      {.terminal = true, .variables = {{"TERM", "xterm"}}, .styled = true},
+      {.terminal = true, .styled = true},
+      {.terminal = false, .variables = {{"TERM", "xterm"}}, .styled = false},
+      {.terminal = true, .variables = {{"TERM", "dumb"}}, .styled = false},
+      {.terminal = true, .variables = {{"TERM", "xterm"}, {"NO_COLOR", "1"}}, .styled = false},
+      {.terminal = true, .variables = {{"TERM", "xterm"}, {"NO_COLOR", ""}}, .styled = true},
+      {.terminal = false, .variables = {{"CLICOLOR_FORCE", "1"}}, .styled = true},
+      {.terminal = true,
+       .variables = {{"TERM", "dumb"}, {"CLICOLOR_FORCE", "yes"}},
+       .styled = true},
+      {.terminal = false, .variables = {{"CLICOLOR_FORCE", "0"}}, .styled = false},
+      {.terminal = false, .variables = {{"CLICOLOR_FORCE", ""}}, .styled = false},
   };
   for (const Case& c : cases) {
     FakeHost host;

@@ -40,26 +40,28 @@ TEST(DosNames, WildcardMatching) {
     bool matches;
   };
   const Case cases[] = {
-      {"NODEDIFF.A*", "NODEDIFF.A31", true},
-      {"NODEDIFF.A*", "NODEDIFF.A", true},
-      {"NODEDIFF.A*", "NODEDIFF.ARC", true},
-      {"NODEDIFF.A*", "nodediff.a05", true},
-      {"NODEDIFF.A*", "NODEDIFF.Z31", false},
-      {"NODEDIFF.A*", "NODEDIFX.A31", false},
-      {"NODEDIFF.A??", "NODEDIFF.A", true},
-      {"NODEDIFF.A??", "NODEDIFF.A1", true},
-      {"NODEDIFF.*", "NODEDIFF", true},
-      {"NODEDIFF.*", "NODEDIFF.131", true},
-      {"ND.A*", "ND.A31", true},
-      {"ND.A*", "NDX.A31", false},
-      {"FNEWS*.*", "FNEWS523.ZIP", true},
-      {"FNEWS*.*", "FNEWS", true},
-      {"FNEWS*.*", "SNEWS523.ZIP", false},
-      {"README", "README", true},
-      {"README", "README.TXT", false},
-      {"LONGNAMEXYZ.A*", "LONGNAME.A1", true},  // past the field width nothing counts
-      {"*", "ANY", true},
-      {"*", "ANY.EXT", false},
+      {.pattern = "NODEDIFF.A*", .name = "NODEDIFF.A31", .matches = true},
+      {.pattern = "NODEDIFF.A*", .name = "NODEDIFF.A", .matches = true},
+      {.pattern = "NODEDIFF.A*", .name = "NODEDIFF.ARC", .matches = true},
+      {.pattern = "NODEDIFF.A*", .name = "nodediff.a05", .matches = true},
+      {.pattern = "NODEDIFF.A*", .name = "NODEDIFF.Z31", .matches = false},
+      {.pattern = "NODEDIFF.A*", .name = "NODEDIFX.A31", .matches = false},
+      {.pattern = "NODEDIFF.A??", .name = "NODEDIFF.A", .matches = true},
+      {.pattern = "NODEDIFF.A??", .name = "NODEDIFF.A1", .matches = true},
+      {.pattern = "NODEDIFF.*", .name = "NODEDIFF", .matches = true},
+      {.pattern = "NODEDIFF.*", .name = "NODEDIFF.131", .matches = true},
+      {.pattern = "ND.A*", .name = "ND.A31", .matches = true},
+      {.pattern = "ND.A*", .name = "NDX.A31", .matches = false},
+      {.pattern = "FNEWS*.*", .name = "FNEWS523.ZIP", .matches = true},
+      {.pattern = "FNEWS*.*", .name = "FNEWS", .matches = true},
+      {.pattern = "FNEWS*.*", .name = "SNEWS523.ZIP", .matches = false},
+      {.pattern = "README", .name = "README", .matches = true},
+      {.pattern = "README", .name = "README.TXT", .matches = false},
+      {.pattern = "LONGNAMEXYZ.A*",  // past the field width nothing counts
+       .name = "LONGNAME.A1",
+       .matches = true},
+      {.pattern = "*", .name = "ANY", .matches = true},
+      {.pattern = "*", .name = "ANY.EXT", .matches = false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(MatchesDosPattern(c.pattern, c.name), c.matches) << c.pattern << " " << c.name;

@@ -41,22 +41,74 @@ struct DateCase {
 
 TEST_F(Binary, DayNumbersOfTheTargetFriday) {
   const DateCase cases[] = {
-      {"2024-01-08 10:00:00", {}, 8, "NODEDIFF.A05", "NODELIST.A05"},
-      {"2024-01-02 23:59:59", {}, 2, "NODEDIFF.A63", "NODELIST.A63"},
-      {"2029-01-02 00:00:00", {}, 2, "NODEDIFF.A64", "NODELIST.A64"},
-      {"2022-01-01 12:00:00", {}, 1, "NODEDIFF.A65", "NODELIST.A65"},
-      {"2025-01-03 12:00:00", {}, 3, "NODEDIFF.A03", "NODELIST.A03"},
-      {"2021-01-06 12:00:00", {}, 6, "NODEDIFF.A01", "NODELIST.A01"},
-      {"2021-01-07 12:00:00", {}, 7, "NODEDIFF.A01", "NODELIST.A01"},
-      {"2024-03-01 12:00:00", {}, 61, "NODEDIFF.A61", "NODELIST.A61"},
-      {"2024-04-12 12:00:00", {}, 103, "NODEDIFF.A03", "NODELIST.A03"},
-      {"2024-12-31 12:00:00", {}, 366, "NODEDIFF.A62", "NODELIST.A62"},
-      {"2015-04-10 12:00:00", {}, 100, "NODEDIFF.A00", "NODELIST.A00"},
-      {"2024-01-01 12:00:00", {"/O3"}, 1, "NODEDIFF.A01", "NODELIST.A01"},
-      {"2024-01-02 12:00:00", {"/N"}, 2, "NODEDIFF.363", "NODELIST.363"},
-      {"2015-04-10 12:00:00", {"/N"}, 100, "NODEDIFF.100", "NODELIST.100"},
-      {"2024-01-08 12:00:00", {"/N"}, 8, "NODEDIFF.005", "NODELIST.005"},
-      {"2100-03-01 12:00:00", {}, 60, "NODEDIFF.A57", "NODELIST.A57"},
+      {.date = "2024-01-08 10:00:00",
+       .today = 8,
+       .diffAfter = "NODEDIFF.A05",
+       .listAfter = "NODELIST.A05"},
+      {.date = "2024-01-02 23:59:59",
+       .today = 2,
+       .diffAfter = "NODEDIFF.A63",
+       .listAfter = "NODELIST.A63"},
+      {.date = "2029-01-02 00:00:00",
+       .today = 2,
+       .diffAfter = "NODEDIFF.A64",
+       .listAfter = "NODELIST.A64"},
+      {.date = "2022-01-01 12:00:00",
+       .today = 1,
+       .diffAfter = "NODEDIFF.A65",
+       .listAfter = "NODELIST.A65"},
+      {.date = "2025-01-03 12:00:00",
+       .today = 3,
+       .diffAfter = "NODEDIFF.A03",
+       .listAfter = "NODELIST.A03"},
+      {.date = "2021-01-06 12:00:00",
+       .today = 6,
+       .diffAfter = "NODEDIFF.A01",
+       .listAfter = "NODELIST.A01"},
+      {.date = "2021-01-07 12:00:00",
+       .today = 7,
+       .diffAfter = "NODEDIFF.A01",
+       .listAfter = "NODELIST.A01"},
+      {.date = "2024-03-01 12:00:00",
+       .today = 61,
+       .diffAfter = "NODEDIFF.A61",
+       .listAfter = "NODELIST.A61"},
+      {.date = "2024-04-12 12:00:00",
+       .today = 103,
+       .diffAfter = "NODEDIFF.A03",
+       .listAfter = "NODELIST.A03"},
+      {.date = "2024-12-31 12:00:00",
+       .today = 366,
+       .diffAfter = "NODEDIFF.A62",
+       .listAfter = "NODELIST.A62"},
+      {.date = "2015-04-10 12:00:00",
+       .today = 100,
+       .diffAfter = "NODEDIFF.A00",
+       .listAfter = "NODELIST.A00"},
+      {.date = "2024-01-01 12:00:00",
+       .args = {"/O3"},
+       .today = 1,
+       .diffAfter = "NODEDIFF.A01",
+       .listAfter = "NODELIST.A01"},
+      {.date = "2024-01-02 12:00:00",
+       .args = {"/N"},
+       .today = 2,
+       .diffAfter = "NODEDIFF.363",
+       .listAfter = "NODELIST.363"},
+      {.date = "2015-04-10 12:00:00",
+       .args = {"/N"},
+       .today = 100,
+       .diffAfter = "NODEDIFF.100",
+       .listAfter = "NODELIST.100"},
+      {.date = "2024-01-08 12:00:00",
+       .args = {"/N"},
+       .today = 8,
+       .diffAfter = "NODEDIFF.005",
+       .listAfter = "NODELIST.005"},
+      {.date = "2100-03-01 12:00:00",
+       .today = 60,
+       .diffAfter = "NODEDIFF.A57",
+       .listAfter = "NODELIST.A57"},
   };
   for (const DateCase& c : cases) {
     // Under /N only names with three digits after the point are entries.
@@ -70,9 +122,7 @@ TEST_F(Binary, DayNumbersOfTheTargetFriday) {
     invocation.date = c.date;
     Result result = Run(c.args, invocation);
     EXPECT_EQ(result.code, 0) << c.date << result.output;
-    EXPECT_NE(result.output.find(" The Julian date today is: " + std::to_string(c.today) + "\n"),
-              std::string::npos)
-        << c.date;
+    EXPECT_NE(result.output.find(JulianDate(c.today)), std::string::npos) << c.date;
     EXPECT_EQ(area.Read("FILES.BBS"),
               c.diffAfter + "  Weekly nodediff\r\n" + c.listAfter + "  Weekly nodelist\r\n")
         << c.date;
@@ -82,10 +132,9 @@ TEST_F(Binary, DayNumbersOfTheTargetFriday) {
 TEST_F(Binary, ASuccessfulRunWordForWord) {
   Result result = Run();
   EXPECT_EQ(result.code, 0);
-  EXPECT_EQ(result.output,
-            Banner() + Line(" Using: FILES.BBS") + Line(" The Julian date today is: 135") +
-                Line(" NODEDIFF.A24 now NODEDIFF.A31") + Line(" NODELIST.A24 now NODELIST.A31") +
-                Line(" FILES.BBS was successfully updated"));
+  EXPECT_EQ(result.output, Banner() + Using() + JulianDate(135) +
+                               Changed("NODEDIFF.A24", "NODEDIFF.A31") +
+                               Changed("NODELIST.A24", "NODELIST.A31") + Updated());
   EXPECT_EQ(area.Read("FILES.BBS"),
             "NODEDIFF.A31  Weekly nodediff\r\nNODELIST.A31  Weekly nodelist\r\n");
 }
@@ -100,80 +149,69 @@ struct ExitCase {
 };
 
 TEST_F(Binary, EveryExitCodeWithItsMessage) {
-  const std::string hint = HelpHint();
   const ExitCase cases[] = {
-      {"BadListingName",
-       {},
-       {{"KELMAR", "c:\\files.bbs"}},
-       kEntries,
-       1,
-       kB + " KELMAR environment variable: C:\\FILES.BBS is invalid!\n\n" + kB +
-           " Only a VALID DOS Filename (with no path specifier) can be used.\n\n"},
-      {"StemTooLong",
-       {"nodediff99"},
-       {},
-       kEntries,
-       2,
-       kB + " Filename: NODEDIFF99 exceeds the max of 8 characters!" + hint},
-      {"MissingPath",
-       {"a", "b", "nowhere"},
-       {},
-       kEntries,
-       2,
-       kB + " Path: NOWHERE does not exist." + hint},
-      {"BadDrive",
-       {"c:\\bbs"},
-       {},
-       kEntries,
-       2,
-       kB + " C:\\BBS is not a valid subdirectory pathname!" + hint},
-      {"NewsNameTooShort",
-       {"/Fx"},
-       {},
-       kEntries,
-       2,
-       kB + " /Fxxxxx parameter name: X is less than the 2 required characters!" + hint},
-      {"NoListing", {}, {}, "", 3, kB + " FILES.BBS not found in current directory" + hint},
-      {"NoWeeklyFiles",
-       {"/Z"},
-       {},
-       kEntries,
-       4,
-       kB + " NODEDIFF.Z31 or NODELIST.Z31 not found in current directory" + hint},
-      {"NoEntry",
-       {},
-       {},
-       "NODEDIFF.A24 only\r\n",
-       5,
-       Line(" Using: FILES.BBS") + Line(" The Julian date today is: 135") + kB +
-           " NODEDIFF.A?? or NODELIST.A?? not found in FILES.BBS" + hint},
-      {"AlreadyUpdated",
-       {},
-       {},
-       "NODEDIFF.A31\r\nNODELIST.A24\r\n",
-       6,
-       Line(" Using: FILES.BBS") + Line(" The Julian date today is: 135") +
-           Line(" FILES.BBS already updated")},
-      {"Help", {"/h"}, {}, kEntries, 7, HelpScreen()},
-      {"HelpWithListingName",
-       {"/?"},
-       {{"KELMAR", "files.lst"}},
-       kEntries,
-       7,
-       HelpScreen("FILES.LST")},
-      {"SixArguments", {"a", "b", "c", "d", "e", "f"}, {}, kEntries, 7, HelpScreen()},
-      {"InvalidSwitch",
-       {"/x"},
-       {},
-       kEntries,
-       7,
-       kB + " Invalid /option parameter\n\n" + HelpScreen()},
-      {"BadOffset",
-       {"/O7"},
-       {},
-       kEntries,
-       7,
-       kB + " Ooops!  Only 0-6 are valid offset parameters!\n\n" + HelpScreen()},
+      {.name = "BadListingName",
+       .env = {{"KELMAR", "c:\\files.bbs"}},
+       .listing = kEntries,
+       .code = 1,
+       .afterBanner = InvalidListingName("C:\\FILES.BBS")},
+      {.name = "StemTooLong",
+       .args = {"nodediff99"},
+       .listing = kEntries,
+       .code = 2,
+       .afterBanner = StemTooLong("Filename", "NODEDIFF99")},
+      {.name = "MissingPath",
+       .args = {"a", "b", "nowhere"},
+       .listing = kEntries,
+       .code = 2,
+       .afterBanner = MissingPath("NOWHERE")},
+      {.name = "BadDrive",
+       .args = {"c:\\bbs"},
+       .listing = kEntries,
+       .code = 2,
+       .afterBanner = InvalidSubdirectory("C:\\BBS")},
+      {.name = "NewsNameTooShort",
+       .args = {"/Fx"},
+       .listing = kEntries,
+       .code = 2,
+       .afterBanner = NewsBaseTooShort("X")},
+      {.name = "NoListing", .listing = "", .code = 3, .afterBanner = NotFoundHere("FILES.BBS")},
+      {.name = "NoWeeklyFiles",
+       .args = {"/Z"},
+       .listing = kEntries,
+       .code = 4,
+       .afterBanner = NotFoundHere("NODEDIFF.Z31 or NODELIST.Z31")},
+      {.name = "NoEntry",
+       .listing = "NODEDIFF.A24 only\r\n",
+       .code = 5,
+       .afterBanner =
+           Using() + JulianDate(135) + NotFoundIn("NODEDIFF.A?? or NODELIST.A??", "FILES.BBS")},
+      {.name = "AlreadyUpdated",
+       .listing = "NODEDIFF.A31\r\nNODELIST.A24\r\n",
+       .code = 6,
+       .afterBanner = Using() + JulianDate(135) + AlreadyUpdated()},
+      {.name = "Help", .args = {"/h"}, .listing = kEntries, .code = 7, .afterBanner = HelpScreen()},
+      {.name = "HelpWithListingName",
+       .args = {"/?"},
+       .env = {{"KELMAR", "files.lst"}},
+       .listing = kEntries,
+       .code = 7,
+       .afterBanner = HelpScreen("FILES.LST")},
+      {.name = "SixArguments",
+       .args = {"a", "b", "c", "d", "e", "f"},
+       .listing = kEntries,
+       .code = 7,
+       .afterBanner = HelpScreen()},
+      {.name = "InvalidSwitch",
+       .args = {"/x"},
+       .listing = kEntries,
+       .code = 7,
+       .afterBanner = InvalidSwitch()},
+      {.name = "BadOffset",
+       .args = {"/O7"},
+       .listing = kEntries,
+       .code = 7,
+       .afterBanner = InvalidOffset()},
   };
   for (const ExitCase& c : cases) {
     fs::remove(area / "FILES.BBS");
@@ -201,8 +239,7 @@ TEST_F(Binary, LongOptionsOnlyAsTheOneArgument) {
   // Anywhere else they are what the command line makes of them: here two stems.
   Result stems = Run({"--help", "--version"});
   EXPECT_EQ(stems.code, 2);
-  EXPECT_EQ(stems.output,
-            Banner() + kB + " Filename2: --version exceeds the max of 8 characters!" + HelpHint());
+  EXPECT_EQ(stems.output, Banner() + StemTooLong("Filename2", "--version"));
   EXPECT_EQ(area.Read("FILES.BBS"), kEntries);
 }
 
@@ -259,8 +296,7 @@ TEST_F(Binary, ReadOnlyListingIsRefusedEvenForRoot) {
   fs::permissions(area / "FILES.BBS", fs::perms::owner_read | fs::perms::group_read);
   Result result = Run();
   EXPECT_EQ(result.code, 3);
-  EXPECT_EQ(result.output,
-            Banner() + kB + " FILES.BBS not found in current directory" + HelpHint());
+  EXPECT_EQ(result.output, Banner() + NotFoundHere("FILES.BBS"));
   EXPECT_EQ(area.Read("FILES.BBS"), kEntries);
 }
 
@@ -276,8 +312,7 @@ TEST_F(Binary, DirectoryArgumentWithBackslashesAndAnyCase) {
   Result relative = Run({"/Z", "bbs\\nodes"});
   EXPECT_EQ(relative.code, 4);
   EXPECT_EQ(relative.output,
-            Banner() + kB + " NODEDIFF.Z31 or NODELIST.Z31 not found in BBS\\NODES subdirectory" +
-                HelpHint());
+            Banner() + NotFoundInSubdirectory("NODEDIFF.Z31 or NODELIST.Z31", "BBS\\NODES"));
 }
 
 TEST_F(Binary, NewsMode) {
@@ -285,9 +320,8 @@ TEST_F(Binary, NewsMode) {
   area.Write("fnews523.zip", "news");
   Result result = Run({"/F"});
   EXPECT_EQ(result.code, 0);
-  EXPECT_EQ(result.output, Banner() + Line(" Using: FILES.BBS") +
-                               Line(" FNEWS512.ZIP now FNEWS523.ZIP") +
-                               Line(" FILES.BBS was successfully updated"));
+  EXPECT_EQ(result.output,
+            Banner() + Using() + Changed("FNEWS512.ZIP", "FNEWS523.ZIP") + Updated());
   EXPECT_EQ(area.Read("FILES.BBS"), kEntries + "FNEWS523.ZIP  FidoNews\r\n");
 }
 
@@ -346,9 +380,15 @@ struct FaultCase {
 
 TEST_F(Binary, AFailedWriteSyncOrCloseEndsWithTheDiskError) {
   const FaultCase cases[] = {
-      {"write", {"-e", "trace=pwrite64", "-e", "inject=pwrite64:error=ENOSPC"}, true},
-      {"fsync", {"-e", "trace=fsync", "-e", "inject=fsync:error=EIO"}, false},
-      {"close", {"-e", "trace=close", "-e", "inject=close:error=EIO"}, false},
+      {.name = "write",
+       .strace = {"-e", "trace=pwrite64", "-e", "inject=pwrite64:error=ENOSPC"},
+       .unchanged = true},
+      {.name = "fsync",
+       .strace = {"-e", "trace=fsync", "-e", "inject=fsync:error=EIO"},
+       .unchanged = false},
+      {.name = "close",
+       .strace = {"-e", "trace=close", "-e", "inject=close:error=EIO"},
+       .unchanged = false},
   };
   for (const FaultCase& c : cases) {
     area.Write("FILES.BBS", kEntries);
@@ -358,10 +398,9 @@ TEST_F(Binary, AFailedWriteSyncOrCloseEndsWithTheDiskError) {
     invocation.strace.insert(invocation.strace.end(), c.strace.begin(), c.strace.end());
     Result result = Run({}, invocation);
     EXPECT_EQ(result.code, 1) << c.name << result.output;
-    EXPECT_EQ(result.output,
-              Banner() + Line(" Using: FILES.BBS") + Line(" The Julian date today is: 135") +
-                  Line(" NODEDIFF.A24 now NODEDIFF.A31") + Line(" NODELIST.A24 now NODELIST.A31") +
-                  Line(" Abnormal program termination or disk error occured", "\n\n"))
+    EXPECT_EQ(result.output, Banner() + Using() + JulianDate(135) +
+                                 Changed("NODEDIFF.A24", "NODEDIFF.A31") +
+                                 Changed("NODELIST.A24", "NODELIST.A31") + DiskError())
         << c.name;
     std::string after = area.Read("FILES.BBS");
     EXPECT_EQ(after.size(), kEntries.size());

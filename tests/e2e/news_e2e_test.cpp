@@ -18,75 +18,77 @@ struct NewsCase {
   std::vector<std::string> args;  // a directory argument is added for the run in "area"
   int code;
   std::string after;    // the listing afterwards; empty: unchanged
-  std::string message;  // after the " Using: " line; {place} stands for where it looked
+  std::string message;  // after the Using line
+  std::string missing;  // instead of a message: what was not found where it looked
 };
 
-std::string Place(bool inArea) {
-  return inArea ? " not found in AREA subdirectory" : " not found in current directory";
-}
-
 TEST(News, EveryOutcomeHereAndInADirectory) {
-  const std::string ok = kB + " FILES.BBS was successfully updated\n\n";
-  const std::string hint = HelpHint();
   const NewsCase cases[] = {
-      {"Plain",
-       "FNEWS512.ZIP  FidoNews\r\n",
-       {"fnews523.zip"},
-       {"/F"},
-       0,
-       "FNEWS523.ZIP  FidoNews\r\n",
-       kB + " FNEWS512.ZIP now FNEWS523.ZIP\n\n" + ok},
-      {"KeptExtension",
-       "FNEWS512.ARC  FidoNews\r\n",
-       {"FNEWS523.ZIP"},
-       {"/F"},
-       0,
-       "FNEWS523.ARC  FidoNews\r\n",
-       kB + " FNEWS512.ARC now FNEWS523.ARC\n\n" + ok},
-      {"EqualNameParts",
-       "FNEWS523.ZIP  FidoNews\r\n",
-       {"FNEWS523.ARC"},
-       {"/F"},
-       6,
-       "",
-       kB + " FILES.BBS already updated\n\n"},
-      {"OtherBase",
-       "FNEWS512.ZIP a\r\nSNEWS100.ZIP b\r\n",
-       {"FNEWS523.ZIP", "snews101.zip"},
-       {"/Fsnews"},
-       0,
-       "FNEWS512.ZIP a\r\nSNEWS101.ZIP b\r\n",
-       kB + " SNEWS100.ZIP now SNEWS101.ZIP\n\n" + ok},
-      {"NoPointLatePoint",
-       "FNEWS FNEWS12345.ZIP\r\nFNEWS512.ZIP x\r\n",
-       {"FNEWS523.ZIP"},
-       {"/F"},
-       0,
-       "FNEWS FNEWS12345.ZIP\r\nFNEWS523.ZIP x\r\n",
-       kB + " FNEWS512.ZIP now FNEWS523.ZIP\n\n" + ok},
-      {"DescriptionWordFirst",
-       "NEWS.TXT  see FNEWS???.???\r\nFNEWS512.ZIP x\r\n",
-       {"FNEWS523.ZIP"},
-       {"/F"},
-       0,
-       "NEWS.TXT  see FNEWS523.???\r\nFNEWS512.ZIP x\r\n",
-       kB + " FNEWS???.??? now FNEWS523.???\n\n" + ok},
-      {"ElevenCharacters",
-       "FILE.ZIP x\r\nFNEWS12.ZIP y\r\n",
-       {"FNEWS13.ZIP"},
-       {"/F"},
-       0,
-       "FILE.ZIP x\r\nFNEWS13.ZIP y\r\n",
-       kB + " FNEWS12.ZIP now FNEWS13.ZIP\n\n" + ok},
-      {"NoEntry",
-       "NODEDIFF.A24 x\r\n",
-       {"FNEWS523.ZIP"},
-       {"/F"},
-       5,
-       "",
-       kB + " FNEWS*.* not found in FILES.BBS" + hint},
-      {"NoNewsFile", "FNEWS512.ZIP x\r\n", {}, {"/F"}, 4, "", kB + " FNEWS*.*{place}" + hint},
-      {"NoListing", "", {"FNEWS523.ZIP"}, {"/F"}, 3, "", kB + " FILES.BBS{place}" + hint},
+      {.name = "Plain",
+       .listing = "FNEWS512.ZIP  FidoNews\r\n",
+       .newsFiles = {"fnews523.zip"},
+       .args = {"/F"},
+       .code = 0,
+       .after = "FNEWS523.ZIP  FidoNews\r\n",
+       .message = Changed("FNEWS512.ZIP", "FNEWS523.ZIP") + Updated()},
+      {.name = "KeptExtension",
+       .listing = "FNEWS512.ARC  FidoNews\r\n",
+       .newsFiles = {"FNEWS523.ZIP"},
+       .args = {"/F"},
+       .code = 0,
+       .after = "FNEWS523.ARC  FidoNews\r\n",
+       .message = Changed("FNEWS512.ARC", "FNEWS523.ARC") + Updated()},
+      {.name = "EqualNameParts",
+       .listing = "FNEWS523.ZIP  FidoNews\r\n",
+       .newsFiles = {"FNEWS523.ARC"},
+       .args = {"/F"},
+       .code = 6,
+       .message = AlreadyUpdated()},
+      {.name = "OtherBase",
+       .listing = "FNEWS512.ZIP a\r\nSNEWS100.ZIP b\r\n",
+       .newsFiles = {"FNEWS523.ZIP", "snews101.zip"},
+       .args = {"/Fsnews"},
+       .code = 0,
+       .after = "FNEWS512.ZIP a\r\nSNEWS101.ZIP b\r\n",
+       .message = Changed("SNEWS100.ZIP", "SNEWS101.ZIP") + Updated()},
+      {.name = "NoPointLatePoint",
+       .listing = "FNEWS FNEWS12345.ZIP\r\nFNEWS512.ZIP x\r\n",
+       .newsFiles = {"FNEWS523.ZIP"},
+       .args = {"/F"},
+       .code = 0,
+       .after = "FNEWS FNEWS12345.ZIP\r\nFNEWS523.ZIP x\r\n",
+       .message = Changed("FNEWS512.ZIP", "FNEWS523.ZIP") + Updated()},
+      {.name = "DescriptionWordFirst",
+       .listing = "NEWS.TXT  see FNEWS???.???\r\nFNEWS512.ZIP x\r\n",
+       .newsFiles = {"FNEWS523.ZIP"},
+       .args = {"/F"},
+       .code = 0,
+       .after = "NEWS.TXT  see FNEWS523.???\r\nFNEWS512.ZIP x\r\n",
+       .message = Changed("FNEWS???.???", "FNEWS523.???") + Updated()},
+      {.name = "ElevenCharacters",
+       .listing = "FILE.ZIP x\r\nFNEWS12.ZIP y\r\n",
+       .newsFiles = {"FNEWS13.ZIP"},
+       .args = {"/F"},
+       .code = 0,
+       .after = "FILE.ZIP x\r\nFNEWS13.ZIP y\r\n",
+       .message = Changed("FNEWS12.ZIP", "FNEWS13.ZIP") + Updated()},
+      {.name = "NoEntry",
+       .listing = "NODEDIFF.A24 x\r\n",
+       .newsFiles = {"FNEWS523.ZIP"},
+       .args = {"/F"},
+       .code = 5,
+       .message = NotFoundIn("FNEWS*.*", "FILES.BBS")},
+      {.name = "NoNewsFile",
+       .listing = "FNEWS512.ZIP x\r\n",
+       .args = {"/F"},
+       .code = 4,
+       .missing = "FNEWS*.*"},
+      {.name = "NoListing",
+       .listing = "",
+       .newsFiles = {"FNEWS523.ZIP"},
+       .args = {"/F"},
+       .code = 3,
+       .missing = "FILES.BBS"},
   };
   for (const NewsCase& c : cases) {
     for (bool inArea : {false, true}) {
@@ -102,12 +104,12 @@ TEST(News, EveryOutcomeHereAndInADirectory) {
       invocation.directory = dir.path().string();
       Result result = RunKelmar(invocation);
       std::string message = c.message;
-      if (std::size_t at = message.find("{place}"); at != std::string::npos) {
-        message.replace(at, 7, Place(inArea));
+      if (!c.missing.empty()) {
+        message = inArea ? NotFoundInSubdirectory(c.missing, "AREA") : NotFoundHere(c.missing);
       }
       std::string label = std::string(c.name) + (inArea ? " in area" : "");
       EXPECT_EQ(result.code, c.code) << label;
-      EXPECT_EQ(result.output, Banner() + kB + " Using: FILES.BBS\n\n" + message) << label;
+      EXPECT_EQ(result.output, Banner() + Using() + message) << label;
       if (!c.listing.empty()) {
         EXPECT_EQ(dir.Read(place + "FILES.BBS"), c.after.empty() ? c.listing : c.after) << label;
       }

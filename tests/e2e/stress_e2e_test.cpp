@@ -53,9 +53,7 @@ TEST(Stress, ListingsThatAreNoOrdinaryFile) {
     c.make(dir);
     Result result = RunIn(dir);
     EXPECT_EQ(result.code, 3) << c.name;
-    EXPECT_EQ(result.output,
-              Banner() + kB + " FILES.BBS not found in current directory" + HelpHint())
-        << c.name;
+    EXPECT_EQ(result.output, Banner() + NotFoundHere("FILES.BBS")) << c.name;
   }
 }
 
@@ -86,43 +84,26 @@ TEST(Stress, HugeArgumentsAndHighBytes) {
     std::string message;
   };
   const Case cases[] = {
-      {{huge},
-       {},
-       2,
-       Wrapped(kB + " Filename: " + std::string(8192, 'K') + " exceeds the max of 8 characters!") +
-           HelpHint()},
-      {{"/Z", "/A", huge},
-       {},
-       2,
-       Wrapped(kB + " Filename: " + huge + " exceeds the max of 8 characters!") + HelpHint()},
-      {{"x", "y", "c:\\" + huge},
-       {},
-       2,
-       Wrapped(kB + " C:\\" + std::string(8192, 'K') + " is not a valid subdirectory pathname!") +
-           HelpHint()},
-      {{"/F" + huge},
-       {},
-       2,
-       Wrapped(kB + " /Fxxxxx parameter name: " + std::string(8192, 'K') +
-               " exceeds the max of 7 allowable characters!") +
-           HelpHint()},
-      {{},
-       {{"KELMAR", huge}},
-       1,
-       Wrapped(kB + " KELMAR environment variable: " + std::string(8192, 'K') + " is invalid!\n\n" +
-               kB + " Only a VALID DOS Filename (with no path specifier) can be used.\n\n")},
-      {{},
-       {{"KELMAR", "f\xe9.bbs"}},
-       1,
-       kB + " KELMAR environment variable: F\xe9.BBS is invalid!\n\n" + kB +
-           " Only a VALID DOS Filename (with no path specifier) can be used.\n\n"},
-      {{"n\xe9"}, {}, 4, kB + " N\xe9.A31 not found in current directory" + HelpHint()},
+      {.args = {huge},
+       .code = 2,
+       .message = Wrapped(StemTooLong("Filename", std::string(8192, 'K')))},
+      {.args = {"/Z", "/A", huge}, .code = 2, .message = Wrapped(StemTooLong("Filename", huge))},
+      {.args = {"x", "y", "c:\\" + huge},
+       .code = 2,
+       .message = Wrapped(InvalidSubdirectory("C:\\" + std::string(8192, 'K')))},
+      {.args = {"/F" + huge},
+       .code = 2,
+       .message = Wrapped(NewsBaseTooLong(std::string(8192, 'K')))},
+      {.env = {{"KELMAR", huge}},
+       .code = 1,
+       .message = Wrapped(InvalidListingName(std::string(8192, 'K')))},
+      {.env = {{"KELMAR", "f\xe9.bbs"}}, .code = 1, .message = InvalidListingName("F\xe9.BBS")},
+      {.args = {"n\xe9"}, .code = 4, .message = NotFoundHere("N\xe9.A31")},
       // Only the letters a to z change case: \xc9 is no capital of \xe9, so this is a stem.
-      {{"D\xc9P\xd4T"}, {}, 4, kB + " D\xc9P\xd4T.A31 not found in current directory" + HelpHint()},
-      {{"d\xe9p\xf4t"},
-       {},
-       3,
-       kB + " FILES.BBS not found in D\xe9P\xf4T subdirectory" + HelpHint()},
+      {.args = {"D\xc9P\xd4T"}, .code = 4, .message = NotFoundHere("D\xc9P\xd4T.A31")},
+      {.args = {"d\xe9p\xf4t"},
+       .code = 3,
+       .message = NotFoundInSubdirectory("FILES.BBS", "D\xe9P\xf4T")},
   };
   for (const Case& c : cases) {
     Invocation invocation;
@@ -142,10 +123,10 @@ TEST(Stress, FailedSystemCallsThroughLibfiu) {
     std::string after;
   };
   const Case cases[] = {
-      {"posix/io/oc/open,failinfo=13", 3, kEntries},
-      {"posix/io/rw/pwrite,failinfo=28", 1, kEntries},
-      {"posix/io/sync/fsync,failinfo=5", 1, kUpdated},
-      {"posix/io/oc/close,failinfo=5", 1, kUpdated},
+      {.point = "posix/io/oc/open,failinfo=13", .code = 3, .after = kEntries},
+      {.point = "posix/io/rw/pwrite,failinfo=28", .code = 1, .after = kEntries},
+      {.point = "posix/io/sync/fsync,failinfo=5", .code = 1, .after = kUpdated},
+      {.point = "posix/io/oc/close,failinfo=5", .code = 1, .after = kUpdated},
   };
   for (const Case& c : cases) {
     TempDir dir;
@@ -155,8 +136,7 @@ TEST(Stress, FailedSystemCallsThroughLibfiu) {
     invocation.fiu = c.point;
     Result result = RunIn(dir, {}, invocation);
     EXPECT_EQ(result.code, c.code) << c.point << result.output;
-    std::string last = c.code == 3 ? kB + " FILES.BBS not found in current directory" + HelpHint()
-                                   : kB + " Abnormal program termination or disk error occured\n\n";
+    std::string last = c.code == 3 ? NotFoundHere("FILES.BBS") : DiskError();
     EXPECT_EQ(
         result.output.substr(result.output.size() - std::min(result.output.size(), last.size())),
         last)
@@ -180,7 +160,7 @@ TEST(Stress, AFileSystemThatRefusesTheWrite) {
   std::string after = dir.Read("ro/FILES.BBS");
   umount((dir / "ro").c_str());
   EXPECT_EQ(result.code, 3);
-  EXPECT_EQ(result.output, Banner() + kB + " FILES.BBS not found in RO subdirectory" + HelpHint());
+  EXPECT_EQ(result.output, Banner() + NotFoundInSubdirectory("FILES.BBS", "RO"));
   EXPECT_EQ(after, kEntries);
 }
 
@@ -274,7 +254,7 @@ TEST(Stress, TwoRunsAtOnceLeaveWhatOneRunWould) {
     EXPECT_EQ(dir.Read("FILES.BBS"), filler + kUpdated) << round;
     for (const Result& r : {first, second}) {
       EXPECT_TRUE(r.code == 0 || r.code == 6) << round << ": " << r.code;
-      bool saysSuccess = r.output.find(" FILES.BBS was successfully updated") != std::string::npos;
+      bool saysSuccess = r.output.find(Updated()) != std::string::npos;
       EXPECT_EQ(saysSuccess, r.code == 0) << round;
     }
   }

@@ -15,7 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kReport = Line(" Using: FILES.BBS") + Line(" The Julian date today is: 135");
+const std::string kReport = Using() + JulianDate(135);
 
 struct WeeklyCase {
   const char* name;
@@ -29,59 +29,58 @@ struct WeeklyCase {
 
 TEST(Weekly, OnlyThisWeeksFilesLetTheListingChange) {
   const std::string entries = "NODEDIFF.A24 d\r\nNODELIST.A24 l\r\n";
-  const std::string updated = Line(" FILES.BBS was successfully updated");
   const WeeklyCase cases[] = {
       {.name = "LastWeeksOnly",
        .listing = entries,
        .files = {"NODEDIFF.A24", "NODELIST.A24"},
        .code = 4,
-       .message = kB + " NODEDIFF.A31 or NODELIST.A31 not found in current directory" + HelpHint()},
+       .message = NotFoundHere("NODEDIFF.A31 or NODELIST.A31")},
       {.name = "OneOfTwoMissing",
        .listing = entries,
        .files = {"NODEDIFF.A31", "NODELIST.A24"},
        .code = 4,
-       .message = kB + " NODEDIFF.A31 or NODELIST.A31 not found in current directory" + HelpHint()},
+       .message = NotFoundHere("NODEDIFF.A31 or NODELIST.A31")},
       {.name = "SingleStemLastWeeks",
        .listing = "ND.A24 d\r\n",
        .files = {"ND.A24"},
        .args = {"nd"},
        .code = 4,
-       .message = kB + " ND.A31 not found in current directory" + HelpHint()},
+       .message = NotFoundHere("ND.A31")},
       {.name = "UnarchivedLastWeeks",
        .listing = "NODEDIFF.124 d\r\nNODELIST.124 l\r\n",
        .files = {"NODEDIFF.124", "NODELIST.124", "NODEDIFF.A31", "NODELIST.A31"},
        .args = {"/N"},
        .code = 4,
-       .message = kB + " NODEDIFF.131 or NODELIST.131 not found in current directory" + HelpHint()},
+       .message = NotFoundHere("NODEDIFF.131 or NODELIST.131")},
       {.name = "OffsetTwoLastWeeks",  // /O2: Sunday 12 May, day 133
        .listing = entries,
        .files = {"NODEDIFF.A31", "NODELIST.A31"},
        .args = {"/O2"},
        .code = 4,
-       .message = kB + " NODEDIFF.A33 or NODELIST.A33 not found in current directory" + HelpHint()},
+       .message = NotFoundHere("NODEDIFF.A33 or NODELIST.A33")},
       {.name = "ThisWeeks",
        .listing = " Weekly: NODEDIFF.A?? + NODELIST.A??\r\nNODEDIFF.ARC x\r\n" + entries,
        .files = {"nodediff.a31", "NODELIST.A31"},
        .code = 0,
        .after = " Weekly: NODEDIFF.A?? + NODELIST.A??\r\nNODEDIFF.ARC x\r\n"
                 "NODEDIFF.A31 d\r\nNODELIST.A31 l\r\n",
-       .message = kReport + Line(" NODEDIFF.A24 now NODEDIFF.A31") +
-                  Line(" NODELIST.A24 now NODELIST.A31") + updated},
+       .message = kReport + Changed("NODEDIFF.A24", "NODEDIFF.A31") +
+                  Changed("NODELIST.A24", "NODELIST.A31") + Updated()},
       {.name = "ArchivedEntryUnderN",
        .listing = "NODEDIFF.A45 a\r\nNODEDIFF.124 d\r\nNODELIST.124 l\r\n",
        .files = {"NODEDIFF.131", "NODELIST.131"},
        .args = {"/N"},
        .code = 0,
        .after = "NODEDIFF.A45 a\r\nNODEDIFF.131 d\r\nNODELIST.131 l\r\n",
-       .message = kReport + Line(" NODEDIFF.124 now NODEDIFF.131") +
-                  Line(" NODELIST.124 now NODELIST.131") + updated},
+       .message = kReport + Changed("NODEDIFF.124", "NODEDIFF.131") +
+                  Changed("NODELIST.124", "NODELIST.131") + Updated()},
       {.name = "TwoEqualStems",
        .listing = "ND.A24 d\r\n",
        .files = {"ND.A31"},
        .args = {"nd", "nd"},
        .code = 0,
        .after = "ND.A31 d\r\n",
-       .message = kReport + Line(" ND.A24 now ND.A31") + Line(" ND.A31 now ND.A31") + updated},
+       .message = kReport + Changed("ND.A24", "ND.A31") + Changed("ND.A31", "ND.A31") + Updated()},
   };
   for (const WeeklyCase& c : cases) {
     TempDir dir;

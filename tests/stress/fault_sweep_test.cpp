@@ -23,12 +23,15 @@ TEST(FaultSweep, NoFailedOperationIsReportedAsSuccess) {
   std::string big;
   while (big.size() < 3 * TextFile::kWindowSize) big += "FILE0001.ZIP  a file of the area\r\n";
   const SweepCase cases[] = {
-      {"TwoEntries", "NODEDIFF.A24 d\r\nNODELIST.A24 l\r\n", {}, {}},
-      {"FarApart", "NODEDIFF.A24 d\r\n" + big + "NODELIST.A24 l\r\n", {}, {}},
-      {"Single", "ND.A24 d\r\n", {"nd"}, {"ND.A31"}},
-      {"News", big + "FNEWS512.ZIP n\r\n", {"/F"}, {"FNEWS523.ZIP"}},
-      {"AlreadyUpdated", "NODEDIFF.A31 d\r\nNODELIST.A24 l\r\n", {}, {}},
-      {"NoEntry", big, {}, {}},
+      {.name = "TwoEntries", .listing = "NODEDIFF.A24 d\r\nNODELIST.A24 l\r\n"},
+      {.name = "FarApart", .listing = "NODEDIFF.A24 d\r\n" + big + "NODELIST.A24 l\r\n"},
+      {.name = "Single", .listing = "ND.A24 d\r\n", .args = {"nd"}, .files = {"ND.A31"}},
+      {.name = "News",
+       .listing = big + "FNEWS512.ZIP n\r\n",
+       .args = {"/F"},
+       .files = {"FNEWS523.ZIP"}},
+      {.name = "AlreadyUpdated", .listing = "NODEDIFF.A31 d\r\nNODELIST.A24 l\r\n"},
+      {.name = "NoEntry", .listing = big},
   };
   std::set<std::string> seenKinds;
   for (const SweepCase& c : cases) {

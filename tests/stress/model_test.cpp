@@ -101,10 +101,14 @@ TEST(Model, ScanAndRewriteAgreeOverRandomListings) {
       "x",          "\xe9",       " ",         " ",         "\r\n", "\n",    "\t",  "\x1a",
       "\v",         "\f",         "RC",        "3?",        "0"};
   const Mode modes[] = {
-      {{}, {{"NODEDIFF.A", "31"}, {"NODELIST.A", "31"}}},
-      {{"/N"}, {{"NODEDIFF.", "131"}, {"NODELIST.", "131"}}},
-      {{"nd"}, {{"ND.A", "31"}}},
-      {{"/F"}, {}},
+      {.args = {},
+       .kinds = {{.prefix = "NODEDIFF.A", .suffix = "31"},
+                 {.prefix = "NODELIST.A", .suffix = "31"}}},
+      {.args = {"/N"},
+       .kinds = {{.prefix = "NODEDIFF.", .suffix = "131"},
+                 {.prefix = "NODELIST.", .suffix = "131"}}},
+      {.args = {"nd"}, .kinds = {{.prefix = "ND.A", .suffix = "31"}}},
+      {.args = {"/F"}, .kinds = {}},
   };
   std::mt19937 random(135);
   for (int round = 0; round < 4000; ++round) {

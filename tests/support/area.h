@@ -28,7 +28,6 @@ inline std::string AfterBanner(const Outcome& out) {
   return out.output.substr(banner.size());
 }
 
-inline const std::string kReportLines =
-    Line(" Using: FILES.BBS") + Line(" The Julian date today is: 135");
+inline const std::string kReportLines = Using() + JulianDate(135);
 
 }  // namespace kelmar::testing
