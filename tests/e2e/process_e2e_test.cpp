@@ -30,9 +30,6 @@ namespace {
 namespace fs = std::filesystem;
 using std::chrono::milliseconds;
 
-const std::string kDiskError = Line(" Abnormal program termination or disk error occured");
-const std::string kSuccess = Line(" FILES.BBS was successfully updated");
-
 Result RunIn(const TempDir& dir, Invocation invocation = {}) {
   invocation.directory = dir.path().string();
   return RunKelmar(invocation);
@@ -127,7 +124,7 @@ TEST(Process, AFileSizeLimitIsADiskErrorNotADeath) {
   Result result = RunIn(dir, invocation);
   EXPECT_EQ(result.signal, 0);
   EXPECT_EQ(result.code, 1);
-  EXPECT_TRUE(result.output.ends_with(kDiskError)) << result.output;
+  EXPECT_TRUE(result.output.ends_with(DiskError())) << result.output;
   EXPECT_EQ(dir.Read("FILES.BBS"), "NODEDIFF.A31 d\r\n" + filler + "NODELIST.A24 l\r\n");
 }
 
@@ -178,14 +175,14 @@ TEST(Process, AListingCutShortDuringTheRunIsNotExtended) {
   invocation.strace = {"-P", (dir / "FILES.BBS").string(),
                        "-e", "trace=pread64",
                        "-e", "inject=pread64:delay_exit=1500000:when=1"};
-  invocation.waitFor = " The Julian date today is: ";
+  invocation.waitFor = JulianDate(135);
   invocation.then = [&](int) {
     std::this_thread::sleep_for(milliseconds(300));
     fs::resize_file(dir / "FILES.BBS", 100);
   };
   Result result = RunIn(dir, invocation);
   EXPECT_EQ(result.code, 1);
-  EXPECT_TRUE(result.output.ends_with(kDiskError)) << result.output;
+  EXPECT_TRUE(result.output.ends_with(DiskError())) << result.output;
   EXPECT_EQ(dir.Read("FILES.BBS"), listing.substr(0, 100));
 }
 
@@ -202,7 +199,7 @@ TEST(Process, ASignalBetweenTheWritesWaitsForTheClose) {
     invocation.strace = {"-P", (dir / "FILES.BBS").string(),
                          "-e", "trace=pwrite64",
                          "-e", "inject=pwrite64:delay_exit=1500000:when=1"};
-    invocation.waitFor = " NODEDIFF.A24 now NODEDIFF.A31";
+    invocation.waitFor = Changed("NODEDIFF.A24", "NODEDIFF.A31");
     invocation.then = [&](int pid) {
       std::this_thread::sleep_for(milliseconds(300));
       kill(pid, signal);
@@ -211,7 +208,7 @@ TEST(Process, ASignalBetweenTheWritesWaitsForTheClose) {
     EXPECT_EQ(result.signal, signal) << result.code << result.output;
     EXPECT_EQ(dir.Read("FILES.BBS"), "NODEDIFF.A31 d\r\n" + filler + "NODELIST.A31 l\r\n")
         << signal;
-    EXPECT_EQ(result.output.find(kSuccess), std::string::npos) << signal;
+    EXPECT_EQ(result.output.find(Updated()), std::string::npos) << signal;
   }
 }
 

@@ -317,10 +317,9 @@ TEST(NodelistRewrite, ChangesByAnotherProgramDuringTheRun) {
     Outcome out = RunFake(host);
     EXPECT_EQ(out.code, c.code) << c.name;
     EXPECT_EQ(host.Contents("FILES.BBS"), c.after) << c.name;
-    std::string last = c.code == 0 ? Line(" FILES.BBS was successfully updated")
-                                   : Line(" Abnormal program termination or disk error occured");
-    EXPECT_EQ(AfterBanner(out), kReportLines + Line(" NODEDIFF.A24 now NODEDIFF.A31") +
-                                    Line(" NODELIST.A24 now NODELIST.A31") + last)
+    std::string last = c.code == 0 ? Updated() : DiskError();
+    EXPECT_EQ(AfterBanner(out), kReportLines + Changed("NODEDIFF.A24", "NODEDIFF.A31") +
+                                    Changed("NODELIST.A24", "NODELIST.A31") + last)
         << c.name;
   }
 }

@@ -11,7 +11,6 @@ namespace kelmar::testing {
 namespace {
 
 const std::string kEntries = "NODEDIFF.A24 d\r\nNODELIST.A24 l\r\n";
-const std::string kDiskError = Line(" Abnormal program termination or disk error occured");
 
 // Memory that runs out (or any other exception) at whatever host call ends the run with the
 // disk-error line and exit code 1, and the listing is left as it was: no change held when
@@ -44,7 +43,7 @@ TEST(RunToEnd, AnExceptionAnywhereIsADiskError) {
     };
     Outcome out = RunFake(host);
     EXPECT_EQ(out.code, 1) << c.at;
-    EXPECT_TRUE(out.output.ends_with(kDiskError)) << c.at << ": " << out.output;
+    EXPECT_TRUE(out.output.ends_with(DiskError())) << c.at << ": " << out.output;
     EXPECT_EQ(host.Contents("FILES.BBS"), kEntries) << c.at;
   }
 }
