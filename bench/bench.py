@@ -3,6 +3,7 @@ kelmar against grep -c -F, cat, a plain read() loop it builds itself (the floor:
 reading the file costs at all) and, for start-up, /bin/true; it prints medians and ratios,
 writes them to a data file and draws them with gnuplot."""
 
+import datetime
 import os
 import random
 import shutil
@@ -12,9 +13,22 @@ import sys
 import tempfile
 import time
 
-# "xx" never equals a day suffix, so the entries are always out of date and every kelmar
-# run rewrites both.
-ENTRIES = b"NODEDIFF.Axx  Weekly nodediff\r\nNODELIST.Axx  Weekly nodelist\r\n"
+
+
+def this_weeks_digits():
+    """The last two digits of the day of the year of the latest Friday, today included: the
+    digits kelmar writes into the entries and looks for in the week's file names."""
+    today = datetime.date.today()
+    friday = today - datetime.timedelta(days=(today.weekday() - 4) % 7)
+    return b"%02d" % (friday.timetuple().tm_yday % 100)
+
+
+# The files of the week, and entries that name another week's, so that every kelmar run
+# rewrites both.
+NEW = this_weeks_digits()
+OLD = b"01" if NEW == b"00" else b"00"
+WEEKLY_FILES = ["NODEDIFF.A" + NEW.decode(), "NODELIST.A" + NEW.decode()]
+ENTRIES = b"NODEDIFF.A%s  Weekly nodediff\r\nNODELIST.A%s  Weekly nodelist\r\n" % (OLD, OLD)
 
 PLAIN_WORDS = ("the of and for weekly update archive files point net zone echo mail BBS "
                "utility DOS OS/2 Windows version release program fix new old text docs "
@@ -89,12 +103,12 @@ def make_single_word(path, size):
 
 
 def reset_entries(path):
-    """Puts "xx" back into both entries, touching only those four bytes."""
+    """Puts last week's digits back into both entries, touching only those four bytes."""
     size = os.path.getsize(path)
     with open(path, "r+b") as f:
         for line_start in (size - len(ENTRIES), size - len(ENTRIES) // 2):
             f.seek(line_start + 10)
-            f.write(b"xx")
+            f.write(OLD)
 
 
 def spawn_timed(argv):
@@ -127,7 +141,7 @@ def bench(tools, mix, size, runs, root, startup):
     area = os.path.join(root, "area")
     shutil.rmtree(area, ignore_errors=True)
     os.makedirs(area)
-    for name in ("NODEDIFF.A01", "NODELIST.A01"):
+    for name in WEEKLY_FILES:
         open(os.path.join(area, name), "w").close()
     listing = os.path.join(area, "FILES.BBS")
     make_listing(listing, mix, size)
@@ -233,7 +247,7 @@ def main():
 
     word_dir = os.path.join(root, "word")
     os.makedirs(word_dir, exist_ok=True)
-    for name in ("NODEDIFF.A01", "NODELIST.A01"):
+    for name in WEEKLY_FILES:
         open(os.path.join(word_dir, name), "w").close()
     make_single_word(os.path.join(word_dir, "FILES.BBS"), 1 << 30)
     os.chdir(word_dir)

@@ -35,6 +35,17 @@ FileMatch Platform::FindNewestMatch(std::string_view pattern) {
   } else if (HasDrivePrefix(pattern)) {
     return {};
   }
+  // A name without wildcards that is there as written is the answer whatever else the
+  // directory holds: every other name it could match differs only in case and gives the
+  // same upper-case name. One look at it spares reading the whole directory.
+  if (namePattern.find_first_of("?*") == std::string_view::npos && IsShortDosName(namePattern)) {
+    HostEntry entry;
+    std::string exact(namePattern);
+    if (host_.Stat(JoinHostPath(directory, exact), entry) == Lookup::kFound &&
+        entry.type == EntryType::kRegular) {
+      return {Lookup::kFound, ToUpperAscii(exact)};
+    }
+  }
   FileMatch best;
   std::int64_t bestTime = 0;
   Lookup listed = host_.ListDirectory(directory, [&](const std::string& name) {

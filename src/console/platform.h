@@ -51,7 +51,9 @@ class Platform {
   // answer never depends on the order the directory lists its names in. Only names that
   // are valid 8.3 names are seen; directories, devices, FIFOs, sockets and dangling links
   // are passed over. kFailed when the directory could not be read to its end or a matching
-  // name could not be looked at: then nobody can say whether the file is there.
+  // name could not be looked at: then nobody can say whether the file is there. A pattern
+  // without wildcards that names an ordinary file as written is found without reading the
+  // directory.
   FileMatch FindNewestMatch(std::string_view pattern);
   // A root ("\", "C:\") has no entry and is reported as missing; so is a path that cannot
   // be looked at, as DOS reports a path it cannot reach.

@@ -92,6 +92,34 @@ TEST_F(PosixFileSystem, FindNewestMatchSeesOrdinaryShortNamesOnly) {
   EXPECT_EQ(find(dir.Dos("NOSUCH\\NODELIST.A*")), std::nullopt);
 }
 
+// A name without wildcards is first looked at as written; what is there by that name must
+// still be an ordinary file with a short name, and otherwise the directory decides.
+TEST_F(PosixFileSystem, FindNewestMatchOfAnExactName) {
+  auto find = [&](const std::string& name) -> std::optional<std::string> {
+    FileMatch match = os.FindNewestMatch(dir.Dos(name));
+    EXPECT_NE(match.lookup, Lookup::kFailed) << name;
+    if (match.lookup != Lookup::kFound) return std::nullopt;
+    return match.name;
+  };
+  dir.Write("NODEDIFF.A31", "as written");
+  dir.Write("nodelist.a31", "lower case");
+  fs::create_directory(dir / "NODEDIFF.A99");
+  dir.Write("nodediff.a99", "a file beside a directory of the same name");
+  ASSERT_EQ(mkfifo((dir / "NODEDIFF.A77").c_str(), 0644), 0);
+  fs::create_symlink(dir / "gone", dir / "NODEDIFF.A55");
+  dir.Write("NODEDIFF.A3100", "extension too long");
+  fs::create_directory(dir / "NODES.1");
+  EXPECT_EQ(find("NODEDIFF.A31"), "NODEDIFF.A31");
+  EXPECT_EQ(find("NODELIST.A31"), "NODELIST.A31");
+  EXPECT_EQ(find("NODEDIFF.A99"), "NODEDIFF.A99");
+  EXPECT_EQ(find("NODEDIFF.A77"), std::nullopt);
+  EXPECT_EQ(find("NODEDIFF.A55"), std::nullopt);
+  // As DOS reads it: the extension is cut to three characters.
+  EXPECT_EQ(find("NODEDIFF.A3100"), "NODEDIFF.A31");
+  EXPECT_EQ(find("NODES.1"), std::nullopt);
+  EXPECT_EQ(find("NODELIST.A32"), std::nullopt);
+}
+
 TEST_F(PosixFileSystem, OpenForUpdateTakesOnlyWritableRegularFiles) {
   dir.Write("files.bbs", "NODEDIFF.A12\r\n");
   dir.Write("readonly.bbs", "x");

@@ -110,9 +110,10 @@ TEST(Presence, DirectoryAndDeviceDoNotCount) {
   EXPECT_EQ(host.Contents("FILES.BBS"), kEntries);
 }
 
+// The week's files are there in lower case, so only the directory's names can tell.
 TEST(Presence, AFileAreaThatCannotBeReadIsADiskError) {
   for (const char* failing : {"list", "stat"}) {
-    FakeHost host = Area(kEntries);
+    FakeHost host = Area(kEntries, {"nodediff.a31", "nodelist.a31"});
     bool listingOpened = false;
     host.fault = [&](const std::string& op) {
       if (op == "open") listingOpened = true;
@@ -123,6 +124,16 @@ TEST(Presence, AFileAreaThatCannotBeReadIsADiskError) {
     EXPECT_EQ(AfterBanner(out), DiskError()) << failing;
     EXPECT_EQ(host.Contents("FILES.BBS"), kEntries);
   }
+}
+
+// Named as written, the week's files are found by their names alone: a directory whose
+// names cannot be read does not matter then.
+TEST(Presence, WeeklyFilesNamedAsWrittenNeedNoDirectoryListing) {
+  FakeHost host = Area(kEntries);
+  host.fault = [](const std::string& op) { return op == "list"; };
+  Outcome out = RunFake(host);
+  EXPECT_EQ(out.code, 0);
+  EXPECT_NE(host.Contents("FILES.BBS"), kEntries);
 }
 
 TEST(Presence, MissingListingIsCodeThreeInEveryMode) {
