@@ -89,6 +89,42 @@ KELMAR_INLINE bool Any(const Bytes& v) {
   return (words[0] | words[1] | words[2] | words[3]) != 0;
 }
 
+// The search proper, for the outer probe's distance o. Always inlined into FindCandidate
+// with o either a constant 0 or the filter's own, so that for the usual o of 0 the load
+// the end byte is tested in is the very load of the outer probe.
+KELMAR_INLINE const char* Search(const char* begin, const char* end, const CandidateFilter& filter,
+                                 std::size_t o) {
+  std::size_t reach = std::max({o, filter.far.distance, filter.inner.distance});
+  const char* stop =
+      end - std::min<std::ptrdiff_t>(end - begin, static_cast<std::ptrdiff_t>(reach));
+  const Bytes outer = Bytes{} + static_cast<std::uint8_t>(filter.outer.byte);
+  const Bytes far = Bytes{} + static_cast<std::uint8_t>(filter.far.byte);
+  const Bytes inner = Bytes{} + static_cast<std::uint8_t>(filter.inner.byte);
+  const Bytes ends = Bytes{} + static_cast<std::uint8_t>(kEndOfText);
+  const std::size_t f = filter.far.distance, i = filter.inner.distance;
+  const char* p = begin;
+  for (; stop - p >= kStride; p += kStride) {
+    Bytes hits = Bytes{};
+    for (std::ptrdiff_t lane = 0; lane < kStride; lane += kLanes) {
+      hits |= (Equal(p + lane + o, outer) & Equal(p + lane + f, far)) | Equal(p + lane, ends);
+    }
+    if (!Any(hits)) continue;
+    // The second level, only here: most strides never get this far.
+    for (std::ptrdiff_t lane = 0; lane < kStride; lane += kLanes) {
+      const char* q = p + lane;
+      Bytes all = (Equal(q + o, outer) & Equal(q + f, far) & Equal(q + i, inner) & IsSpace(q - 1)) |
+                  Equal(q, ends);
+      if (std::ptrdiff_t at = FirstSet(all); at < kLanes) return q + at;
+    }
+  }
+  for (; p < stop; ++p) {
+    if (*p == kEndOfText || Passes(p, filter)) return p;
+  }
+  // Too near the end for a candidate; only the end byte is still looked for.
+  return static_cast<const char*>(
+      std::memchr(stop, kEndOfText, static_cast<std::size_t>(end - stop)));
+}
+
 }  // namespace
 
 // Through the compiler's generic vectors. On x86-64 the search is built twice, for AVX2
@@ -99,31 +135,9 @@ __attribute__((target_clones("avx2", "default")))
 #endif
 const char*
 FindCandidate(const char* begin, const char* end, const CandidateFilter& filter) {
-  std::size_t reach = std::max({filter.outer.distance, filter.far.distance, filter.inner.distance});
-  if (end - begin <= static_cast<std::ptrdiff_t>(reach)) return nullptr;
-  const char* stop = end - reach;  // every candidate lies before stop
-  const Bytes outer = Bytes{} + static_cast<std::uint8_t>(filter.outer.byte);
-  const Bytes far = Bytes{} + static_cast<std::uint8_t>(filter.far.byte);
-  const Bytes inner = Bytes{} + static_cast<std::uint8_t>(filter.inner.byte);
-  const std::size_t o = filter.outer.distance, f = filter.far.distance, i = filter.inner.distance;
-  const char* p = begin;
-  for (; stop - p >= kStride; p += kStride) {
-    Bytes hits = Bytes{};
-    for (std::ptrdiff_t lane = 0; lane < kStride; lane += kLanes) {
-      hits |= Equal(p + lane + o, outer) & Equal(p + lane + f, far);
-    }
-    if (!Any(hits)) continue;
-    // The second level, only here: most strides never get this far.
-    for (std::ptrdiff_t lane = 0; lane < kStride; lane += kLanes) {
-      const char* q = p + lane;
-      Bytes all = Equal(q + o, outer) & Equal(q + f, far) & Equal(q + i, inner) & IsSpace(q - 1);
-      if (std::ptrdiff_t at = FirstSet(all); at < kLanes) return q + at;
-    }
-  }
-  for (; p < stop; ++p) {
-    if (Passes(p, filter)) return p;
-  }
-  return nullptr;
+  if (end <= begin) return nullptr;
+  if (filter.outer.distance == 0) return Search(begin, end, filter, 0);
+  return Search(begin, end, filter, filter.outer.distance);
 }
 
 }  // namespace kelmar

@@ -33,10 +33,14 @@ struct CandidateFilter {
 // each prefix is then looked for with its own filter.
 std::optional<CandidateFilter> ChooseFilter(std::span<const std::string_view> prefixes);
 
-// The first position p in [begin, end) where p[-1] is listing white space and every probe
-// holds its byte, all of them before end; nullptr when there is none. begin[-1] must be
-// readable. A hundred and twenty-eight positions are tested at a time, so a listing of any
-// size is passed over at memory speed; the caller checks each candidate in full.
+// The first position p in [begin, end) that either holds the byte 0x1A, which ends a DOS
+// text, or is a candidate: p[-1] is listing white space and every probe holds its byte, all
+// of them before end. nullptr when there is neither. begin[-1] must be readable. The end
+// byte is tested in the same pass as the probes, so the text is read once; a hundred and
+// twenty-eight positions are tested at a time, so a listing of any size is passed over at
+// memory speed. The caller tells the two apart by the byte found (a candidate never begins
+// with 0x1A: that byte would have been found first) and checks each candidate in full;
+// one may still run on past a 0x1A that follows it.
 const char* FindCandidate(const char* begin, const char* end, const CandidateFilter& filter);
 
 }  // namespace kelmar

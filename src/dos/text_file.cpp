@@ -64,10 +64,6 @@ bool TextFile::Load(std::uint64_t offset) {
     got += static_cast<std::size_t>(count);
   }
   windowLength_ += got;
-  if (const void* stop = std::memchr(area_, kEndOfText, got)) {
-    std::uint64_t end = readAt + static_cast<std::size_t>(static_cast<const char*>(stop) - area_);
-    textEnd_ = std::min(textEnd_.value_or(end), end);
-  }
   return WindowTextEnd() > offset;
 }
 
@@ -81,7 +77,12 @@ int TextFile::ByteAt(std::uint64_t offset) {
     if (textEnd_ && offset >= *textEnd_) return -1;
     if (!Load(offset)) return -1;
   }
-  return static_cast<unsigned char>(data_[offset - windowStart_]);
+  char c = data_[offset - windowStart_];
+  if (c == kEndOfText) {
+    textEnd_ = std::min(textEnd_.value_or(offset), offset);
+    return -1;
+  }
+  return static_cast<unsigned char>(c);
 }
 
 namespace {
@@ -94,33 +95,40 @@ struct Search {
 };
 
 // The first index in [at, limit) of the window where a word begins with one of the
-// search's prefixes. atBegins tells whether a word may begin right at at; past it, a word
-// begins only after white space, which the filter tests.
+// search's prefixes, or where a 0x1A byte ends the text, whichever comes first; the caller
+// tells them apart by the byte there. atBegins tells whether a word may begin right at at;
+// past it, a word begins only after white space, which the filter tests. Every byte from at
+// up to the index returned has been looked at, so the text does not end before it.
 std::optional<std::size_t> FirstInWindow(const char* base, std::size_t at, std::size_t limit,
                                          std::size_t stop, const Search& search, bool atBegins) {
+  // The bytes at index are known to be text up to index; a prefix holding a 0x1A would run
+  // past the end of the text, so it never matches.
   auto matches = [&](std::size_t index) {
     for (std::string_view p : search.prefixes) {
-      if (index + p.size() <= stop && std::memcmp(base + index, p.data(), p.size()) == 0) {
+      if (index + p.size() <= stop && std::memcmp(base + index, p.data(), p.size()) == 0 &&
+          p.find(kEndOfText) == std::string_view::npos) {
         return true;
       }
     }
     return false;
   };
   if (at >= limit) return std::nullopt;
-  if (atBegins && matches(at)) return at;
+  if (base[at] == kEndOfText || (atBegins && matches(at))) return at;
   for (++at; at < limit;) {
     const char* hit = nullptr;
     if (search.filter) {
       hit = FindCandidate(base + at, base + stop, *search.filter);
     } else {
       for (std::size_t i = at; i < limit && !hit; ++i) {
-        if (IsListingSpace(static_cast<unsigned char>(base[i - 1]))) hit = base + i;
+        if (base[i] == kEndOfText || IsListingSpace(static_cast<unsigned char>(base[i - 1]))) {
+          hit = base + i;
+        }
       }
     }
     if (!hit) return std::nullopt;
     std::size_t index = static_cast<std::size_t>(hit - base);
     if (index >= limit) return std::nullopt;
-    if (matches(index)) return index;
+    if (*hit == kEndOfText || matches(index)) return index;
     at = index + 1;
   }
   return std::nullopt;
@@ -149,6 +157,7 @@ std::optional<std::uint64_t> TextFile::FindWordStart(std::uint64_t from, bool st
   for (std::string_view p : prefixes) longest = std::max(longest, p.size());
 
   for (;;) {
+    if (textEnd_ && from >= *textEnd_) return std::nullopt;
     std::uint64_t wanted = from > 0 ? from - 1 : 0;
     if (windowStart_ > wanted || WindowTextEnd() <= from) {
       if (!Load(wanted) || WindowTextEnd() <= from) return std::nullopt;
@@ -162,12 +171,22 @@ std::optional<std::uint64_t> TextFile::FindWordStart(std::uint64_t from, bool st
     bool atBegins =
         from == 0 || startsWord || IsListingSpace(static_cast<unsigned char>(base[at - 1]));
     std::optional<std::size_t> first;
+    bool endFound = false;
     for (const Search& search : searches) {
       std::optional<std::size_t> hit =
           FirstInWindow(base, at, static_cast<std::size_t>(limit - windowStart_),
                         static_cast<std::size_t>(end - windowStart_), search, atBegins);
+      if (hit && base[*hit] == kEndOfText) {
+        // Every search stops at the first 0x1A it meets, and they all meet the same one.
+        textEnd_ = std::min(textEnd_.value_or(windowStart_ + *hit), windowStart_ + *hit);
+        endFound = true;
+        break;
+      }
       if (hit && (!first || *hit < *first)) first = hit;
     }
+    // Searched again up to the end of the text just found, which may let through prefixes
+    // held back for running past the window.
+    if (endFound) continue;
     if (first) return windowStart_ + *first;
     if (atTextEnd) return std::nullopt;
     from = std::max(limit, from + 1);

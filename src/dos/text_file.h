@@ -70,7 +70,8 @@ class TextFile {
   // Loads the window so that it holds offset and, when the window held it before, the
   // byte before it; false when offset lies at or past the end of the text.
   bool Load(std::uint64_t offset);
-  // The byte at offset, or -1 at or past the end of the text.
+  // The byte at offset, or -1 at or past the end of the text. Read forward from a place
+  // inside the text, so that a 0x1A met is the first one, which ends it.
   int ByteAt(std::uint64_t offset);
   std::uint64_t WindowTextEnd() const;
   std::optional<std::uint64_t> FindWordStart(std::uint64_t from, bool startsWord,

@@ -46,9 +46,11 @@ bool Holds(const std::string& text, std::size_t at, const Probe& probe) {
   return at + probe.distance < text.size() && text[at + probe.distance] == probe.byte;
 }
 
-// The plain loop the vector search must agree with, position by position.
+// The plain loop the vector search must agree with, position by position: a 0x1A byte, or
+// a candidate.
 const char* PlainFind(const std::string& text, std::size_t from, const CandidateFilter& f) {
   for (std::size_t at = from; at < text.size(); ++at) {
+    if (text[at] == kEndOfText) return text.data() + at;
     if (IsListingSpace(static_cast<unsigned char>(text[at - 1])) && Holds(text, at, f.outer) &&
         Holds(text, at, f.far) && Holds(text, at, f.inner)) {
       return text.data() + at;
@@ -57,7 +59,7 @@ const char* PlainFind(const std::string& text, std::size_t from, const Candidate
   return nullptr;
 }
 
-// Every candidate the vector search reports, one after the other, as the reader asks.
+// Every candidate and 0x1A the vector search reports, one after the other.
 std::vector<std::size_t> AllFound(const std::string& text, const CandidateFilter& f) {
   std::vector<std::size_t> found;
   const char* end = text.data() + text.size();
@@ -107,11 +109,12 @@ TEST(ChooseFilter, PrefixesApartFromTheFirstLetterAndTheFarthestByte) {
   EXPECT_FALSE(ChooseFilter(std::vector<std::string_view>{}));
 }
 
-// Text made of the group's own letters, white space and the prefixes themselves, so that
-// almost every stride passes the first level and many pass the second.
+// Text made of the group's own letters, white space, the prefixes themselves and now and
+// then a 0x1A, so that almost every stride passes the first level and many pass the second.
 std::string DenseText(std::mt19937& random, const std::vector<std::string_view>& group,
                       std::size_t size) {
   std::string alphabet = " \r\n\t.";
+  alphabet += kEndOfText;
   for (std::string_view p : group) alphabet += p;
   std::string text;
   while (text.size() < size) {
@@ -151,6 +154,36 @@ TEST(FindCandidate, APrefixAtEveryOffsetIsFoundThere) {
                 << p << " at " << at << " of " << size;
           }
         }
+      }
+    }
+  }
+}
+
+// A 0x1A alone in a blank buffer, at every offset, and right before, on or after a prefix:
+// it is found wherever it lies, and a candidate only when it comes first.
+TEST(FindCandidate, TheEndByteIsFoundAtEveryOffset) {
+  for (const auto& group : kGroups) {
+    for (const auto& [filter, prefixes] : FiltersFor(group)) {
+      std::string_view p = prefixes.front();
+      for (std::size_t size : {std::size_t{2}, std::size_t{300}}) {
+        for (std::size_t at = 1; at < size; ++at) {
+          std::string text(size, ' ');
+          text[at] = kEndOfText;
+          EXPECT_EQ(AllFound(text, filter), std::vector<std::size_t>{at})
+              << p << ": 0x1A at " << at << " of " << size;
+        }
+      }
+      for (std::size_t at = 2; at + p.size() + 1 < 300; at += 7) {
+        std::string text(300, ' ');
+        text.replace(at, p.size(), p);
+        std::string before = text, inside = text, after = text;
+        before[at - 1] = kEndOfText;
+        inside[at + p.size() - 1] = kEndOfText;
+        after[at + p.size()] = kEndOfText;
+        EXPECT_EQ(AllFound(before, filter), std::vector<std::size_t>{at - 1}) << p << " " << at;
+        EXPECT_EQ(AllFound(after, filter), (std::vector<std::size_t>{at, at + p.size()}))
+            << p << " " << at;
+        EXPECT_EQ(AllFound(inside, filter), AllPlain(inside, filter)) << p << " " << at;
       }
     }
   }
