@@ -53,9 +53,14 @@ bool TextFile::Load(std::uint64_t offset) {
   }
   windowLength_ = static_cast<std::size_t>(readAt - windowStart_);
   if (textEnd_ && readAt >= *textEnd_) return WindowTextEnd() > offset;
+  // The first stretches of a file are read in a corner of the area: each page of it the
+  // reads first touch costs the kernel a fault and a page to clear (about 2 microseconds
+  // here), which a listing of ordinary size would otherwise pay for the whole window.
+  // Only a file that goes on past them is read in whole windows.
+  std::size_t size = readSoFar_ < kSmallReadsUpTo ? std::min(areaSize_, kSmallRead) : areaSize_;
   std::size_t got = 0;
-  while (got < areaSize_) {
-    long count = file_->Read(readAt + got, area_ + got, areaSize_ - got);
+  while (got < size) {
+    long count = file_->Read(readAt + got, area_ + got, size - got);
     if (count <= 0) {
       if (count < 0) readFailed_ = true;
       textEnd_ = std::min(textEnd_.value_or(readAt + got), readAt + got);
@@ -63,6 +68,7 @@ bool TextFile::Load(std::uint64_t offset) {
     }
     got += static_cast<std::size_t>(count);
   }
+  readSoFar_ += got;
   windowLength_ += got;
   return WindowTextEnd() > offset;
 }

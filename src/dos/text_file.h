@@ -86,6 +86,9 @@ class TextFile {
   std::unique_ptr<char[]> storage_;
   char* area_ = nullptr;
   std::size_t areaSize_ = 0;
+  static constexpr std::size_t kSmallRead = std::size_t{1} << 16;
+  static constexpr std::uint64_t kSmallReadsUpTo = std::uint64_t{1} << 21;
+  std::uint64_t readSoFar_ = 0;
   std::size_t granule_ = 1;  // every read at a file offset that is a multiple of it
   char* data_ = nullptr;     // the window's first byte: area_, or bytes carried in front of it
   std::uint64_t windowStart_ = 0;

@@ -128,6 +128,23 @@ TEST(TextFile, AgreesWithAPlainWordSplitAcrossWindowBoundaries) {
   }
 }
 
+// At its full size the window is filled in small reads first and in whole windows once the
+// file goes on: words across the boundaries of both kinds of read are found whole, and a
+// 0x1A far in ends the text there.
+TEST(TextFile, WordsAcrossTheBoundariesOfSmallAndWholeReads) {
+  constexpr std::size_t kSmall = std::size_t{1} << 16;
+  std::string text(std::size_t{3} << 20, ' ');
+  for (std::size_t boundary = kSmall, i = 0; boundary + kSmall < text.size();
+       boundary += kSmall, ++i) {
+    text.replace(boundary - 1 - i % 12, 12, "NODEDIFF.A12");
+  }
+  text[text.size() - 100] = kEndOfText;
+  text.replace(text.size() - 50, 12, "NODELIST.A12");
+  const std::vector<std::string_view> prefixes = {"NODEDIFF.A", "NODELIST.A"};
+  FakeHost host;
+  EXPECT_EQ(AllWords(*Open(host, text), prefixes), ModelWords(text, prefixes));
+}
+
 // Each run of changed bytes goes out in a write of its own at the close, under held
 // signals, after a look at the file's length; sync and close follow.
 TEST(TextFile, EachChangeGoesOutAloneAtTheClose) {
