@@ -65,6 +65,9 @@ class TextFile {
   bool ReadFailed() const { return readFailed_; }
 
   static constexpr std::size_t kWindowSize = std::size_t{1} << 18;
+  // The first kSmallReadsUpTo bytes of a file are read kSmallRead at a time.
+  static constexpr std::size_t kSmallRead = std::size_t{1} << 16;
+  static constexpr std::uint64_t kSmallReadsUpTo = std::uint64_t{1} << 21;
 
  private:
   // Loads the window so that it holds offset and, when the window held it before, the
@@ -86,8 +89,6 @@ class TextFile {
   std::unique_ptr<char[]> storage_;
   char* area_ = nullptr;
   std::size_t areaSize_ = 0;
-  static constexpr std::size_t kSmallRead = std::size_t{1} << 16;
-  static constexpr std::uint64_t kSmallReadsUpTo = std::uint64_t{1} << 21;
   std::uint64_t readSoFar_ = 0;
   std::size_t granule_ = 1;  // every read at a file offset that is a multiple of it
   char* data_ = nullptr;     // the window's first byte: area_, or bytes carried in front of it

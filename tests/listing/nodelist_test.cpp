@@ -191,7 +191,7 @@ TEST(NodelistRewrite, ReadsTheListingOnceAndWritesOnlyTheEntries) {
     }
     if (op == "write") ++writes;
   }
-  EXPECT_LE(reads, 5u);
+  EXPECT_LE(reads, filler.size() / TextFile::kSmallRead + 3);
   EXPECT_FALSE(readAfterWrite);
   EXPECT_EQ(writes, 2u);  // one for each entry, whatever lies between them
 }

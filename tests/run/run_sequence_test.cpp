@@ -20,12 +20,13 @@ TEST(RunToEnd, AnExceptionAnywhereIsADiskError) {
     const char* at;
     int nth = 1;  // which call of that kind throws
     bool badAlloc = true;
+    std::vector<std::string> weeklyFiles = {"NODEDIFF.A31", "NODELIST.A31"};
   };
   const Case cases[] = {
       {.at = "clock"},
       {.at = "variable", .nth = 2},  // KELMAR; the first is the console's,
       {.at = "stat"},
-      {.at = "list"},
+      {.at = "list", .weeklyFiles = {"nodediff.a31", "nodelist.a31"}},  // found by listing
       {.at = "open"},
       {.at = "status"},
       {.at = "read"},
@@ -34,7 +35,7 @@ TEST(RunToEnd, AnExceptionAnywhereIsADiskError) {
       {.at = "read", .badAlloc = false},
   };
   for (const Case& c : cases) {
-    FakeHost host = Area(kEntries);
+    FakeHost host = Area(kEntries, c.weeklyFiles);
     int seen = 0;
     host.fault = [&](const std::string& op) -> bool {
       if (op != c.at || ++seen != c.nth) return false;
