@@ -30,16 +30,29 @@ Console::Console(Host& host)
     : host_(host),
       terminal_(host.OutputIsTerminal()),
       styled_(WantsStyle(host, terminal_)),
+      native_(styled_ && terminal_ && host.HasNativeConsole()),
       utf8_(host.LocaleIsUtf8()) {}
 
+// On a native console the text held so far goes out before each call, so that the calls
+// and the text reach the screen in the order they were made.
 void Console::ClearScreen() {
-  if (styled_) pending_ += "\x1b[H\x1b[2J";
+  if (native_) {
+    Flush();
+    host_.ClearConsole();
+  } else if (styled_) {
+    pending_ += "\x1b[H\x1b[2J";
+  }
   column_ = 0;
 }
 
 void Console::SetTextColour(int colour) {
   if (!styled_ || colour < 0 || colour >= static_cast<int>(kSgrCode.size())) return;
-  pending_ += "\x1b[" + std::to_string(kSgrCode[static_cast<std::size_t>(colour)]) + "m";
+  if (native_) {
+    Flush();
+    host_.SetConsoleColour(colour);
+  } else {
+    pending_ += "\x1b[" + std::to_string(kSgrCode[static_cast<std::size_t>(colour)]) + "m";
+  }
   coloured_ = true;
 }
 
@@ -77,7 +90,12 @@ void Console::WriteStdout(std::string_view text) {
 }
 
 void Console::Finish() {
-  if (coloured_) pending_ += "\x1b[0m";
+  if (coloured_ && native_) {
+    Flush();
+    host_.RestoreConsoleColours();
+  } else if (coloured_) {
+    pending_ += "\x1b[0m";
+  }
   coloured_ = false;
   Flush();
 }

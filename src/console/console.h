@@ -13,9 +13,10 @@ namespace kelmar {
 
 class Console {
  public:
-  // Decides once, from the host, whether escape sequences are written: only to a terminal
-  // whose TERM is not "dumb", with NO_COLOR unset or empty; a CLICOLOR_FORCE other than
-  // empty or "0" forces them on.
+  // Decides once, from the host, whether colours and the screen clear are shown: only on a
+  // terminal whose TERM is not "dumb", with NO_COLOR unset or empty; a CLICOLOR_FORCE other
+  // than empty or "0" forces them on. They are escape sequences in the text, except on a
+  // terminal that is the host's native console, which is given them through its own calls.
   explicit Console(Host& host);
 
   void ClearScreen();
@@ -38,6 +39,7 @@ class Console {
   Host& host_;
   bool terminal_;  // bells are written only then
   bool styled_;
+  bool native_;  // colours and clear through the host's console calls, not escape sequences
   bool utf8_;
   bool coloured_ = false;
   bool allWritten_ = true;

@@ -8,12 +8,6 @@
 
 namespace kelmar {
 
-namespace {
-
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
-}  // namespace
-
 Platform::Platform(Host& host) : host_(host), console_(host) {}
 
 FileMatch Platform::FindNewestMatch(std::string_view pattern) {
@@ -25,15 +19,15 @@ FileMatch Platform::FindNewestMatch(std::string_view pattern) {
     if (IsRootOnly(dosDirectory)) {
       directory = "/";
     } else {
-      while (!dosDirectory.empty() && IsSeparator(dosDirectory.back())) {
-        dosDirectory.remove_suffix(1);
-      }
       ResolvedPath resolved = ResolveDosPath(host_, dosDirectory);
       if (resolved.lookup != Lookup::kFound) return {resolved.lookup, ""};
       directory = std::move(resolved.path);
     }
   } else if (HasDrivePrefix(pattern)) {
-    return {};
+    // "C:NODELIST.*": the current directory of that drive, where there are drives.
+    if (!host_.HasDrives()) return {};
+    directory = std::string(pattern.substr(0, 2)) + ".";
+    namePattern.remove_prefix(2);
   }
   // A name without wildcards that is there as written is the answer whatever else the
   // directory holds: every other name it could match differs only in case and gives the

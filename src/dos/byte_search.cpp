@@ -129,8 +129,9 @@ KELMAR_INLINE const char* Search(const char* begin, const char* end, const Candi
 
 // Through the compiler's generic vectors. On x86-64 the search is built twice, for AVX2
 // and for the SSE2 every such processor has, and the loader picks the one the processor
-// runs; elsewhere it is the target's own vector code.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// runs; elsewhere it is the target's own vector code. The choice at load time is an ELF
+// feature (ifunc): a Windows build has the SSE2 code alone.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && defined(__ELF__)
 __attribute__((target_clones("avx2", "default")))
 #endif
 const char*

@@ -68,7 +68,26 @@ class Host {
   // Standard output, which is also the console; false when not every byte went out.
   virtual bool WriteOutput(const std::string& bytes) = 0;
   virtual bool OutputIsTerminal() = 0;
+  // Whether the console shows text written as UTF-8; otherwise the bytes of code page 437
+  // go out as they are.
   virtual bool LocaleIsUtf8() = 0;
+
+  // How colours and the screen clear reach a terminal. A terminal takes them as ANSI escape
+  // sequences within the text, and that is all a POSIX host has; the Windows console has
+  // calls of its own for them instead, which these three make. Asked only when
+  // OutputIsTerminal(). Cosmetic: a call that fails loses no text, so none reports failure.
+  virtual bool HasNativeConsole() { return false; }
+  // The foreground, one of the 16 text-mode colours in their DOS order; the background
+  // stays as it was found.
+  virtual void SetConsoleColour(int /*colour*/) {}
+  // The colours the console had when the run started.
+  virtual void RestoreConsoleColours() {}
+  // Every cell blank in the current colours, the cursor at the top left.
+  virtual void ClearConsole() {}
+
+  // Whether a path may begin with a drive ("C:"), naming a real root of the host's own.
+  // Without drives, such a path names nothing.
+  virtual bool HasDrives() { return false; }
 
   // The variable's value, or nullopt when it is not set.
   virtual std::optional<std::string> GetVariable(const std::string& name) = 0;

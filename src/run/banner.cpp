@@ -14,7 +14,7 @@ void WriteBanner(Platform& os) {
   WriteVersion(os);
   WritePieces(os, {{kCyan, "Written by the KELMAR developers"}});
   os.WriteStdout("\n");
-  WritePieces(os, {{kCyan, "Made for FidoNet sysops, POSIX edition"}});
+  WritePieces(os, {{kCyan, "Made for FidoNet sysops, " KELMAR_EDITION " edition"}});
   os.WriteStdout("\n\n");
 }
 

@@ -1,16 +1,35 @@
+#include <string>
+#include <vector>
+
+#include "console/platform.h"
+#include "run/run_sequence.h"
+
+// The one place that knows which system it runs on: it picks that system's host and does
+// what that system needs before the run.
+#ifdef _WIN32
+#include "host/win32_host.h"
+
+namespace {
+
+using SystemHost = kelmar::Win32Host;
+
+// Windows hands out no handle in the place of a closed standard one, and a reader that
+// goes away is a failed write, not a signal: there is nothing to prepare.
+void PrepareSystem() {}
+
+}  // namespace
+#else
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
-#include <string>
-#include <vector>
 
-#include "console/platform.h"
 #include "host/posix_host.h"
-#include "run/run_sequence.h"
 
 namespace {
+
+using SystemHost = kelmar::PosixHost;
 
 // A standard stream that was closed (kelmar >&-) gets a read-only descriptor in its place:
 // writes to it still fail, as they must, and no file the run opens, the listing above all,
@@ -27,16 +46,21 @@ void HoldClosedStandardStreams() {
   }
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+void PrepareSystem() {
   HoldClosedStandardStreams();
   // A reader that goes away must not kill the run between two writes to the listing, nor
   // a file-size limit: the write then fails, and the run says so with the disk-error line.
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
+}
+
+}  // namespace
+#endif
+
+int main(int argc, char** argv) {
+  PrepareSystem();
   try {
-    kelmar::PosixHost host;
+    SystemHost host;
     kelmar::Platform os(host);
     std::vector<std::string> args(argv + 1, argv + argc);
     return kelmar::RunToEnd(os, args);

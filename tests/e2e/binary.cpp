@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <thread>
@@ -38,7 +39,24 @@ pid_t ProgramPid(pid_t child, bool traced) {
   return child;
 }
 
+std::string Variable(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
 }  // namespace
+
+Platform TestedPlatform() {
+  static const Platform platform = [] {
+    std::string name = Variable("KELMAR_E2E_PLATFORM");
+    if (name == "windows") return Platform::kWindows;
+    if (name == "qemu") return Platform::kQemu;
+    return Platform::kNative;
+  }();
+  return platform;
+}
+
+bool TimeIs32Bit() { return Variable("KELMAR_E2E_TIME_BITS") == "32"; }
 
 Result RunKelmar(const Invocation& invocation) {
   std::map<std::string, std::string> env = {
@@ -84,7 +102,8 @@ Result RunKelmar(const Invocation& invocation) {
   }
   const std::string peakFile = invocation.directory + "/.peak-memory";
   if (invocation.measureMemory) argv = {"/usr/bin/time", "-q", "-f", "%M", "-o", peakFile};
-  argv.push_back(KELMAR_BINARY);
+  std::string binary = Variable("KELMAR_E2E_BINARY");
+  argv.push_back(binary.empty() ? KELMAR_BINARY : binary);
   argv.insert(argv.end(), invocation.args.begin(), invocation.args.end());
   std::vector<std::string> envStrings;
   for (const auto& [name, value] : env) envStrings.push_back(name + "=" + value);

@@ -13,6 +13,13 @@
 #include <string>
 #include <vector>
 
+// For a test of what reaches a terminal byte for byte: under Wine a terminal becomes a
+// Windows console, which Wine's console host draws with escape sequences of its own (the
+// Win32 host's tests read the console's cells instead).
+#define KELMAR_NOT_UNDER_WINE(why)                                                  \
+  if (::kelmar::testing::TestedPlatform() == ::kelmar::testing::Platform::kWindows) \
+  GTEST_SKIP() << (why)
+
 namespace kelmar::testing {
 
 struct Invocation {
@@ -51,4 +58,20 @@ struct Result {
 
 Result RunKelmar(const Invocation& invocation);
 
+// The binary under test is this build's own, unless KELMAR_E2E_BINARY names another: a
+// launcher that starts another system's binary under its emulator (a cross build makes
+// one), with KELMAR_E2E_PLATFORM saying which: "windows" (Wine) or "qemu" (qemu-user).
+enum class Platform { kNative, kWindows, kQemu };
+Platform TestedPlatform();
+// Whether the binary under test keeps time in 32 bits (KELMAR_E2E_TIME_BITS=32: armhf).
+bool TimeIs32Bit();
+
 }  // namespace kelmar::testing
+
+// For a test that needs what only the native binary offers (strace and libfiu reach only
+// native system calls): skips it, saying why, when the binary runs under an emulator.
+#define KELMAR_NATIVE_ONLY(why)                                                    \
+  if (::kelmar::testing::TestedPlatform() != ::kelmar::testing::Platform::kNative) \
+  GTEST_SKIP() << (why)
+
+namespace kelmar::testing {}  // namespace kelmar::testing

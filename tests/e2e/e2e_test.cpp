@@ -111,6 +111,9 @@ TEST_F(Binary, DayNumbersOfTheTargetFriday) {
        .listAfter = "NODELIST.A57"},
   };
   for (const DateCase& c : cases) {
+    // Debian 12's armhf has a 32-bit time_t, whose clock ends in January 2038; there the
+    // run reports the clock error instead (its own row below).
+    if (TimeIs32Bit() && c.date >= std::string("2038")) continue;
     // Under /N only names with three digits after the point are entries.
     bool unarchived = !c.args.empty() && c.args[0] == "/N";
     area.Write("FILES.BBS", unarchived ? "NODEDIFF.124  Weekly nodediff\r\nNODELIST.124  Weekly "
@@ -127,6 +130,16 @@ TEST_F(Binary, DayNumbersOfTheTargetFriday) {
               c.diffAfter + "  Weekly nodediff\r\n" + c.listAfter + "  Weekly nodelist\r\n")
         << c.date;
   }
+}
+
+TEST_F(Binary, AClockPast2038IsAClockErrorWithA32BitTime) {
+  if (!TimeIs32Bit()) GTEST_SKIP() << "the binary under test keeps time in 64 bits";
+  Invocation invocation;
+  invocation.date = "2100-03-01 12:00:00";
+  Result result = Run({}, invocation);
+  EXPECT_EQ(result.code, 1) << result.output;
+  EXPECT_NE(result.output.find(kB + " Error reading dostime"), std::string::npos) << result.output;
+  EXPECT_EQ(area.Read("FILES.BBS"), kEntries);
 }
 
 TEST_F(Binary, ASuccessfulRunWordForWord) {
@@ -274,6 +287,9 @@ TEST_F(Binary, LongOptionsFailOnAFullOrClosedOutput) {
       {.args = {}, .stdoutTo = "-"},
   };
   for (const StdoutCase& c : cases) {
+    // qemu-user opens the program and its libraries itself, so a descriptor closed before
+    // it starts is one of those files by the time the program runs.
+    if (c.stdoutTo == "-" && TestedPlatform() == Platform::kQemu) continue;
     area.Write("FILES.BBS", kEntries);
     Invocation invocation;
     invocation.stdoutTo = c.stdoutTo;
@@ -336,6 +352,7 @@ TEST_F(Binary, LargeListingWithTheEntriesAtTheEnd) {
 }
 
 TEST_F(Binary, ColoursOnATerminal) {
+  KELMAR_NOT_UNDER_WINE("Wine's console host draws a terminal its own way");
   Invocation invocation;
   invocation.terminal = true;
   invocation.env = {{"TERM", "xterm"}, {"LC_ALL", "C.UTF-8"}};
@@ -351,6 +368,7 @@ TEST_F(Binary, ColoursOnATerminal) {
 }
 
 TEST_F(Binary, NoColourWhenAskedNot) {
+  KELMAR_NOT_UNDER_WINE("Wine's console host draws a terminal its own way");
   Invocation invocation;
   invocation.terminal = true;
   invocation.env = {{"TERM", "xterm"}, {"NO_COLOR", "1"}};
@@ -367,9 +385,12 @@ TEST_F(Binary, ListingBytesNeverReachTheTerminalAsControls) {
   EXPECT_EQ(result.code, 0);
   EXPECT_EQ(result.output.find('\x1b'), std::string::npos);
   EXPECT_EQ(result.output.find('\x07'), std::string::npos);
-  EXPECT_NE(
-      result.output.find("NODEDIFF.A24\u2190]0;pwned\u2022 now NODEDIFF.A31\u2190]0;pwned\u2022"),
-      std::string::npos);
+  // Redirected output on Windows is the bytes of code page 437, as DOS wrote them, whatever
+  // the locale: a control shows as '?'. Elsewhere a UTF-8 locale gets the glyphs.
+  const char* shown = TestedPlatform() == Platform::kWindows
+                          ? "NODEDIFF.A24?]0;pwned? now NODEDIFF.A31?]0;pwned?"
+                          : "NODEDIFF.A24\u2190]0;pwned\u2022 now NODEDIFF.A31\u2190]0;pwned\u2022";
+  EXPECT_NE(result.output.find(shown), std::string::npos) << result.output;
 }
 
 struct FaultCase {
@@ -379,6 +400,7 @@ struct FaultCase {
 };
 
 TEST_F(Binary, AFailedWriteSyncOrCloseEndsWithTheDiskError) {
+  KELMAR_NATIVE_ONLY("strace injects faults into the system calls of a native program only");
   const FaultCase cases[] = {
       {.name = "write",
        .strace = {"-e", "trace=pwrite64", "-e", "inject=pwrite64:error=ENOSPC"},

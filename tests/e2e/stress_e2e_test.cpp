@@ -6,6 +6,7 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -106,6 +107,16 @@ TEST(Stress, HugeArgumentsAndHighBytes) {
        .message = NotFoundInSubdirectory("FILES.BBS", "D\xe9P\xf4T")},
   };
   for (const Case& c : cases) {
+    // A Windows program's command line and environment are UTF-16, which Wine makes from
+    // the Unix bytes: a byte that is no character of the Unix locale does not arrive as
+    // itself, so under Wine only the plain ASCII rows hold.
+    auto high = [](const std::string& s) {
+      return std::any_of(s.begin(), s.end(), [](char ch) { return ch & 0x80; });
+    };
+    bool highBytes =
+        std::any_of(c.args.begin(), c.args.end(), high) ||
+        std::any_of(c.env.begin(), c.env.end(), [&](auto& v) { return high(v.second); });
+    if (highBytes && TestedPlatform() == Platform::kWindows) continue;
     Invocation invocation;
     invocation.env = c.env;
     Result result = RunIn(dir, c.args, invocation);
@@ -117,6 +128,7 @@ TEST(Stress, HugeArgumentsAndHighBytes) {
 }
 
 TEST(Stress, FailedSystemCallsThroughLibfiu) {
+  KELMAR_NATIVE_ONLY("libfiu wraps the calls of the native C library only");
   struct Case {
     const char* point;
     int code;

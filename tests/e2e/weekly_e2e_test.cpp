@@ -133,6 +133,7 @@ TEST(Weekly, TheNewestNewsFileIsTaken) {
 // The bell sounds on a terminal; a log, a pipe or cron gets the line ends alone, whatever
 // forces colours.
 TEST(Weekly, BellsOnlyOnATerminal) {
+  KELMAR_NOT_UNDER_WINE("Wine's console host does not pass a bell on to the terminal");
   struct Case {
     bool terminal;
     std::map<std::string, std::string> env;

@@ -2,6 +2,7 @@
 
 // Texts the tests expect, written out in full rather than built from the program's own.
 
+#include <cstdlib>
 #include <string>
 
 #include "kelmar_build.h"
@@ -38,9 +39,16 @@ inline std::string VersionLine() {
   return std::string("KELMAR " KELMAR_VERSION " (286)  ") + KELMAR_BUILD_TAG;
 }
 
+// The edition the banner names: the one of this build, unless the end-to-end tests are
+// pointed at another system's binary (KELMAR_E2E_EDITION, see e2e/binary.h).
+inline std::string Edition() {
+  const char* other = std::getenv("KELMAR_E2E_EDITION");
+  return other && *other ? other : KELMAR_EDITION;
+}
+
 inline std::string Banner() {
-  return VersionLine() +
-         "\nWritten by the KELMAR developers\nMade for FidoNet sysops, POSIX edition\n\n";
+  return VersionLine() + "\nWritten by the KELMAR developers\nMade for FidoNet sysops, " +
+         Edition() + " edition\n\n";
 }
 
 // The help hint in plain text, with the bullet as the byte b. Its bell sounds only on a

@@ -4,15 +4,20 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 
 namespace kelmar::testing {
 
 class TempDir {
  public:
+  // A name no other folder has: create_directory makes it only where nothing was.
   TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kelmar-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
+    std::random_device seed;
+    std::filesystem::path base = std::filesystem::temp_directory_path();
+    do {
+      path_ = base / ("kelmar-" + std::to_string(seed()));
+    } while (!std::filesystem::create_directory(path_));
   }
   ~TempDir() {
     std::error_code ignored;

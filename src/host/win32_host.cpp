@@ -1,0 +1,283 @@
+#include "host/win32_host.h"
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <algorithm>
+
+namespace kelmar {
+
+namespace {
+
+// Bytes of the ANSI code page to UTF-16; '/' becomes '\', which every call takes.
+std::wstring Wide(const std::string& bytes, UINT codePage = CP_ACP) {
+  if (bytes.empty()) return std::wstring();
+  int size = static_cast<int>(bytes.size());
+  int length = ::MultiByteToWideChar(codePage, 0, bytes.data(), size, nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  ::MultiByteToWideChar(codePage, 0, bytes.data(), size, wide.data(), length);
+  return wide;
+}
+
+std::wstring WidePath(const std::string& path) {
+  std::wstring wide = Wide(path);
+  std::replace(wide.begin(), wide.end(), L'/', L'\\');
+  return wide;
+}
+
+// UTF-16 to the ANSI code page; nullopt when some character has no exact equivalent there,
+// so that a name is never handed on in a form that would name another file or none.
+std::optional<std::string> Narrow(const wchar_t* wide) {
+  int length = static_cast<int>(std::wcslen(wide));
+  if (length == 0) return std::string();
+  BOOL lossy = FALSE;
+  int size = ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide, length, nullptr, 0, nullptr,
+                                   &lossy);
+  if (size <= 0 || lossy) return std::nullopt;
+  std::string bytes(static_cast<std::size_t>(size), '\0');
+  ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide, length, bytes.data(), size, nullptr,
+                        &lossy);
+  if (lossy) return std::nullopt;
+  return bytes;
+}
+
+// The errors that mean "there is no such entry", against those that mean it could not be
+// looked at (no access, a sharing or device fault).
+bool IsAbsence(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_NOT_READY:
+    case ERROR_DIRECTORY:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+    case ERROR_CANT_RESOLVE_FILENAME:
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::int64_t NanosecondsSince1970(FILETIME time) {
+  // FILETIME counts 100 ns from 1601-01-01 UTC.
+  constexpr std::int64_t kEpochDifference = 116444736000000000;
+  std::int64_t ticks = (static_cast<std::int64_t>(time.dwHighDateTime) << 32) |
+                       static_cast<std::int64_t>(time.dwLowDateTime);
+  return (ticks - kEpochDifference) * 100;
+}
+
+// What an open handle is: only a disk file or directory is more than kOther.
+HostEntry EntryOf(HANDLE handle) {
+  HostEntry entry;
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (::GetFileType(handle) != FILE_TYPE_DISK || !::GetFileInformationByHandle(handle, &info)) {
+    return entry;
+  }
+  entry.type = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? EntryType::kDirectory
+                                                                  : EntryType::kRegular;
+  entry.ownerWritable = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) == 0;
+  entry.modified = NanosecondsSince1970(info.ftLastWriteTime);
+  return entry;
+}
+
+OVERLAPPED At(std::uint64_t offset) {
+  OVERLAPPED where{};
+  where.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
+  where.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  return where;
+}
+
+// The most one ReadFile or WriteFile call is given; DWORD counts, and a smaller piece
+// keeps every call well inside what any device accepts.
+constexpr std::size_t kMaxTransfer = std::size_t{1} << 30;
+
+class Win32File : public HostFile {
+ public:
+  explicit Win32File(HANDLE handle) : handle_(handle) {}
+  ~Win32File() override {
+    if (handle_ != INVALID_HANDLE_VALUE) ::CloseHandle(handle_);
+  }
+
+  long Read(std::uint64_t offset, char* data, std::size_t size) override {
+    OVERLAPPED where = At(offset);
+    DWORD got = 0;
+    DWORD want = static_cast<DWORD>(std::min(size, kMaxTransfer));
+    if (!::ReadFile(handle_, data, want, &got, &where)) {
+      // Reading at or past the end with an offset says so as an error.
+      return ::GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
+    }
+    return static_cast<long>(got);
+  }
+
+  bool Write(std::uint64_t offset, const char* data, std::size_t size) override {
+    while (size > 0) {
+      OVERLAPPED where = At(offset);
+      DWORD put = 0;
+      DWORD want = static_cast<DWORD>(std::min(size, kMaxTransfer));
+      if (!::WriteFile(handle_, data, want, &put, &where) || put == 0) return false;
+      data += put;
+      size -= put;
+      offset += put;
+    }
+    return true;
+  }
+
+  bool Sync() override { return ::FlushFileBuffers(handle_) != 0; }
+
+  bool Close() override {
+    HANDLE handle = handle_;
+    handle_ = INVALID_HANDLE_VALUE;
+    return ::CloseHandle(handle) != 0;
+  }
+
+  HostEntry Status() override { return EntryOf(handle_); }
+
+ private:
+  HANDLE handle_;
+};
+
+}  // namespace
+
+Win32Host::Win32Host() : output_(::GetStdHandle(STD_OUTPUT_HANDLE)) {
+  DWORD mode = 0;
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  console_ = output_ != INVALID_HANDLE_VALUE && output_ != nullptr &&
+             ::GetConsoleMode(output_, &mode) && ::GetConsoleScreenBufferInfo(output_, &info);
+  if (console_) attributes_ = info.wAttributes;
+}
+
+bool Win32Host::WriteOutput(const std::string& bytes) {
+  if (console_) {
+    std::wstring text = Wide(bytes, CP_UTF8);
+    const wchar_t* data = text.data();
+    std::size_t left = text.size();
+    while (left > 0) {
+      DWORD put = 0;
+      DWORD want = static_cast<DWORD>(std::min<std::size_t>(left, 16384));
+      if (!::WriteConsoleW(output_, data, want, &put, nullptr) || put == 0) return false;
+      data += put;
+      left -= put;
+    }
+    return true;
+  }
+  const char* data = bytes.data();
+  std::size_t left = bytes.size();
+  while (left > 0) {
+    DWORD put = 0;
+    DWORD want = static_cast<DWORD>(std::min(left, kMaxTransfer));
+    if (!::WriteFile(output_, data, want, &put, nullptr) || put == 0) return false;
+    data += put;
+    left -= put;
+  }
+  return true;
+}
+
+void Win32Host::SetConsoleColour(int colour) {
+  // The low four bits are the foreground: blue 1, green 2, red 4, bright 8, which is the
+  // DOS colour numbering. Everything else, the background included, stays as found.
+  auto attributes = static_cast<WORD>((attributes_ & ~WORD{0x0F}) | (colour & 0x0F));
+  ::SetConsoleTextAttribute(output_, attributes);
+}
+
+void Win32Host::RestoreConsoleColours() { ::SetConsoleTextAttribute(output_, attributes_); }
+
+void Win32Host::ClearConsole() {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (!::GetConsoleScreenBufferInfo(output_, &info)) return;
+  DWORD cells = static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.dwSize.Y);
+  COORD origin{0, 0};
+  DWORD written = 0;
+  ::FillConsoleOutputCharacterW(output_, L' ', cells, origin, &written);
+  ::FillConsoleOutputAttribute(output_, info.wAttributes, cells, origin, &written);
+  ::SetConsoleCursorPosition(output_, origin);
+}
+
+std::optional<std::string> Win32Host::GetVariable(const std::string& name) {
+  std::wstring wideName = Wide(name);
+  std::wstring value(256, L'\0');
+  for (;;) {
+    ::SetLastError(ERROR_SUCCESS);
+    DWORD length =
+        ::GetEnvironmentVariableW(wideName.c_str(), value.data(), static_cast<DWORD>(value.size()));
+    if (length == 0) {
+      if (::GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;
+      return std::string();  // set, and empty
+    }
+    if (length < value.size()) {
+      value.resize(length);
+      break;
+    }
+    value.resize(length);  // too small: length is the size needed, the terminator included
+  }
+  std::optional<std::string> bytes = Narrow(value.c_str());
+  return bytes ? bytes : std::optional<std::string>(std::string());
+}
+
+std::optional<LocalTime> Win32Host::ReadLocalClock() {
+  SYSTEMTIME now{};
+  ::GetLocalTime(&now);
+  return LocalTime{now.wYear, now.wMonth, now.wDay, now.wDayOfWeek};
+}
+
+Lookup Win32Host::ListDirectory(const std::string& path, const NameVisitor& visit) {
+  std::wstring pattern = WidePath(path);
+  if (!pattern.empty() && pattern.back() != L'\\' && pattern.back() != L':') pattern += L'\\';
+  pattern += L'*';
+  WIN32_FIND_DATAW found{};
+  HANDLE search = ::FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found,
+                                     FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  if (search == INVALID_HANDLE_VALUE) {
+    DWORD error = ::GetLastError();
+    // A root has no "." entry: with nothing in it, the search finds no file at all.
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_NO_MORE_FILES) return Lookup::kFound;
+    return IsAbsence(error) ? Lookup::kAbsent : Lookup::kFailed;
+  }
+  Lookup result = Lookup::kFound;
+  for (;;) {
+    bool hidden = (found.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0;
+    bool dots = std::wcscmp(found.cFileName, L".") == 0 || std::wcscmp(found.cFileName, L"..") == 0;
+    if (!hidden && !dots) {
+      std::optional<std::string> name = Narrow(found.cFileName);
+      if (name && !visit(*name)) break;
+    }
+    if (!::FindNextFileW(search, &found)) {
+      if (::GetLastError() != ERROR_NO_MORE_FILES) result = Lookup::kFailed;
+      break;
+    }
+  }
+  ::FindClose(search);
+  return result;
+}
+
+Lookup Win32Host::Stat(const std::string& path, HostEntry& entry) {
+  // Opened with no access at all, which any file allows, only to be asked what it is: this
+  // follows links as the POSIX stat does, and tells a device from a file.
+  HANDLE handle = ::CreateFileW(WidePath(path).c_str(), 0,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    return IsAbsence(::GetLastError()) ? Lookup::kAbsent : Lookup::kFailed;
+  }
+  entry = EntryOf(handle);
+  ::CloseHandle(handle);
+  return Lookup::kFound;
+}
+
+std::unique_ptr<HostFile> Win32Host::OpenReadWrite(const std::string& path) {
+  // OPEN_EXISTING never creates a file and never truncates one; others may go on reading.
+  HANDLE handle = ::CreateFileW(WidePath(path).c_str(), GENERIC_READ | GENERIC_WRITE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return nullptr;
+  return std::make_unique<Win32File>(handle);
+}
+
+}  // namespace kelmar

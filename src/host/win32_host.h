@@ -1,0 +1,47 @@
+#pragma once
+
+#include "host/host.h"
+
+namespace kelmar {
+
+// The host services of Windows, through the Windows API itself (no POSIX layer between).
+// What differs from the POSIX host:
+// - Standard output that is a console is the native console: text goes in as UTF-16
+//   through WriteConsoleW, converted from the UTF-8 of the code page 437 glyphs, so the
+//   console's own code page does not matter; colours are the console's 16 text attributes
+//   (whose numbers are the DOS colour numbers), the background kept as found; the screen
+//   clear is a fill of the console buffer. Redirected output gets the bytes as they are,
+//   plain text as on a POSIX host.
+// - Paths may start with a drive ("C:"); '/' and '\' both separate. Names are converted
+//   to and from UTF-16 through the ANSI code page, the one the command line arrives in.
+// - A directory listing passes over hidden and system entries, as DOS does. Names are the
+//   long names; the same 8.3 rule as everywhere decides what is seen.
+// - Read-only is the file's read-only attribute; a device or pipe is no regular file.
+// - The clock is GetLocalTime.
+class Win32Host : public Host {
+ public:
+  // Takes the console's colours as they are now, to keep the background and to restore
+  // them at the end.
+  Win32Host();
+
+  bool WriteOutput(const std::string& bytes) override;
+  bool OutputIsTerminal() override { return console_; }
+  bool LocaleIsUtf8() override { return console_; }
+  bool HasNativeConsole() override { return console_; }
+  void SetConsoleColour(int colour) override;
+  void RestoreConsoleColours() override;
+  void ClearConsole() override;
+  bool HasDrives() override { return true; }
+  std::optional<std::string> GetVariable(const std::string& name) override;
+  std::optional<LocalTime> ReadLocalClock() override;
+  Lookup ListDirectory(const std::string& path, const NameVisitor& visit) override;
+  Lookup Stat(const std::string& path, HostEntry& entry) override;
+  std::unique_ptr<HostFile> OpenReadWrite(const std::string& path) override;
+
+ private:
+  void* output_;  // the standard output handle
+  bool console_ = false;
+  unsigned short attributes_ = 0;  // the console's text attributes found at the start
+};
+
+}  // namespace kelmar

@@ -1,0 +1,339 @@
+#include "host/win32_host.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <chrono>
+#include <filesystem>
+#include <vector>
+
+#include "console/platform.h"
+#include "support/temp_dir.h"
+
+namespace kelmar::testing {
+namespace {
+
+std::vector<std::string> Names(Win32Host& host, const std::string& path, Lookup& lookup) {
+  std::vector<std::string> names;
+  lookup = host.ListDirectory(path, [&](const std::string& name) {
+    names.push_back(name);
+    return true;
+  });
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+void SetAttributes(const std::filesystem::path& path, DWORD attributes) {
+  ASSERT_TRUE(::SetFileAttributesW(path.wstring().c_str(), attributes)) << path;
+}
+
+// A stand-in for standard output for one test, put back at its end.
+class StandardOutput {
+ public:
+  explicit StandardOutput(HANDLE replacement) : saved_(::GetStdHandle(STD_OUTPUT_HANDLE)) {
+    ::SetStdHandle(STD_OUTPUT_HANDLE, replacement);
+  }
+  ~StandardOutput() { ::SetStdHandle(STD_OUTPUT_HANDLE, saved_); }
+  StandardOutput(const StandardOutput&) = delete;
+  StandardOutput& operator=(const StandardOutput&) = delete;
+
+ private:
+  HANDLE saved_;
+};
+
+TEST(Win32Files, OpenReadWriteNeitherCreatesNorTruncatesAndWritesInPlace) {
+  TempDir dir;
+  dir.Write("FILES.BBS", "NODELIST.A24 weekly\r\n");
+  Win32Host host;
+  EXPECT_EQ(host.OpenReadWrite((dir / "NOFILE.BBS").string()), nullptr);
+  EXPECT_FALSE(std::filesystem::exists(dir / "NOFILE.BBS"));
+
+  std::unique_ptr<HostFile> file = host.OpenReadWrite((dir / "FILES.BBS").string());
+  ASSERT_NE(file, nullptr);
+  HostEntry status = file->Status();
+  EXPECT_EQ(status.type, EntryType::kRegular);
+  EXPECT_TRUE(status.ownerWritable);
+  char buffer[64] = {};
+  EXPECT_EQ(file->Read(9, buffer, 3), 3);
+  EXPECT_EQ(std::string(buffer, 3), "A24");
+  EXPECT_EQ(file->Read(21, buffer, sizeof buffer), 0);   // at the end
+  EXPECT_EQ(file->Read(400, buffer, sizeof buffer), 0);  // past it
+  EXPECT_TRUE(file->Write(10, "31", 2));
+  EXPECT_TRUE(file->Sync());
+  EXPECT_TRUE(file->Close());
+  EXPECT_EQ(dir.Read("FILES.BBS"), "NODELIST.A31 weekly\r\n");
+}
+
+TEST(Win32Files, TheReadOnlyAttributeIsTheWriteBit) {
+  TempDir dir;
+  dir.Write("FILES.BBS", "x\r\n");
+  SetAttributes(dir / "FILES.BBS", FILE_ATTRIBUTE_READONLY);
+  Win32Host host;
+  HostEntry entry;
+  ASSERT_EQ(host.Stat((dir / "FILES.BBS").string(), entry), Lookup::kFound);
+  EXPECT_FALSE(entry.ownerWritable);
+  // The program's own check refuses it before it is ever opened (Wine, run as root, would
+  // open it all the same).
+  Platform os(host);
+  EXPECT_EQ(os.OpenForUpdate(dir.Dos("FILES.BBS")), nullptr);
+  SetAttributes(dir / "FILES.BBS", FILE_ATTRIBUTE_NORMAL);
+  EXPECT_NE(os.OpenForUpdate(dir.Dos("FILES.BBS")), nullptr);
+}
+
+TEST(Win32Files, StatTellsKindTimeAndAbsence) {
+  TempDir dir;
+  dir.Write("AREA/NODELIST.A24", "x");
+  Win32Host host;
+  std::string file = (dir / "AREA/NODELIST.A24").string();
+  // 2024-05-10 12:00:00 UTC, in 100 ns steps since 1601.
+  ULARGE_INTEGER ticks;
+  ticks.QuadPart = 133598160000000000ULL;
+  FILETIME when{ticks.LowPart, ticks.HighPart};
+  HANDLE handle = ::CreateFileW(std::filesystem::path(file).wstring().c_str(),
+                                FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+  ASSERT_TRUE(::SetFileTime(handle, nullptr, nullptr, &when));
+  ::CloseHandle(handle);
+
+  struct Case {
+    std::string path;
+    Lookup lookup;
+    EntryType type;
+  };
+  const Case cases[] = {
+      {.path = file, .lookup = Lookup::kFound, .type = EntryType::kRegular},
+      {.path = (dir / "AREA").string(), .lookup = Lookup::kFound, .type = EntryType::kDirectory},
+      {.path = dir.Dos("area\\nodelist.a24"),
+       .lookup = Lookup::kFound,
+       .type = EntryType::kRegular},
+      {.path = (dir / "AREA").string() + "/",
+       .lookup = Lookup::kFound,
+       .type = EntryType::kDirectory},
+      {.path = "C:/", .lookup = Lookup::kFound, .type = EntryType::kDirectory},
+      {.path = "NUL", .lookup = Lookup::kFound, .type = EntryType::kOther},
+      {.path = (dir / "AREA/NOFILE").string(), .lookup = Lookup::kAbsent},
+      {.path = (dir / "NODIR/NOFILE").string(), .lookup = Lookup::kAbsent},
+      {.path = file + "/BELOW", .lookup = Lookup::kAbsent},
+  };
+  for (const Case& c : cases) {
+    HostEntry entry;
+    EXPECT_EQ(host.Stat(c.path, entry), c.lookup) << c.path;
+    if (c.lookup == Lookup::kFound) {
+      EXPECT_EQ(entry.type, c.type) << c.path;
+    }
+  }
+  HostEntry entry;
+  ASSERT_EQ(host.Stat(file, entry), Lookup::kFound);
+  EXPECT_EQ(entry.modified, std::int64_t{1715342400} * 1000000000);
+}
+
+TEST(Win32Files, ListingPassesOverHiddenAndSystemEntries) {
+  TempDir dir;
+  for (const char* name :
+       {"NODELIST.A24", "NODEDIFF.A24", "HIDDEN.A24", "SYSTEM.A24", "Long File Name.txt"}) {
+    dir.Write(std::string("AREA/") + name, "x");
+  }
+  std::filesystem::create_directory(dir / "AREA/SUBDIR");
+  SetAttributes(dir / "AREA/HIDDEN.A24", FILE_ATTRIBUTE_HIDDEN);
+  SetAttributes(dir / "AREA/SYSTEM.A24", FILE_ATTRIBUTE_SYSTEM);
+  Win32Host host;
+  Lookup lookup = Lookup::kFailed;
+  EXPECT_EQ(
+      Names(host, (dir / "AREA").string(), lookup),
+      (std::vector<std::string>{"Long File Name.txt", "NODEDIFF.A24", "NODELIST.A24", "SUBDIR"}));
+  EXPECT_EQ(lookup, Lookup::kFound);
+  Names(host, (dir / "NOPE").string(), lookup);
+  EXPECT_EQ(lookup, Lookup::kAbsent);
+  Names(host, (dir / "AREA/NODELIST.A24").string(), lookup);
+  EXPECT_EQ(lookup, Lookup::kAbsent);
+
+  int seen = 0;
+  EXPECT_EQ(
+      host.ListDirectory((dir / "AREA").string(), [&](const std::string&) { return ++seen < 2; }),
+      Lookup::kFound);
+  EXPECT_EQ(seen, 2);
+
+  // The search above the host: hidden files are not there, long names are not 8.3 names,
+  // and a directory is no file, however it is named.
+  Platform os(host);
+  FileMatch match = os.FindNewestMatch(dir.Dos("AREA\\*.A24"));
+  EXPECT_EQ(match.lookup, Lookup::kFound);
+  EXPECT_TRUE(match.name == "NODELIST.A24" || match.name == "NODEDIFF.A24") << match.name;
+  EXPECT_EQ(os.FindNewestMatch(dir.Dos("AREA\\HIDDEN.A24")).lookup, Lookup::kAbsent);
+  EXPECT_EQ(os.FindNewestMatch(dir.Dos("AREA\\SUBDIR")).lookup, Lookup::kAbsent);
+  EXPECT_EQ(os.FindNewestMatch(dir.Dos("AREA\\LONG*.*")).lookup, Lookup::kAbsent);
+}
+
+TEST(Win32Paths, DrivesAreRealAndTheirRootsAreNoSubdirectory) {
+  TempDir dir;
+  dir.Write("AREA/NODELIST.A24", "x");
+  Win32Host host;
+  Platform os(host);
+  std::string area = dir.Dos("AREA");
+  ASSERT_TRUE(area.size() > 2 && area[1] == ':') << area;  // a drive path, as Windows gives
+  EXPECT_EQ(os.QueryPathStatus(area), PathStatus::kDirectory);
+  EXPECT_EQ(os.QueryPathStatus(dir.Dos("area")), PathStatus::kDirectory);
+  EXPECT_EQ(os.QueryPathStatus(dir.Dos("AREA\\NODELIST.A24")), PathStatus::kOther);
+  EXPECT_EQ(os.QueryPathStatus(dir.Dos("NOPE")), PathStatus::kMissing);
+  EXPECT_EQ(os.QueryPathStatus("C:\\"), PathStatus::kMissing);
+  EXPECT_EQ(os.QueryPathStatus("C:/"), PathStatus::kMissing);
+  EXPECT_EQ(os.QueryPathStatus("\\"), PathStatus::kMissing);
+  std::string forward = area;
+  std::replace(forward.begin(), forward.end(), '\\', '/');
+  EXPECT_EQ(os.QueryPathStatus(forward), PathStatus::kDirectory);
+  EXPECT_EQ(os.FindNewestMatch(area + "\\NODELIST.*").name, "NODELIST.A24");
+  EXPECT_EQ(os.FindNewestMatch(forward + "/nodelist.a??").name, "NODELIST.A24");
+
+  // Without a separator after it, a drive is that drive's current directory.
+  std::filesystem::path saved = std::filesystem::current_path();
+  std::filesystem::current_path(dir / "AREA");
+  std::string drive = area.substr(0, 2);
+  EXPECT_EQ(os.FindNewestMatch(drive + "NODELIST.*").name, "NODELIST.A24");
+  EXPECT_EQ(os.QueryPathStatus(drive + "NODELIST.A24"), PathStatus::kOther);
+  std::filesystem::current_path(saved);
+}
+
+TEST(Win32Environment, SetEmptyAndUnsetAreTold) {
+  Win32Host host;
+  ASSERT_TRUE(::SetEnvironmentVariableW(L"KELMAR_TEST_VALUE", L"FILES.LST"));
+  ASSERT_TRUE(::SetEnvironmentVariableW(L"KELMAR_TEST_EMPTY", L""));
+  ::SetEnvironmentVariableW(L"KELMAR_TEST_UNSET", nullptr);
+  std::string longValue(1000, 'L');
+  ASSERT_TRUE(::SetEnvironmentVariableA("KELMAR_TEST_LONG", longValue.c_str()));
+  EXPECT_EQ(host.GetVariable("KELMAR_TEST_VALUE"), "FILES.LST");
+  EXPECT_EQ(host.GetVariable("KELMAR_TEST_EMPTY"), "");
+  EXPECT_EQ(host.GetVariable("KELMAR_TEST_UNSET"), std::nullopt);
+  EXPECT_EQ(host.GetVariable("KELMAR_TEST_LONG"), longValue);
+  Platform os(host);
+  EXPECT_EQ(os.LookUpVariable("KELMAR_TEST_EMPTY"), std::nullopt);  // empty counts as unset
+}
+
+TEST(Win32Clock, TheWeekdayBelongsToTheDate) {
+  Win32Host host;
+  std::optional<LocalTime> now = host.ReadLocalClock();
+  ASSERT_TRUE(now);
+  using namespace std::chrono;
+  year_month_day date{year(now->year), month(static_cast<unsigned>(now->month)),
+                      day(static_cast<unsigned>(now->day))};
+  ASSERT_TRUE(date.ok());
+  EXPECT_EQ(weekday(sys_days(date)).c_encoding(), static_cast<unsigned>(now->weekday));
+}
+
+TEST(Win32Output, RedirectedOutputIsTheBytesAsTheyAre) {
+  TempDir dir;
+  std::filesystem::path log = dir / "OUT.LOG";
+  HANDLE file = ::CreateFileW(log.wstring().c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  {
+    StandardOutput redirected(file);
+    Win32Host host;
+    EXPECT_FALSE(host.OutputIsTerminal());
+    EXPECT_FALSE(host.HasNativeConsole());
+    EXPECT_FALSE(host.LocaleIsUtf8());
+    Platform os(host);
+    os.SetTextColour(14);
+    os.WriteColoured("\xfe Using");
+    os.WriteStdout("\a\n");
+    try {
+      os.EndRun(0);
+    } catch (const RunEnded&) {
+    }
+  }
+  ::CloseHandle(file);
+  EXPECT_EQ(dir.Read("OUT.LOG"), "\xfe Using\n");  // no colour, no bell
+}
+
+// A console screen buffer of its own stands in for standard output; what the run drew is
+// read back cell by cell, characters and attributes.
+class Win32Console : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // Wine gives a program a console only when it runs on a terminal; ctest runs these
+    // tests once more that way (win32_console).
+    DWORD mode = 0;
+    if (!::GetConsoleMode(::GetStdHandle(STD_OUTPUT_HANDLE), &mode)) {
+      GTEST_SKIP() << "no console: run on a terminal";
+    }
+    buffer_ = ::CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                          CONSOLE_TEXTMODE_BUFFER, nullptr);
+    ASSERT_NE(buffer_, INVALID_HANDLE_VALUE);
+    // A blue background with grey text, which the run must keep.
+    ASSERT_TRUE(::SetConsoleTextAttribute(buffer_, kFound));
+    output_ = std::make_unique<StandardOutput>(buffer_);
+  }
+  void TearDown() override {
+    output_.reset();
+    if (buffer_ != INVALID_HANDLE_VALUE) ::CloseHandle(buffer_);
+  }
+
+  std::vector<CHAR_INFO> Row(SHORT y, SHORT width) {
+    std::vector<CHAR_INFO> cells(static_cast<std::size_t>(width));
+    SMALL_RECT region{0, y, static_cast<SHORT>(width - 1), y};
+    EXPECT_TRUE(::ReadConsoleOutputW(buffer_, cells.data(), COORD{width, 1}, COORD{0, 0}, &region));
+    return cells;
+  }
+  WORD CurrentAttributes() {
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    ::GetConsoleScreenBufferInfo(buffer_, &info);
+    return info.wAttributes;
+  }
+
+  static constexpr WORD kFound =
+      BACKGROUND_BLUE | FOREGROUND_RED | FOREGROUND_GREEN | FOREGROUND_BLUE;
+  HANDLE buffer_ = INVALID_HANDLE_VALUE;
+  std::unique_ptr<StandardOutput> output_;
+};
+
+TEST_F(Win32Console, ColoursAreTextAttributesOnTheBackgroundFound) {
+  Win32Host host;
+  EXPECT_TRUE(host.OutputIsTerminal());
+  EXPECT_TRUE(host.HasNativeConsole());
+  ::SetEnvironmentVariableW(L"NO_COLOR", nullptr);
+  ::SetEnvironmentVariableW(L"TERM", nullptr);
+  Platform os(host);
+  os.ClearScreen();
+  os.SetTextColour(14);  // yellow
+  os.WriteColoured(
+      "\x01\xfe"
+      "A");
+  os.SetTextColour(4);  // red
+  os.WriteColoured("\xb0");
+  os.WriteStdout("\n");
+  try {
+    os.EndRun(0);
+  } catch (const RunEnded&) {
+  }
+  std::vector<CHAR_INFO> cells = Row(0, 6);
+  // Code page 437 glyphs, whatever the console's code page: a smiling face, a square, a
+  // light shade.
+  EXPECT_EQ(cells[0].Char.UnicodeChar, L'\u263a');
+  EXPECT_EQ(cells[1].Char.UnicodeChar, L'\u25a0');
+  EXPECT_EQ(cells[2].Char.UnicodeChar, L'A');
+  EXPECT_EQ(cells[3].Char.UnicodeChar, L'\u2591');
+  EXPECT_EQ(cells[0].Attributes & 0xFF, BACKGROUND_BLUE | 14);
+  EXPECT_EQ(cells[2].Attributes & 0xFF, BACKGROUND_BLUE | 14);
+  EXPECT_EQ(cells[3].Attributes & 0xFF, BACKGROUND_BLUE | 4);
+  EXPECT_EQ(CurrentAttributes() & 0xFF, kFound);  // restored at the end
+}
+
+TEST_F(Win32Console, ClearBlanksEveryCellAndHomesTheCursor) {
+  DWORD written = 0;
+  ::WriteConsoleW(buffer_, L"left over\nfrom before", 21, &written, nullptr);
+  Win32Host host;
+  host.ClearConsole();
+  for (SHORT y = 0; y < 2; ++y) {
+    for (const CHAR_INFO& cell : Row(y, 12)) {
+      EXPECT_EQ(cell.Char.UnicodeChar, L' ');
+      EXPECT_EQ(cell.Attributes & 0xFF, kFound);
+    }
+  }
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  ASSERT_TRUE(::GetConsoleScreenBufferInfo(buffer_, &info));
+  EXPECT_EQ(info.dwCursorPosition.X, 0);
+  EXPECT_EQ(info.dwCursorPosition.Y, 0);
+}
+
+}  // namespace
+}  // namespace kelmar::testing
