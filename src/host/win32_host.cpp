@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 
 namespace kelmar {
 
@@ -95,6 +96,20 @@ OVERLAPPED At(std::uint64_t offset) {
   return where;
 }
 
+// Windows has no signals to block: a console's Ctrl+C, Ctrl+Break and close reach a
+// program as control events, on a thread of their own, and a handler that returns TRUE
+// keeps the default, which ends the process, from running. While a file holds them, the
+// first such event is kept here and acted on once the file is closed.
+std::atomic<bool> holdingEvents{false};
+std::atomic<DWORD> heldEvent{~DWORD{0}};
+
+BOOL WINAPI HoldEvent(DWORD event) {
+  if (!holdingEvents.load()) return FALSE;
+  DWORD none = ~DWORD{0};
+  heldEvent.compare_exchange_strong(none, event);
+  return TRUE;
+}
+
 // The most one ReadFile or WriteFile call is given; DWORD counts, and a smaller piece
 // keeps every call well inside what any device accepts.
 constexpr std::size_t kMaxTransfer = std::size_t{1} << 30;
@@ -104,6 +119,7 @@ class Win32File : public HostFile {
   explicit Win32File(HANDLE handle) : handle_(handle) {}
   ~Win32File() override {
     if (handle_ != INVALID_HANDLE_VALUE) ::CloseHandle(handle_);
+    ReleaseEvents();
   }
 
   long Read(std::uint64_t offset, char* data, std::size_t size) override {
@@ -135,13 +151,38 @@ class Win32File : public HostFile {
   bool Close() override {
     HANDLE handle = handle_;
     handle_ = INVALID_HANDLE_VALUE;
-    return ::CloseHandle(handle) != 0;
+    bool closed = ::CloseHandle(handle) != 0;
+    ReleaseEvents();
+    return closed;
   }
 
   HostEntry Status() override { return EntryOf(handle_); }
 
+  std::optional<std::uint64_t> Size() override {
+    LARGE_INTEGER size{};
+    if (!::GetFileSizeEx(handle_, &size) || size.QuadPart < 0) return std::nullopt;
+    return static_cast<std::uint64_t>(size.QuadPart);
+  }
+
+  void HoldSignalsUntilClose() override {
+    if (holding_) return;
+    holdingEvents.store(true);
+    holding_ = ::SetConsoleCtrlHandler(HoldEvent, TRUE) != 0;
+    if (!holding_) holdingEvents.store(false);
+  }
+
  private:
+  // An event that came meanwhile ends the run now, after the close, as it would have then.
+  void ReleaseEvents() {
+    if (!holding_) return;
+    holding_ = false;
+    holdingEvents.store(false);
+    ::SetConsoleCtrlHandler(HoldEvent, FALSE);
+    if (heldEvent.load() != ~DWORD{0}) ::ExitProcess(STATUS_CONTROL_C_EXIT);
+  }
+
   HANDLE handle_;
+  bool holding_ = false;
 };
 
 }  // namespace

@@ -18,6 +18,9 @@ namespace kelmar {
 //   long names; the same 8.3 rule as everywhere decides what is seen.
 // - Read-only is the file's read-only attribute; a device or pipe is no regular file.
 // - The clock is GetLocalTime.
+// - Between the writes of a group, the console's control events (Ctrl+C, Ctrl+Break, its
+//   window closed) are held by a handler and acted on after the close, where a POSIX host
+//   blocks signals.
 class Win32Host : public Host {
  public:
   // Takes the console's colours as they are now, to keep the background and to restore

@@ -58,10 +58,14 @@ TEST(Win32Files, OpenReadWriteNeitherCreatesNorTruncatesAndWritesInPlace) {
   EXPECT_EQ(std::string(buffer, 3), "A24");
   EXPECT_EQ(file->Read(21, buffer, sizeof buffer), 0);   // at the end
   EXPECT_EQ(file->Read(400, buffer, sizeof buffer), 0);  // past it
+  EXPECT_EQ(file->Size(), 21u);
+  file->HoldSignalsUntilClose();  // nothing came meanwhile: the close goes on as ever
   EXPECT_TRUE(file->Write(10, "31", 2));
+  EXPECT_TRUE(file->Write(21, "+", 1));
+  EXPECT_EQ(file->Size(), 22u);
   EXPECT_TRUE(file->Sync());
   EXPECT_TRUE(file->Close());
-  EXPECT_EQ(dir.Read("FILES.BBS"), "NODELIST.A31 weekly\r\n");
+  EXPECT_EQ(dir.Read("FILES.BBS"), "NODELIST.A31 weekly\r\n+");
 }
 
 TEST(Win32Files, TheReadOnlyAttributeIsTheWriteBit) {
