@@ -46,14 +46,14 @@ std::string Variable(const char* name) {
 
 }  // namespace
 
-Platform TestedPlatform() {
-  static const Platform platform = [] {
+System TestedSystem() {
+  static const System system = [] {
     std::string name = Variable("KELMAR_E2E_PLATFORM");
-    if (name == "windows") return Platform::kWindows;
-    if (name == "qemu") return Platform::kQemu;
-    return Platform::kNative;
+    if (name == "windows") return System::kWindows;
+    if (name == "qemu") return System::kQemu;
+    return System::kNative;
   }();
-  return platform;
+  return system;
 }
 
 bool TimeIs32Bit() { return Variable("KELMAR_E2E_TIME_BITS") == "32"; }

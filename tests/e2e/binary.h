@@ -16,8 +16,8 @@
 // For a test of what reaches a terminal byte for byte: under Wine a terminal becomes a
 // Windows console, which Wine's console host draws with escape sequences of its own (the
 // Win32 host's tests read the console's cells instead).
-#define KELMAR_NOT_UNDER_WINE(why)                                                  \
-  if (::kelmar::testing::TestedPlatform() == ::kelmar::testing::Platform::kWindows) \
+#define KELMAR_NOT_UNDER_WINE(why)                                              \
+  if (::kelmar::testing::TestedSystem() == ::kelmar::testing::System::kWindows) \
   GTEST_SKIP() << (why)
 
 namespace kelmar::testing {
@@ -61,8 +61,8 @@ Result RunKelmar(const Invocation& invocation);
 // The binary under test is this build's own, unless KELMAR_E2E_BINARY names another: a
 // launcher that starts another system's binary under its emulator (a cross build makes
 // one), with KELMAR_E2E_PLATFORM saying which: "windows" (Wine) or "qemu" (qemu-user).
-enum class Platform { kNative, kWindows, kQemu };
-Platform TestedPlatform();
+enum class System { kNative, kWindows, kQemu };
+System TestedSystem();
 // Whether the binary under test keeps time in 32 bits (KELMAR_E2E_TIME_BITS=32: armhf).
 bool TimeIs32Bit();
 
@@ -70,8 +70,7 @@ bool TimeIs32Bit();
 
 // For a test that needs what only the native binary offers (strace and libfiu reach only
 // native system calls): skips it, saying why, when the binary runs under an emulator.
-#define KELMAR_NATIVE_ONLY(why)                                                    \
-  if (::kelmar::testing::TestedPlatform() != ::kelmar::testing::Platform::kNative) \
-  GTEST_SKIP() << (why)
+#define KELMAR_NATIVE_ONLY(why) \
+  if (::kelmar::testing::TestedSystem() != ::kelmar::testing::System::kNative) GTEST_SKIP() << (why)
 
 namespace kelmar::testing {}  // namespace kelmar::testing

@@ -289,7 +289,7 @@ TEST_F(Binary, LongOptionsFailOnAFullOrClosedOutput) {
   for (const StdoutCase& c : cases) {
     // qemu-user opens the program and its libraries itself, so a descriptor closed before
     // it starts is one of those files by the time the program runs.
-    if (c.stdoutTo == "-" && TestedPlatform() == Platform::kQemu) continue;
+    if (c.stdoutTo == "-" && TestedSystem() == System::kQemu) continue;
     area.Write("FILES.BBS", kEntries);
     Invocation invocation;
     invocation.stdoutTo = c.stdoutTo;
@@ -387,7 +387,7 @@ TEST_F(Binary, ListingBytesNeverReachTheTerminalAsControls) {
   EXPECT_EQ(result.output.find('\x07'), std::string::npos);
   // Redirected output on Windows is the bytes of code page 437, as DOS wrote them, whatever
   // the locale: a control shows as '?'. Elsewhere a UTF-8 locale gets the glyphs.
-  const char* shown = TestedPlatform() == Platform::kWindows
+  const char* shown = TestedSystem() == System::kWindows
                           ? "NODEDIFF.A24?]0;pwned? now NODEDIFF.A31?]0;pwned?"
                           : "NODEDIFF.A24\u2190]0;pwned\u2022 now NODEDIFF.A31\u2190]0;pwned\u2022";
   EXPECT_NE(result.output.find(shown), std::string::npos) << result.output;

@@ -116,7 +116,7 @@ TEST(Stress, HugeArgumentsAndHighBytes) {
     bool highBytes =
         std::any_of(c.args.begin(), c.args.end(), high) ||
         std::any_of(c.env.begin(), c.env.end(), [&](auto& v) { return high(v.second); });
-    if (highBytes && TestedPlatform() == Platform::kWindows) continue;
+    if (highBytes && TestedSystem() == System::kWindows) continue;
     Invocation invocation;
     invocation.env = c.env;
     Result result = RunIn(dir, c.args, invocation);
