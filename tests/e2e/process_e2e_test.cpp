@@ -86,6 +86,8 @@ std::vector<int> ListingDescriptors(const std::string& log) {
 // would take the lowest free descriptor itself), the run never gets the listing as one of
 // them: no console text lands in it and the exit code tells the truth.
 TEST(Process, ClosedStandardDescriptorsNeverBecomeTheListing) {
+  KELMAR_NOT_UNDER_WINE(
+      "Windows handles are no numbered descriptors: a closed one is never given to a file");
   const std::vector<std::vector<int>> closedSets = {{0}, {1}, {2}, {1, 2}, {0, 1, 2}};
   for (const std::vector<int>& closed : closedSets) {
     std::string label;
@@ -115,6 +117,7 @@ TEST(Process, ClosedStandardDescriptorsNeverBecomeTheListing) {
 // Under a file-size limit the write past it fails instead of killing the run: the entry
 // before the limit is written, the one after is not, and the run ends as a disk error.
 TEST(Process, AFileSizeLimitIsADiskErrorNotADeath) {
+  KELMAR_NOT_UNDER_WINE("a file-size limit (RLIMIT_FSIZE, SIGXFSZ) is POSIX only");
   TempDir dir;
   WeeklyFiles(dir);
   const std::string filler = Filler(200000);
@@ -167,6 +170,7 @@ TEST(Process, ASparseListingOnAFullFileSystem) {
 // Another program cuts the listing short while the run reads it (strace holds the scan's
 // read): nothing is written past the new end, nor anywhere else, and the run says so.
 TEST(Process, AListingCutShortDuringTheRunIsNotExtended) {
+  KELMAR_NOT_UNDER_WINE("strace cannot hold the reads of Wine's file calls");
   TempDir dir;
   WeeklyFiles(dir);
   const std::string listing = "NODEDIFF.A24 d\r\n" + Filler(2000) + "NODELIST.A24 l\r\n";
@@ -190,6 +194,7 @@ TEST(Process, AListingCutShortDuringTheRunIsNotExtended) {
 // apart (strace holds the first write's return) waits until the file is closed: both
 // entries are new, and only then does the signal end the run.
 TEST(Process, ASignalBetweenTheWritesWaitsForTheClose) {
+  KELMAR_NOT_UNDER_WINE("Windows has console control events, not signals");
   const std::string filler = Filler(3 * (std::size_t{1} << 18));
   for (int signal : {SIGHUP, SIGINT, SIGTERM, SIGUSR1}) {
     TempDir dir;
@@ -240,6 +245,7 @@ bool HoldsC1Control(const std::string& text, bool utf8) {
 // is shown as '?', in UTF-8 (named by the variables, installed or not) as its code page 437
 // glyph.
 TEST(Process, NoC1ControlReachesTheTerminal) {
+  KELMAR_NOT_UNDER_WINE("Wine's console host draws a terminal its own way");
   TempDir dir;
   WeeklyFiles(dir);
   const std::string listing =

@@ -163,7 +163,8 @@ TEST(Win32Files, ListingPassesOverHiddenAndSystemEntries) {
   FileMatch match = os.FindNewestMatch(dir.Dos("AREA\\*.A24"));
   EXPECT_EQ(match.lookup, Lookup::kFound);
   EXPECT_TRUE(match.name == "NODELIST.A24" || match.name == "NODEDIFF.A24") << match.name;
-  EXPECT_EQ(os.FindNewestMatch(dir.Dos("AREA\\HIDDEN.A24")).lookup, Lookup::kAbsent);
+  EXPECT_EQ(os.FindNewestMatch(dir.Dos("AREA\\HIDDEN.*")).lookup, Lookup::kAbsent);
+  EXPECT_EQ(os.FindNewestMatch(dir.Dos("AREA\\SYSTEM.A?4")).lookup, Lookup::kAbsent);
   EXPECT_EQ(os.FindNewestMatch(dir.Dos("AREA\\SUBDIR")).lookup, Lookup::kAbsent);
   EXPECT_EQ(os.FindNewestMatch(dir.Dos("AREA\\LONG*.*")).lookup, Lookup::kAbsent);
 }
