@@ -31,12 +31,13 @@ FileMatch Platform::FindNewestMatch(std::string_view pattern) {
   }
   // A name without wildcards that is there as written is the answer whatever else the
   // directory holds: every other name it could match differs only in case and gives the
-  // same upper-case name. One look at it spares reading the whole directory.
+  // same upper-case name. One look at it spares reading the whole directory. A hidden or
+  // system file is no answer: the directory search, which passes over them, decides.
   if (namePattern.find_first_of("?*") == std::string_view::npos && IsShortDosName(namePattern)) {
     HostEntry entry;
     std::string exact(namePattern);
     if (host_.Stat(JoinHostPath(directory, exact), entry) == Lookup::kFound &&
-        entry.type == EntryType::kRegular) {
+        entry.type == EntryType::kRegular && !entry.hidden) {
       return {Lookup::kFound, ToUpperAscii(exact)};
     }
   }

@@ -19,6 +19,7 @@ struct HostEntry {
   EntryType type = EntryType::kOther;
   bool ownerWritable = false;  // the owner's write bit: the DOS read-only attribute, inverted
   std::int64_t modified = 0;   // last modification, nanoseconds since 1970-01-01 UTC
+  bool hidden = false;         // a hidden or system file, which the file search never sees
 };
 
 // How a question about the file system was answered. A directory that cannot be read is

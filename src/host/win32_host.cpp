@@ -86,6 +86,7 @@ HostEntry EntryOf(HANDLE handle) {
                                                                   : EntryType::kRegular;
   entry.ownerWritable = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) == 0;
   entry.modified = NanosecondsSince1970(info.ftLastWriteTime);
+  entry.hidden = (info.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0;
   return entry;
 }
 

@@ -164,6 +164,10 @@ TEST(Win32Files, ListingPassesOverHiddenAndSystemEntries) {
   EXPECT_EQ(match.lookup, Lookup::kFound);
   EXPECT_TRUE(match.name == "NODELIST.A24" || match.name == "NODEDIFF.A24") << match.name;
   EXPECT_EQ(os.FindNewestMatch(dir.Dos("AREA\\HIDDEN.*")).lookup, Lookup::kAbsent);
+  // Named exactly, as the weekly files are, a hidden or system file is not there either.
+  EXPECT_EQ(os.FindNewestMatch(dir.Dos("AREA\\HIDDEN.A24")).lookup, Lookup::kAbsent);
+  EXPECT_EQ(os.FindNewestMatch(dir.Dos("AREA\\SYSTEM.A24")).lookup, Lookup::kAbsent);
+  EXPECT_EQ(os.FindNewestMatch(dir.Dos("AREA\\NODEDIFF.A24")).name, "NODEDIFF.A24");
   EXPECT_EQ(os.FindNewestMatch(dir.Dos("AREA\\SYSTEM.A?4")).lookup, Lookup::kAbsent);
   EXPECT_EQ(os.FindNewestMatch(dir.Dos("AREA\\SUBDIR")).lookup, Lookup::kAbsent);
   EXPECT_EQ(os.FindNewestMatch(dir.Dos("AREA\\LONG*.*")).lookup, Lookup::kAbsent);
