@@ -188,6 +188,9 @@ std::string LargeListing() {
 // cannot be held: landing in the microseconds between the two writes it leaves the first
 // entry new alone, and nothing else but before or after.
 TEST(Stress, AKillAtAnyMomentLeavesTheListingBeforeOrAfter) {
+  KELMAR_NOT_UNDER_WINE(
+      "a signal reaches Wine's launcher, not the Windows program, which has console control "
+      "events instead");
   const std::string filler = LargeListing();
   const std::string apart(3 * (std::size_t{1} << 18), ' ');
   struct Case {
