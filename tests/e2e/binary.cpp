@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -155,6 +156,8 @@ Result RunKelmar(const Invocation& invocation) {
   }
   bool waiting = !invocation.waitFor.empty();
   char buffer[4096];
+  int status = 0;
+  bool exited = false;
   for (;;) {
     pollfd pfd{readEnd, POLLIN, 0};
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -164,8 +167,13 @@ Result RunKelmar(const Invocation& invocation) {
       result.output += "[timed out]";
       break;
     }
-    int ready = poll(&pfd, 1, static_cast<int>(left.count()));
+    // The output ends where the pipe does, or once the program has exited and nothing more
+    // is waiting: under Wine, the system processes that a run happens to start inherit the
+    // pipe and keep it open long after the program itself is gone.
+    int ready = poll(&pfd, 1, static_cast<int>(std::min<long>(left.count(), 100)));
     if (ready < 0 && errno == EINTR) continue;
+    if (ready == 0 && exited) break;
+    if (ready == 0 && waitpid(child, &status, WNOHANG) == child) exited = true;
     if (ready <= 0) continue;
     ssize_t got = read(readEnd, buffer, sizeof buffer);
     if (got < 0 && errno == EINTR) continue;
@@ -177,8 +185,7 @@ Result RunKelmar(const Invocation& invocation) {
     }
   }
   close(readEnd);
-  int status = 0;
-  waitpid(child, &status, 0);
+  if (!exited) waitpid(child, &status, 0);
   if (WIFEXITED(status)) result.code = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
   result.killed = result.killed && WIFSIGNALED(status);
