@@ -14,16 +14,23 @@ EntryKind MakeEntryKind(const std::string& base, bool unarchived, const DaySuffi
   return kind;
 }
 
+namespace {
+
+// The kind of one weekly file from its two base names, by /N.
+EntryKind RunEntryKind(const RunState& run, const std::string& archived,
+                       const std::string& unarchived) {
+  bool plain = run.flags.unarchived == 'y';
+  return MakeEntryKind(plain ? unarchived : archived, plain, run.daySuffix);
+}
+
+}  // namespace
+
 EntryKind DiffEntryKind(const RunState& run) {
-  bool unarchived = run.flags.unarchived == 'y';
-  return MakeEntryKind(unarchived ? run.unarchivedDiffBase : run.diffBase, unarchived,
-                       run.daySuffix);
+  return RunEntryKind(run, run.diffBase, run.unarchivedDiffBase);
 }
 
 EntryKind ListEntryKind(const RunState& run) {
-  bool unarchived = run.flags.unarchived == 'y';
-  return MakeEntryKind(unarchived ? run.unarchivedListBase : run.listBase, unarchived,
-                       run.daySuffix);
+  return RunEntryKind(run, run.listBase, run.unarchivedListBase);
 }
 
 std::string ThisWeeksName(const EntryKind& kind) { return kind.prefix + kind.newSuffix; }
