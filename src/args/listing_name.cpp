@@ -1,8 +1,9 @@
 #include "args/listing_name.h"
 
-#include "console/message.h"
+#include "args/options.h"
 #include "dos/ascii.h"
 #include "dos/dos_names.h"
+#include "dos/environment.h"
 
 namespace kelmar {
 
@@ -18,22 +19,11 @@ bool IsValidListingName(std::string_view name) {
   return valid;
 }
 
-void ResolveListingName(RunState& run) {
-  std::optional<std::string> value = run.os.LookUpVariable("KELMAR");
-  std::string candidate = value ? ToUpperAscii(*value) : std::string("FILES.BBS");
-  if (IsValidListingName(candidate)) {
-    run.listingName = candidate;
-    return;
-  }
-  WriteMessage(run.os, {{kWhite, " KELMAR"},
-                        {kLightRed, " environment variable: "},
-                        {kYellow, candidate},
-                        {kLightRed, " is invalid!"}});
-  run.os.WriteStdout("\n\n");
-  WriteMessage(run.os,
-               {{kLightRed, " Only a VALID DOS Filename (with no path specifier) can be used."}});
-  run.os.WriteStdout("\n\a\a\n");
-  run.os.EndRun(1);
+OrRefusal<std::string> ResolveListingName(Host& host) {
+  std::optional<std::string> value = LookUpVariable(host, "KELMAR");
+  std::string candidate = value ? ToUpperAscii(*value) : std::string(kDefaultListingName);
+  if (IsValidListingName(candidate)) return candidate;
+  return ArgumentError{ArgumentError::Kind::kInvalidListingName, std::move(candidate), {}};
 }
 
 }  // namespace kelmar

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
-#include "state/run_state.h"
+#include "args/argument_error.h"
+#include "host/host.h"
 
 namespace kelmar {
 
@@ -10,8 +12,8 @@ namespace kelmar {
 // and 12 in all, each a letter, a digit, a point or one of # @ ! $ _ - ( ) & % ~ ' { }.
 bool IsValidListingName(std::string_view name);
 
-// ListingName from KELMAR, upper-cased, or FILES.BBS when it is not set. A refused value
-// ends the run with exit code 1.
-void ResolveListingName(RunState& run);
+// The listing's name from KELMAR, upper-cased, or FILES.BBS when it is not set; a value
+// that is no plain DOS file name is refused.
+OrRefusal<std::string> ResolveListingName(Host& host);
 
 }  // namespace kelmar

@@ -1,12 +1,21 @@
 #pragma once
 
-#include "state/run_state.h"
+#include <string>
+#include <string_view>
+
+#include "args/argument_error.h"
+#include "dos/file_area.h"
 
 namespace kelmar {
 
-// Whether ArgBuffer names an existing directory: upper-cases ArgBuffer in place, and keeps
-// a directory in DirectoryName with pathGiven 'y'. A drive-form name ("C:...") that does
-// not exist ends the run with exit code 2.
-void TestPath(RunState& run);
+// An argument tried as a directory.
+struct PathArg {
+  std::string path;  // upper-cased, as every later use of the argument takes it
+  bool isDirectory = false;
+};
+
+// Whether the argument names an existing directory. A drive-form name ("C:...") that does
+// not exist is refused: it can be nothing else.
+OrRefusal<PathArg> TestPath(FileArea& area, std::string_view arg);
 
 }  // namespace kelmar

@@ -1,17 +1,20 @@
 #pragma once
 
-#include <string>
+#include <optional>
+#include <string_view>
 
-#include "state/run_state.h"
+#include "args/argument_error.h"
+#include "args/options.h"
 
 namespace kelmar {
 
-// The one stem in ArgBuffer replaces NODEDIFF; single-file mode. Exit code 2 when the stem
-// is longer than 8 characters.
-void TakeOneStem(RunState& run);
+// The one stem replaces NODEDIFF, upper-cased; single-file mode. A stem longer than 8
+// characters is refused, shown as it was handed over.
+std::optional<ArgumentError> TakeOneStem(std::string_view stem, Options& options);
 
-// The stem in ArgBuffer replaces NODEDIFF and second replaces NODELIST. Exit code 2 when
-// either is longer than 8 characters.
-void TakeTwoStems(RunState& run, const std::string& second);
+// The first stem replaces NODEDIFF and the second NODELIST, each refused when longer than
+// 8 characters.
+std::optional<ArgumentError> TakeTwoStems(std::string_view first, std::string_view second,
+                                          Options& options);
 
 }  // namespace kelmar

@@ -1,96 +1,75 @@
 #include "args/switches.h"
 
-#include <array>
-
-#include "console/help.h"
-#include "console/message.h"
 #include "dos/ascii.h"
 
 namespace kelmar {
 
 namespace {
 
-void SetArchiveLetter(RunState& run, char letter) {
-  // The letter follows the point of the default names; stems taken later carry it over.
-  run.diffBase[9] = letter;
-  run.listBase[9] = letter;
+using Kind = ArgumentError::Kind;
+
+std::optional<ArgumentError> SetArchiveLetter(std::string_view arg, Options& options) {
+  options.archiveLetter = ToUpperAscii(arg[1]);
+  return std::nullopt;
 }
 
-void SetOffset(RunState& run) {
-  char digit = run.argBuffer.size() > 2 ? run.argBuffer[2] : '\0';
-  if (digit < '0' || digit > '6') {
-    WriteMessage(run.os, {{kLightRed, " Ooops!  Only 0-6 are valid offset parameters!"}});
-    run.os.WriteStdout("\n\a\n");
-    ShowHelpScreen(run.os, run.listingName);
-  }
-  run.weekdayRing = OffsetRing(digit - '0');
+std::optional<ArgumentError> SetUnarchived(std::string_view, Options& options) {
+  options.unarchived = true;
+  return std::nullopt;
 }
 
-void SetNewsMode(RunState& run) {
-  run.flags.newsMode = 'y';
-  run.newsBase = run.argBuffer.size() > 2 ? ToUpperAscii(run.argBuffer.substr(2)) : "FNEWS";
-  const char* complaint = nullptr;
-  if (run.newsBase.size() > 7) {
-    complaint = " exceeds the max of 7 allowable characters!";
-  } else if (run.newsBase.size() < 2) {
-    complaint = " is less than the 2 required characters!";
-  }
-  if (!complaint) return;
-  WriteMessage(
-      run.os,
-      {{kLightRed, " /Fxxxxx parameter name: "}, {kWhite, run.newsBase}, {kLightRed, complaint}});
-  ShowHelpHint(run.os);
-  run.os.EndRun(2);
+std::optional<ArgumentError> SetOffset(std::string_view arg, Options& options) {
+  char digit = arg.size() > 2 ? arg[2] : '\0';
+  if (digit < '0' || digit > '6') return ArgumentError{Kind::kInvalidOffset, {}, {}};
+  options.offset = digit - '0';
+  return std::nullopt;
 }
+
+std::optional<ArgumentError> SetNewsMode(std::string_view arg, Options& options) {
+  std::string base = arg.size() > 2 ? ToUpperAscii(arg.substr(2)) : std::string(kDefaultNewsBase);
+  if (base.size() > 7) return ArgumentError{Kind::kNewsBaseTooLong, std::move(base), {}};
+  if (base.size() < 2) return ArgumentError{Kind::kNewsBaseTooShort, std::move(base), {}};
+  options.newsBase = std::move(base);
+  return std::nullopt;
+}
+
+std::optional<ArgumentError> AskForHelp(std::string_view, Options&) {
+  return ArgumentError{Kind::kHelpScreen, {}, {}};
+}
+
+constexpr std::array<SwitchHelp, 2> Help(std::string_view usage, std::string_view meaning) {
+  return {{{usage, meaning}, {}}};
+}
+
+constexpr Switch kSwitches[] = {
+    {'H', AskForHelp, Help("/H", "this help screen"), false},
+    {'O', SetOffset, Help("/On", "use n days (0-6) offset from Friday"), false},
+    {'F',
+     SetNewsMode,
+     {{{"/F", "look for FNEWS???.???"}, {"/Fsnews", "look for SNEWS???.???"}}},
+     true},
+    {'A', SetArchiveLetter, Help("/A", "look for NODEDIFF.A?? NODELIST.A??"), true},
+    {'D', SetArchiveLetter, Help("/D", "look for NODEDIFF.D?? NODELIST.D??"), true},
+    {'L', SetArchiveLetter, Help("/L", "look for NODEDIFF.L?? NODELIST.L??"), true},
+    {'J', SetArchiveLetter, Help("/J", "look for NODEDIFF.J?? NODELIST.J??"), true},
+    {'N', SetUnarchived, Help("/N", "look for NODEDIFF.nnn (unarchived)"), true},
+    {'P', SetArchiveLetter, Help("/P", "look for NODEDIFF.P?? NODELIST.P??"), true},
+    {'Z', SetArchiveLetter, Help("/Z", "look for NODEDIFF.Z?? NODELIST.Z??"), true},
+    {'?', AskForHelp, {}, false},
+};
 
 }  // namespace
 
-const WeekdayRing& OffsetRing(int n) {
-  static const std::array<WeekdayRing, 7> kRings = [] {
-    static constexpr std::array<const char*, 7> kWeek = {"Fri", "Sat", "Sun", "Mon",
-                                                         "Tue", "Wed", "Thu"};
-    std::array<WeekdayRing, 7> rings;
-    for (std::size_t row = 0; row < 7; ++row) {
-      for (std::size_t slot = 0; slot < 7; ++slot) rings[row][slot] = kWeek[(row + slot) % 7];
-    }
-    return rings;
-  }();
-  return kRings[static_cast<std::size_t>(n)];
-}
+std::span<const Switch> SwitchTable() { return kSwitches; }
 
-void ParseSwitch(RunState& run) {
-  const std::string& arg = run.argBuffer;
-  if (arg.empty() || arg[0] != '/') {
-    run.flags.notOption = 'y';
-    return;
+bool IsSwitch(std::string_view arg) { return !arg.empty() && arg[0] == '/'; }
+
+std::optional<ArgumentError> ParseSwitch(std::string_view arg, Options& options) {
+  char key = arg.size() > 1 ? ToUpperAscii(arg[1]) : '\0';
+  for (const Switch& row : kSwitches) {
+    if (row.key == key) return row.apply(arg, options);
   }
-  char key = arg.size() > 1 ? arg[1] : '\0';
-  switch (ToUpperAscii(key)) {
-    case 'A':
-    case 'D':
-    case 'L':
-    case 'J':
-    case 'P':
-    case 'Z':
-      SetArchiveLetter(run, ToUpperAscii(key));
-      return;
-    case 'N':
-      run.flags.unarchived = 'y';
-      return;
-    case 'O':
-      SetOffset(run);
-      return;
-    case 'F':
-      SetNewsMode(run);
-      return;
-    case '?':
-    case 'H':
-      ShowHelpScreen(run.os, run.listingName);
-    default:
-      WriteMessage(run.os, {{kLightRed, " Invalid /option parameter"}});
-      run.os.WriteStdout("\n\a\n");
-      ShowHelpScreen(run.os, run.listingName);
-  }
+  return ArgumentError{Kind::kInvalidSwitch, {}, {}};
 }
 
 }  // namespace kelmar

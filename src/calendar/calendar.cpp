@@ -1,10 +1,16 @@
 #include "calendar/calendar.h"
 
-#include <array>
-
-#include "console/message.h"
-
 namespace kelmar {
+
+SystemDate ReadSystemDate(const std::optional<LocalTime>& clock) {
+  if (!clock) return SystemDate{};
+  return SystemDate{clock->year, clock->month, clock->day};
+}
+
+std::string_view ReadWeekdayName(const std::optional<LocalTime>& clock) {
+  if (!clock || clock->weekday < 0 || clock->weekday > 6) return "";
+  return kWeekdayNames[static_cast<std::size_t>(clock->weekday)];
+}
 
 bool IsLeapYear(int year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
 
@@ -16,9 +22,40 @@ int DayOfYear(const SystemDate& date) {
   return kDaysBefore[static_cast<std::size_t>(date.month - 1)] + leapDay + date.day;
 }
 
+std::optional<Today> ReadDayOfYear(const std::optional<LocalTime>& clock) {
+  SystemDate date = ReadSystemDate(clock);
+  Today today;
+  today.dayOfYear = DayOfYear(date);
+  if (today.dayOfYear == 0) return std::nullopt;
+  if (IsLeapYear(date.year - 1)) today.previousYearLength = 366;
+  today.weekday = ReadWeekdayName(clock);
+  return today;
+}
+
+WeekdayRing OffsetRing(int n) {
+  constexpr std::size_t kFriday = 5;
+  WeekdayRing ring;
+  for (std::size_t slot = 0; slot < ring.size(); ++slot) {
+    ring[slot] = kWeekdayNames[(kFriday + static_cast<std::size_t>(n) + slot) % 7];
+  }
+  return ring;
+}
+
+int DaysSinceTargetWeekday(std::string_view weekday, const WeekdayRing& ring) {
+  for (std::size_t slot = 0; slot < ring.size(); ++slot) {
+    if (ring[slot] == weekday) return static_cast<int>(slot);
+  }
+  return 0;  // the ring holds all seven weekdays, so only an unreadable clock gets here
+}
+
 TargetDay FindTargetDay(int today, int back, int previousYearLength) {
   if (today < 7 && back >= today) return {previousYearLength - (back - today), true};
   return {today - back, false};
+}
+
+TargetDay ComputeTargetDay(const Today& today, const WeekdayRing& ring) {
+  return FindTargetDay(today.dayOfYear, DaysSinceTargetWeekday(today.weekday, ring),
+                       today.previousYearLength);
 }
 
 DaySuffix MakeDaySuffix(int target) {
@@ -29,32 +66,6 @@ DaySuffix MakeDaySuffix(int target) {
   suffix.tens = static_cast<char>('0' + lastTwo / 10);
   suffix.units = static_cast<char>('0' + lastTwo % 10);
   return suffix;
-}
-
-int ReadDayOfYear(RunState& run) {
-  SystemDate date = run.os.ReadSystemDate();
-  if (IsLeapYear(date.year - 1)) run.previousYearLength = 366;
-  run.today = DayOfYear(date);
-  if (run.today == 0) {
-    WriteMessage(run.os, {{kLightRed, " Error reading dostime"}});
-    run.os.WriteStdout("\n\a\a\n");
-    run.os.EndRun(1);
-  }
-  return run.today;
-}
-
-int DaysSinceTargetWeekday(RunState& run) {
-  std::string weekday = run.os.ReadWeekdayName();
-  for (std::size_t slot = 0; slot < run.weekdayRing.size(); ++slot) {
-    if (run.weekdayRing[slot] == weekday) return static_cast<int>(slot);
-  }
-  return 0;  // the ring holds all seven weekdays, so only an unreadable clock gets here
-}
-
-void ComputeTargetDay(RunState& run) {
-  TargetDay target = FindTargetDay(run.today, DaysSinceTargetWeekday(run), run.previousYearLength);
-  if (target.inPreviousYear) run.flags.yearWrapped = 'y';
-  run.daySuffix = MakeDaySuffix(target.number);
 }
 
 }  // namespace kelmar

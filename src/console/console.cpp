@@ -26,19 +26,20 @@ bool WantsStyle(Host& host, bool terminal) {
 
 }  // namespace
 
-Console::Console(Host& host)
+Console::Console(Host& host, NativeConsole* native)
     : host_(host),
+      nativeConsole_(native),
       terminal_(host.OutputIsTerminal()),
       styled_(WantsStyle(host, terminal_)),
-      native_(styled_ && terminal_ && host.HasNativeConsole()),
-      utf8_(host.LocaleIsUtf8()) {}
+      native_(styled_ && terminal_ && native != nullptr),
+      utf8_(host.OutputTakesUtf8()) {}
 
 // On a native console the text held so far goes out before each call, so that the calls
 // and the text reach the screen in the order they were made.
 void Console::ClearScreen() {
   if (native_) {
     Flush();
-    host_.ClearConsole();
+    nativeConsole_->Clear();
   } else if (styled_) {
     pending_ += "\x1b[H\x1b[2J";
   }
@@ -49,14 +50,14 @@ void Console::SetTextColour(int colour) {
   if (!styled_ || colour < 0 || colour >= static_cast<int>(kSgrCode.size())) return;
   if (native_) {
     Flush();
-    host_.SetConsoleColour(colour);
+    nativeConsole_->SetColour(colour);
   } else {
     pending_ += "\x1b[" + std::to_string(kSgrCode[static_cast<std::size_t>(colour)]) + "m";
   }
   coloured_ = true;
 }
 
-void Console::WriteColoured(std::string_view text) {
+void Console::WriteGlyphs(std::string_view text) {
   for (char ch : text) {
     auto c = static_cast<unsigned char>(ch);
     if (utf8_) {
@@ -72,7 +73,7 @@ void Console::WriteColoured(std::string_view text) {
   }
 }
 
-void Console::WriteStdout(std::string_view text) {
+void Console::WriteControls(std::string_view text) {
   for (char c : text) {
     // A bell sounds only on a terminal; in a log or a pipe it is a stray control byte.
     if (c == '\a') {
@@ -92,7 +93,7 @@ void Console::WriteStdout(std::string_view text) {
 void Console::Finish() {
   if (coloured_ && native_) {
     Flush();
-    host_.RestoreConsoleColours();
+    nativeConsole_->RestoreColours();
   } else if (coloured_) {
     pending_ += "\x1b[0m";
   }

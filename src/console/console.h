@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "host/host.h"
+#include "host/native_console.h"
 
 namespace kelmar {
 
@@ -16,15 +17,17 @@ class Console {
   // Decides once, from the host, whether colours and the screen clear are shown: only on a
   // terminal whose TERM is not "dumb", with NO_COLOR unset or empty; a CLICOLOR_FORCE other
   // than empty or "0" forces them on. They are escape sequences in the text, except on a
-  // terminal that is the host's native console, which is given them through its own calls.
-  explicit Console(Host& host);
+  // terminal when the program has a native console, which is given them through its calls.
+  Console(Host& host, NativeConsole* native);
 
   void ClearScreen();
   void SetTextColour(int colour);
-  // Text of a piece: each byte is a code page 437 character taking one column.
-  void WriteColoured(std::string_view text);
-  // The program's own line ends and bells; bells only when standard output is a terminal.
-  void WriteStdout(std::string_view text);
+  // Text shown as it stands: each byte is a code page 437 glyph taking one column, control
+  // bytes included, so nothing read from a file can move the cursor.
+  void WriteGlyphs(std::string_view text);
+  // The program's own line ends and bells, which move the cursor or sound rather than show;
+  // bells only when standard output is a terminal. What is held so far goes out.
+  void WriteControls(std::string_view text);
   // Restores the terminal's own colours if any were set and sends what is still held.
   void Finish();
   // Whether everything written so far reached standard output.
@@ -37,9 +40,10 @@ class Console {
   void Flush();
 
   Host& host_;
+  NativeConsole* nativeConsole_;
   bool terminal_;  // bells are written only then
   bool styled_;
-  bool native_;  // colours and clear through the host's console calls, not escape sequences
+  bool native_;  // colours and clear through the native console's calls, not escape sequences
   bool utf8_;
   bool coloured_ = false;
   bool allWritten_ = true;

@@ -6,7 +6,7 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "console/platform.h"
+#include "console/console.h"
 
 namespace kelmar {
 
@@ -31,17 +31,17 @@ struct Piece {
 };
 
 // Writes each piece in its colour, as the console writes coloured text.
-inline void WritePieces(Platform& os, std::initializer_list<Piece> pieces) {
+inline void WritePieces(Console& console, std::initializer_list<Piece> pieces) {
   for (const Piece& piece : pieces) {
-    os.SetTextColour(piece.colour);
-    os.WriteColoured(piece.text);
+    console.SetTextColour(piece.colour);
+    console.WriteGlyphs(piece.text);
   }
 }
 
 // The bullet in white, then the pieces.
-inline void WriteMessage(Platform& os, std::initializer_list<Piece> pieces) {
-  WritePieces(os, {{kWhite, kBullet}});
-  WritePieces(os, pieces);
+inline void WriteMessage(Console& console, std::initializer_list<Piece> pieces) {
+  WritePieces(console, {{kWhite, kBullet}});
+  WritePieces(console, pieces);
 }
 
 }  // namespace kelmar

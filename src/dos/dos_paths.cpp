@@ -45,12 +45,12 @@ std::string JoinHostPath(const std::string& dir, const std::string& name) {
   return dir + "/" + name;
 }
 
-ResolvedPath ResolveDosPath(Host& host, std::string_view dosPath) {
+ResolvedPath ResolveDosPath(Host& host, PathSyntax syntax, std::string_view dosPath) {
   if (dosPath.empty()) return {};
   // A drive starts at that drive's root ("C:/") or its current directory ("C:.").
   std::string drive;
   if (HasDrivePrefix(dosPath)) {
-    if (!host.HasDrives()) return {};
+    if (!syntax.drives) return {};
     drive = dosPath.substr(0, 2);
     dosPath.remove_prefix(2);
   }

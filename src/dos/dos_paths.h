@@ -6,10 +6,11 @@
 #include <string_view>
 
 #include "host/host.h"
+#include "host/path_syntax.h"
 
 namespace kelmar {
 
-// Whether the path begins with a drive ("C:"). Only a host with drives has any.
+// Whether the path begins with a drive ("C:"). Only a path syntax with drives has any.
 bool HasDrivePrefix(std::string_view dosPath);
 
 // Whether the path names the root and nothing else ("\", "/"), which has no entry of its own.
@@ -25,9 +26,9 @@ struct ResolvedPath {
 // leading separator starts at the host's root. Each component is looked up exactly first,
 // then without regard to the case of ASCII letters, taking the first such name in byte
 // order, so names typed in upper case find lower-case files. kAbsent when there is no such
-// entry (a drive prefix names none on a host without drives), kFailed when a directory on
+// entry (a drive prefix names none in a syntax without drives), kFailed when a directory on
 // the way could not be read or an entry could not be looked at.
-ResolvedPath ResolveDosPath(Host& host, std::string_view dosPath);
+ResolvedPath ResolveDosPath(Host& host, PathSyntax syntax, std::string_view dosPath);
 
 // dir joined with name; dir "." (the current directory) gives name alone.
 std::string JoinHostPath(const std::string& dir, const std::string& name);

@@ -235,7 +235,7 @@ void TextFile::SeekFile(std::uint64_t offset) {
   positionStartsWord_ = true;
 }
 
-void TextFile::WriteChar(char c) {
+void TextFile::StageChar(char c) {
   // A byte inside or right after a held run joins it; two rewrites of one entry (two kinds
   // with the same name) stay one change.
   for (Change& change : changes_) {

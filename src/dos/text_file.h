@@ -48,11 +48,11 @@ class TextFile {
   std::optional<Word> ReadWordStartingWith(std::span<const std::string_view> prefixes);
 
   void SeekFile(std::uint64_t offset);
-  // Overwrites the byte at the position and moves past it. The changed bytes are held and
-  // go out at the close (or before the next read), one write per run of changed bytes and
+  // Stages the byte at the position as the file's new byte there and moves past it. The
+  // changed bytes are held and go out at the close (or before the next read), one write per run of changed bytes and
   // nothing but those bytes: the file's other bytes, holes included, are never written, so
   // what another program changes between two entries stays as it made it.
-  void WriteChar(char c);
+  void StageChar(char c);
   // Sends the held changes and closes the file. Before the first write it looks at the
   // file's length: a change that no longer lies within the file (another program cut it
   // short) is never written, nor is any other. From the first write to the close signals

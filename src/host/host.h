@@ -19,7 +19,9 @@ struct HostEntry {
   EntryType type = EntryType::kOther;
   bool ownerWritable = false;  // the owner's write bit: the DOS read-only attribute, inverted
   std::int64_t modified = 0;   // last modification, nanoseconds since 1970-01-01 UTC
-  bool hidden = false;         // a hidden or system file, which the file search never sees
+  // A file the system's own listings hide (Windows' hidden and system attributes). Only a
+  // path syntax with hidden entries heeds it; no POSIX host sets it.
+  bool hidden = false;
 };
 
 // How a question about the file system was answered. A directory that cannot be read is
@@ -46,7 +48,7 @@ class HostFile {
   virtual long Read(std::uint64_t offset, char* data, std::size_t size) = 0;
   // Writes all size bytes at offset; false when any of them could not be written.
   virtual bool Write(std::uint64_t offset, const char* data, std::size_t size) = 0;
-  // Forces what was written to the storage device.
+  // True once what was written is on the storage device, not only in the system's cache.
   virtual bool Sync() = 0;
   // Closes the file; false when the system reports a failure. Called at most once.
   virtual bool Close() = 0;
@@ -69,26 +71,9 @@ class Host {
   // Standard output, which is also the console; false when not every byte went out.
   virtual bool WriteOutput(const std::string& bytes) = 0;
   virtual bool OutputIsTerminal() = 0;
-  // Whether the console shows text written as UTF-8; otherwise the bytes of code page 437
-  // go out as they are.
-  virtual bool LocaleIsUtf8() = 0;
-
-  // How colours and the screen clear reach a terminal. A terminal takes them as ANSI escape
-  // sequences within the text, and that is all a POSIX host has; the Windows console has
-  // calls of its own for them instead, which these three make. Asked only when
-  // OutputIsTerminal(). Cosmetic: a call that fails loses no text, so none reports failure.
-  virtual bool HasNativeConsole() { return false; }
-  // The foreground, one of the 16 text-mode colours in their DOS order; the background
-  // stays as it was found.
-  virtual void SetConsoleColour(int /*colour*/) {}
-  // The colours the console had when the run started.
-  virtual void RestoreConsoleColours() {}
-  // Every cell blank in the current colours, the cursor at the top left.
-  virtual void ClearConsole() {}
-
-  // Whether a path may begin with a drive ("C:"), naming a real root of the host's own.
-  // Without drives, such a path names nothing.
-  virtual bool HasDrives() { return false; }
+  // Whether text handed to WriteOutput is shown as UTF-8; otherwise the bytes of code page
+  // 437 go out as they are.
+  virtual bool OutputTakesUtf8() = 0;
 
   // The variable's value, or nullopt when it is not set.
   virtual std::optional<std::string> GetVariable(const std::string& name) = 0;

@@ -112,7 +112,29 @@ class PosixFile : public HostFile {
   sigset_t before_{};
 };
 
+// A standard stream that was closed (kelmar >&-) gets a read-only descriptor in its place:
+// writes to it still fail, as they must, and no file the run opens, the listing above all,
+// can take its number and receive the messages.
+void HoldClosedStandardStreams() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    int held = ::open("/dev/null", O_RDONLY);
+    if (held < 0) held = ::open("/", O_RDONLY | O_DIRECTORY);
+    if (held >= 0 && held != fd) {
+      ::dup2(held, fd);
+      ::close(held);
+    }
+  }
+}
+
 }  // namespace
+
+void PrepareProcess() {
+  HoldClosedStandardStreams();
+  // The write then fails, and the run says so with the disk-error line.
+  ::signal(SIGPIPE, SIG_IGN);
+  ::signal(SIGXFSZ, SIG_IGN);
+}
 
 bool PosixHost::WriteOutput(const std::string& bytes) {
   const char* data = bytes.data();
@@ -132,7 +154,7 @@ bool PosixHost::OutputIsTerminal() { return ::isatty(STDOUT_FILENO) == 1; }
 // The variables name the terminal's character set the way setlocale would pick them, but
 // reading them costs nothing, where setlocale loads the locale's tables from disk (a tenth
 // of a millisecond and a dozen system calls) for a run that needs no other locale work.
-bool PosixHost::LocaleIsUtf8() {
+bool PosixHost::OutputTakesUtf8() {
   const char* name = nullptr;
   for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
     name = std::getenv(variable);

@@ -10,12 +10,17 @@ class PosixHost : public Host {
  public:
   bool WriteOutput(const std::string& bytes) override;
   bool OutputIsTerminal() override;
-  bool LocaleIsUtf8() override;
+  bool OutputTakesUtf8() override;
   std::optional<std::string> GetVariable(const std::string& name) override;
   std::optional<LocalTime> ReadLocalClock() override;
   Lookup ListDirectory(const std::string& path, const NameVisitor& visit) override;
   Lookup Stat(const std::string& path, HostEntry& entry) override;
   std::unique_ptr<HostFile> OpenReadWrite(const std::string& path) override;
 };
+
+// What a POSIX process needs before a run: a standard stream that was closed gets a
+// stand-in, and a reader that goes away or a file-size limit fails a write instead of
+// killing the process between two writes to the listing.
+void PrepareProcess();
 
 }  // namespace kelmar

@@ -186,14 +186,18 @@ class Win32File : public HostFile {
   bool holding_ = false;
 };
 
+// Whether the handle is a console's screen buffer; info then holds what it shows now.
+bool IsConsole(HANDLE output, CONSOLE_SCREEN_BUFFER_INFO& info) {
+  DWORD mode = 0;
+  return output != INVALID_HANDLE_VALUE && output != nullptr && ::GetConsoleMode(output, &mode) &&
+         ::GetConsoleScreenBufferInfo(output, &info);
+}
+
 }  // namespace
 
 Win32Host::Win32Host() : output_(::GetStdHandle(STD_OUTPUT_HANDLE)) {
-  DWORD mode = 0;
   CONSOLE_SCREEN_BUFFER_INFO info{};
-  console_ = output_ != INVALID_HANDLE_VALUE && output_ != nullptr &&
-             ::GetConsoleMode(output_, &mode) && ::GetConsoleScreenBufferInfo(output_, &info);
-  if (console_) attributes_ = info.wAttributes;
+  console_ = IsConsole(output_, info);
 }
 
 bool Win32Host::WriteOutput(const std::string& bytes) {
@@ -222,16 +226,21 @@ bool Win32Host::WriteOutput(const std::string& bytes) {
   return true;
 }
 
-void Win32Host::SetConsoleColour(int colour) {
+Win32Console::Win32Console() : output_(::GetStdHandle(STD_OUTPUT_HANDLE)) {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (IsConsole(output_, info)) attributes_ = info.wAttributes;
+}
+
+void Win32Console::SetColour(int colour) {
   // The low four bits are the foreground: blue 1, green 2, red 4, bright 8, which is the
   // DOS colour numbering. Everything else, the background included, stays as found.
   auto attributes = static_cast<WORD>((attributes_ & ~WORD{0x0F}) | (colour & 0x0F));
   ::SetConsoleTextAttribute(output_, attributes);
 }
 
-void Win32Host::RestoreConsoleColours() { ::SetConsoleTextAttribute(output_, attributes_); }
+void Win32Console::RestoreColours() { ::SetConsoleTextAttribute(output_, attributes_); }
 
-void Win32Host::ClearConsole() {
+void Win32Console::Clear() {
   CONSOLE_SCREEN_BUFFER_INFO info{};
   if (!::GetConsoleScreenBufferInfo(output_, &info)) return;
   DWORD cells = static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.dwSize.Y);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "host/host.h"
+#include "host/native_console.h"
 
 namespace kelmar {
 
@@ -23,18 +24,12 @@ namespace kelmar {
 //   blocks signals.
 class Win32Host : public Host {
  public:
-  // Takes the console's colours as they are now, to keep the background and to restore
-  // them at the end.
   Win32Host();
 
   bool WriteOutput(const std::string& bytes) override;
   bool OutputIsTerminal() override { return console_; }
-  bool LocaleIsUtf8() override { return console_; }
-  bool HasNativeConsole() override { return console_; }
-  void SetConsoleColour(int colour) override;
-  void RestoreConsoleColours() override;
-  void ClearConsole() override;
-  bool HasDrives() override { return true; }
+  // A console is written in UTF-16, converted from UTF-8; a file or pipe takes the bytes.
+  bool OutputTakesUtf8() override { return console_; }
   std::optional<std::string> GetVariable(const std::string& name) override;
   std::optional<LocalTime> ReadLocalClock() override;
   Lookup ListDirectory(const std::string& path, const NameVisitor& visit) override;
@@ -44,6 +39,26 @@ class Win32Host : public Host {
  private:
   void* output_;  // the standard output handle
   bool console_ = false;
+};
+
+// Windows hands out no handle in the place of a closed standard one, and a reader that
+// goes away is a failed write, not a signal: there is nothing to prepare.
+inline void PrepareProcess() {}
+
+// The colours and the screen clear of the console that standard output is, through the
+// console's own calls.
+class Win32Console : public NativeConsole {
+ public:
+  // Takes the console's colours as they are now, to keep the background and to restore
+  // them at the end.
+  Win32Console();
+
+  void SetColour(int colour) override;
+  void RestoreColours() override;
+  void Clear() override;
+
+ private:
+  void* output_;
   unsigned short attributes_ = 0;  // the console's text attributes found at the start
 };
 

@@ -8,29 +8,19 @@ namespace kelmar {
 EntryKind MakeEntryKind(const std::string& base, bool unarchived, const DaySuffix& suffix) {
   std::size_t stem = std::min(base.find('.'), base.size());
   EntryKind kind;
+  kind.base = base;
   kind.prefix = base.substr(0, stem + (unarchived ? 1 : 2));
   kind.newSuffix = unarchived ? suffix.threeDigits : std::string{suffix.tens, suffix.units};
   kind.length = stem + 4;
   return kind;
 }
 
-namespace {
-
-// The kind of one weekly file from its two base names, by /N.
-EntryKind RunEntryKind(const RunState& run, const std::string& archived,
-                       const std::string& unarchived) {
-  bool plain = run.flags.unarchived == 'y';
-  return MakeEntryKind(plain ? unarchived : archived, plain, run.daySuffix);
+EntryKind DiffEntryKind(const Options& options, const DaySuffix& suffix) {
+  return MakeEntryKind(WeeklyBase(options.diffStem, options), options.unarchived, suffix);
 }
 
-}  // namespace
-
-EntryKind DiffEntryKind(const RunState& run) {
-  return RunEntryKind(run, run.diffBase, run.unarchivedDiffBase);
-}
-
-EntryKind ListEntryKind(const RunState& run) {
-  return RunEntryKind(run, run.listBase, run.unarchivedListBase);
+EntryKind ListEntryKind(const Options& options, const DaySuffix& suffix) {
+  return MakeEntryKind(WeeklyBase(options.listStem, options), options.unarchived, suffix);
 }
 
 std::string ThisWeeksName(const EntryKind& kind) { return kind.prefix + kind.newSuffix; }

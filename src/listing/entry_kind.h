@@ -3,20 +3,22 @@
 // What an entry of the listing is: the weekly file's name as the listing must hold it.
 
 #include <cstddef>
-#include <optional>
 #include <string>
 
+#include "args/options.h"
+#include "calendar/calendar.h"
 #include "dos/text_file.h"
-#include "state/run_state.h"
 
 namespace kelmar {
 
 // One kind of entry looked for in the listing: the NODEDIFF or the NODELIST name.
 struct EntryKind {
-  std::string prefix;         // the base name up to the digits: stem, point and archive letter
-  std::string newSuffix;      // what the digits must hold to name this week's file
-  std::size_t length = 0;     // an entry's full length: prefix and digits
-  std::optional<Word> first;  // the first entry of this kind in the listing
+  std::string base;       // the weekly file's base name: "NODEDIFF.A", "NODEDIFF."
+  std::string prefix;     // the base name up to the digits: stem, point and archive letter
+  std::string newSuffix;  // what the digits must hold to name this week's file
+  std::size_t length = 0;  // an entry's full length: prefix and digits
+  // The entries looked for, as the listing shows them when there is none: "NODEDIFF.A??".
+  std::string Pattern() const { return base + (newSuffix.size() == 3 ? "*" : "??"); }
 };
 
 // The entry kind for a base name: archived ("NODEDIFF.A", two digits follow) or
@@ -25,8 +27,8 @@ struct EntryKind {
 EntryKind MakeEntryKind(const std::string& base, bool unarchived, const DaySuffix& suffix);
 
 // The NODEDIFF and the NODELIST kind of the run, archived or unarchived as /N says.
-EntryKind DiffEntryKind(const RunState& run);
-EntryKind ListEntryKind(const RunState& run);
+EntryKind DiffEntryKind(const Options& options, const DaySuffix& suffix);
+EntryKind ListEntryKind(const Options& options, const DaySuffix& suffix);
 
 // This week's name of the kind: the file the presence check looks for, and what the entry
 // holds once rewritten ("NODEDIFF.A31", "NODEDIFF.131", "ND.A31").

@@ -1,21 +1,19 @@
 #include "listing/listing_open.h"
 
-#include "listing/reports.h"
-
 namespace kelmar {
 
-std::string DirectoryPart(const RunState& run) {
-  return run.flags.pathGiven == 'y' ? run.directoryName + "\\" : std::string();
+std::string DirectoryPart(const Options& options) {
+  return options.directory.empty() ? std::string() : options.directory + "\\";
 }
 
-void OpenListing(RunState& run) {
-  run.listing = run.os.OpenForUpdate(DirectoryPart(run) + run.listingName);
+std::unique_ptr<TextFile> OpenListing(FileArea& area, const Options& options) {
+  return area.OpenForUpdate(DirectoryPart(options) + options.listingName);
 }
 
-std::optional<Word> ReadListingWord(RunState& run, std::span<const std::string_view> prefixes) {
-  std::optional<Word> word = run.listing->ReadWordStartingWith(prefixes);
-  if (run.listing->ReadFailed()) ReportDiskError(run);
-  return word;
+void StageRewrite(TextFile& listing, const Word& word, const std::string& changed,
+                  std::size_t length) {
+  listing.SeekFile(word.offset);
+  for (std::size_t i = 0; i < length; ++i) listing.StageChar(changed[i]);
 }
 
 }  // namespace kelmar

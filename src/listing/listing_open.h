@@ -1,26 +1,24 @@
 #pragma once
 
-#include <optional>
-#include <span>
-#include <string_view>
+#include <memory>
+#include <string>
 
+#include "args/options.h"
+#include "dos/file_area.h"
 #include "dos/text_file.h"
-#include "state/run_state.h"
 
 namespace kelmar {
 
-// Opens the listing file for update in place: DirectoryName, "\" and ListingName when a
-// directory was given, else ListingName in the current directory. A failed open is not
-// reported here; it only leaves run.listing empty.
-void OpenListing(RunState& run);
+// The directory part of a name or pattern: the directory and "\" when one was given,
+// nothing (the current directory) otherwise.
+std::string DirectoryPart(const Options& options);
 
-// The next word of the open listing that begins with one of the prefixes. A failed read
-// ends the text early, so nothing read after it can be trusted: saying an entry is missing
-// or current would be untrue, and the run ends with the disk-error line instead.
-std::optional<Word> ReadListingWord(RunState& run, std::span<const std::string_view> prefixes);
+// The listing file opened for update in place, in the directory given or the current one;
+// nullptr when it cannot be.
+std::unique_ptr<TextFile> OpenListing(FileArea& area, const Options& options);
 
-// The directory part of a name or pattern: DirectoryName and "\" when a directory was
-// given, nothing (the current directory) otherwise.
-std::string DirectoryPart(const RunState& run);
+// Stages the first length bytes of changed in place of the word.
+void StageRewrite(TextFile& listing, const Word& word, const std::string& changed,
+                  std::size_t length);
 
 }  // namespace kelmar

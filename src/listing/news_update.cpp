@@ -5,7 +5,6 @@
 
 #include "listing/listing_open.h"
 #include "listing/presence.h"
-#include "listing/reports.h"
 
 namespace kelmar {
 
@@ -22,38 +21,36 @@ std::optional<std::size_t> NewsNameLength(const Word& word, const std::string& f
   return point;
 }
 
-void UpdateNewsEntry(RunState& run) {
-  ReportUsing(run);
-  if (!run.listing) {
-    run.flags.listingFound = 'n';
-    ReportNotFound(run);
-  }
-  std::size_t baseLength = run.newsBase.size();
-  run.newsBase += "*.*";
-  std::optional<std::string> found = FindWeeklyFile(run, run.newsBase);
-  if (!found) ReportNotFound(run);
+std::string NewsPattern(const std::string& newsBase) { return newsBase + "*.*"; }
 
-  if (found->size() >= baseLength) {
-    std::string_view prefix = std::string_view(*found).substr(0, baseLength);
-    while (std::optional<Word> word = ReadListingWord(run, {&prefix, 1})) {
-      std::optional<std::size_t> nameLength = NewsNameLength(*word, *found);
-      if (!nameLength) continue;
-      if (word->head.compare(0, *nameLength, *found, 0, *nameLength) == 0) {
-        ReportAlreadyUpdated(run);
-      }
-      std::string changed = word->head;
-      changed.replace(baseLength, *nameLength - baseLength, *found, baseLength,
-                      *nameLength - baseLength);
-      run.listing->SeekFile(word->offset);
-      for (std::size_t i = 0; i < *nameLength; ++i) run.listing->WriteChar(changed[i]);
-      ReportRewrite(run, word->head, changed);
-      run.flags.newsFound = 'y';
-      break;
+RewritesOrStop UpdateNewsEntry(TextFile& listing, FileArea& area, const Options& options) {
+  const std::string& base = *options.newsBase;
+  std::string pattern = NewsPattern(base);
+  FileMatch match = FindWeeklyFile(area, options, pattern);
+  if (match.lookup == Lookup::kFailed) return ListingStop{DiskError{}};
+  if (match.lookup == Lookup::kAbsent) return ListingStop{FilesMissing{{pattern}}};
+  const std::string& found = match.name;
+
+  std::vector<Rewrite> rewrites;
+  if (found.size() < base.size()) return rewrites;
+  std::string_view prefix = std::string_view(found).substr(0, base.size());
+  for (;;) {
+    std::optional<Word> word = listing.ReadWordStartingWith({&prefix, 1});
+    if (listing.ReadFailed()) return ListingStop{DiskError{}};
+    if (!word) break;
+    std::optional<std::size_t> nameLength = NewsNameLength(*word, found);
+    if (!nameLength) continue;
+    if (word->head.compare(0, *nameLength, found, 0, *nameLength) == 0) {
+      return ListingStop{AlreadyUpdated{}};
     }
+    std::string changed = word->head;
+    changed.replace(base.size(), *nameLength - base.size(), found, base.size(),
+                    *nameLength - base.size());
+    StageRewrite(listing, *word, changed, *nameLength);
+    rewrites.push_back({word->head, std::move(changed)});
+    break;
   }
-  if (run.listing->CloseFile() != 0) ReportDiskError(run);
-  if (run.flags.newsFound == 'y') ReportUpdated(run);
-  ReportEntryMissing(run, {{kYellow, " " + run.newsBase}});
+  return rewrites;
 }
 
 }  // namespace kelmar

@@ -4,8 +4,10 @@
 #include <optional>
 #include <string>
 
+#include "args/options.h"
+#include "dos/file_area.h"
 #include "dos/text_file.h"
-#include "state/run_state.h"
+#include "listing/listing_stop.h"
 
 namespace kelmar {
 
@@ -14,9 +16,14 @@ namespace kelmar {
 // characters and the found name's own name part is just as long.
 std::optional<std::size_t> NewsNameLength(const Word& word, const std::string& found);
 
-// Under /F: finds the news file and copies its name part into the first news entry of the
-// listing, in place, keeping the entry's extension. Never returns: exit code 0, 1, 3, 4,
-// 5 or 6.
-[[noreturn]] void UpdateNewsEntry(RunState& run);
+// The pattern the news file is looked for by: "FNEWS*.*".
+std::string NewsPattern(const std::string& newsBase);
+
+// Under /F: finds the newest news file and stages its name part into the first news entry
+// of the listing, in place, keeping the entry's extension. No rewrite at all when the
+// listing has no such entry: the run commits, then says so. Stops with the disk error at a
+// failed read, the files-missing stop when there is no news file, and "already updated"
+// when the entry names it already.
+RewritesOrStop UpdateNewsEntry(TextFile& listing, FileArea& area, const Options& options);
 
 }  // namespace kelmar

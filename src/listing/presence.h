@@ -3,20 +3,21 @@
 #include <optional>
 #include <string>
 
-#include "state/run_state.h"
+#include "args/options.h"
+#include "dos/file_area.h"
+#include "listing/entry_kind.h"
+#include "listing/listing_stop.h"
 
 namespace kelmar {
 
-// Makes sure the listing file is open and the week's files are in the file area before
-// the listing is read, so the listing never names files that are not there.
-void CheckWeeklyFiles(RunState& run);
+// The newest file matching the pattern in the file area the options name.
+FileMatch FindWeeklyFile(FileArea& area, const Options& options, const std::string& pattern);
 
-// The upper-case name of the newest file in the file area matching the pattern, nullopt
-// when there is none. A file area that cannot be read ends the run with the disk error.
-std::optional<std::string> FindWeeklyFile(RunState& run, const std::string& pattern);
-
-// The one report for whatever is missing before the listing is read: the listing file
-// itself (exit code 3), a weekly file or the news file (exit code 4).
-[[noreturn]] void ReportNotFound(RunState& run);
+// Makes sure this week's files are in the file area before the listing is read, so the
+// listing never names files that are not there: the NODEDIFF kind's file, then in
+// two-file mode the NODELIST kind's. A file area that cannot be read is not an empty one:
+// saying the files are not there yet would be untrue, so that is a disk error.
+std::optional<ListingStop> CheckWeeklyFiles(FileArea& area, const Options& options,
+                                            const EntryKind& diff, const EntryKind* list);
 
 }  // namespace kelmar

@@ -5,17 +5,17 @@
 
 namespace kelmar {
 
-void WriteVersion(Platform& os) {
-  WritePieces(os, {{kLightCyan, "KELMAR " KELMAR_VERSION " (286)  " KELMAR_BUILD_TAG}});
-  os.WriteStdout("\n");
+void WriteVersion(Console& console) {
+  WritePieces(console, {{kLightCyan, "KELMAR " KELMAR_VERSION " (286)  " KELMAR_BUILD_TAG}});
+  console.WriteControls("\n");
 }
 
-void WriteBanner(Platform& os) {
-  WriteVersion(os);
-  WritePieces(os, {{kCyan, "Written by the KELMAR developers"}});
-  os.WriteStdout("\n");
-  WritePieces(os, {{kCyan, "Made for FidoNet sysops, " KELMAR_EDITION " edition"}});
-  os.WriteStdout("\n\n");
+void WriteBanner(Console& console) {
+  WriteVersion(console);
+  WritePieces(console, {{kCyan, "Written by the KELMAR developers"}});
+  console.WriteControls("\n");
+  WritePieces(console, {{kCyan, "Made for FidoNet sysops, " KELMAR_EDITION " edition"}});
+  console.WriteControls("\n\n");
 }
 
 }  // namespace kelmar

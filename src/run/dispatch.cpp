@@ -1,12 +1,11 @@
 #include "run/dispatch.h"
 
 #include <array>
+#include <optional>
 
 #include "args/path_arg.h"
 #include "args/stems.h"
 #include "args/switches.h"
-#include "console/help.h"
-#include "console/message.h"
 
 namespace kelmar {
 
@@ -33,67 +32,74 @@ constexpr std::array<std::array<Rest, 3>, 6> kForms = {{
     {Rest::kHelp, Rest::kHelp, Rest::kStemsThenDirectory},
 }};
 
-bool IsSwitch(RunState& run, const std::string& arg) {
-  run.argBuffer = arg;
-  ParseSwitch(run);
-  return run.flags.notOption == 'n';
-}
-
-bool IsDirectory(RunState& run, const std::string& arg) {
-  run.argBuffer = arg;
-  TestPath(run);
-  return run.flags.pathGiven == 'y';
-}
-
-void TakeStem(RunState& run, const std::string& arg) {
-  run.argBuffer = arg;
-  TakeOneStem(run);
-}
-
-void TakeStems(RunState& run, const std::string& first, const std::string& second) {
-  run.argBuffer = first;
-  TakeTwoStems(run, second);
-}
-
-[[noreturn]] void ReportMissingPath(RunState& run) {
-  WriteMessage(run.os,
-               {{kLightRed, " Path: "}, {kWhite, run.argBuffer}, {kLightRed, " does not exist."}});
-  ShowHelpHint(run.os);
-  run.os.EndRun(2);
+// Takes what follows the switches, by its form, into the options.
+std::optional<ArgumentError> TakeRest(FileArea& area, Rest form,
+                                      std::span<const std::string> rest, Options& options) {
+  // The path tested, or the refusal the test gave.
+  auto test = [&area](const std::string& arg) { return TestPath(area, arg); };
+  switch (form) {
+    case Rest::kNothing:
+      return std::nullopt;
+    case Rest::kDirectoryOrStem: {
+      OrRefusal<PathArg> path = test(rest[0]);
+      if (const ArgumentError* refused = std::get_if<ArgumentError>(&path)) return *refused;
+      const PathArg& tested = std::get<PathArg>(path);
+      if (tested.isDirectory) {
+        options.directory = tested.path;
+        return std::nullopt;
+      }
+      // A name that is no directory becomes the stem as the path test left it, upper-cased:
+      // a refusal shows it so.
+      return TakeOneStem(tested.path, options);
+    }
+    case Rest::kStemOnly:
+      return TakeOneStem(rest[0], options);
+    case Rest::kStemAndDirectoryOrStems: {
+      OrRefusal<PathArg> path = test(rest[1]);
+      if (const ArgumentError* refused = std::get_if<ArgumentError>(&path)) return *refused;
+      const PathArg& tested = std::get<PathArg>(path);
+      if (!tested.isDirectory) return TakeTwoStems(rest[0], rest[1], options);
+      options.directory = tested.path;
+      return TakeOneStem(rest[0], options);
+    }
+    case Rest::kStemsThenDirectory: {
+      if (std::optional<ArgumentError> refused = TakeTwoStems(rest[0], rest[1], options)) {
+        return refused;
+      }
+      OrRefusal<PathArg> path = test(rest[2]);
+      if (const ArgumentError* refused = std::get_if<ArgumentError>(&path)) return *refused;
+      PathArg& tested = std::get<PathArg>(path);
+      if (!tested.isDirectory) {
+        return ArgumentError{ArgumentError::Kind::kMissingPath, std::move(tested.path), {}};
+      }
+      options.directory = std::move(tested.path);
+      return std::nullopt;
+    }
+    case Rest::kHelp:
+      break;
+  }
+  return ArgumentError{ArgumentError::Kind::kHelpScreen, {}, {}};
 }
 
 }  // namespace
 
-void ClassifyArguments(RunState& run, std::span<const std::string> args) {
-  if (args.size() > 5) ShowHelpScreen(run.os, run.listingName);
+OrRefusal<Options> ClassifyArguments(FileArea& area, std::span<const std::string> args,
+                                     std::string listingName) {
+  Options options;
+  options.listingName = std::move(listingName);
+  if (args.size() > 5) return ArgumentError{ArgumentError::Kind::kHelpScreen, {}, {}};
   std::size_t switches = 0;
-  while (switches < args.size() && switches < 2 && IsSwitch(run, args[switches])) ++switches;
-  std::span<const std::string> rest = args.subspan(switches);
-
-  switch (kForms[args.size()][switches]) {
-    case Rest::kNothing:
-      return;
-    case Rest::kDirectoryOrStem:
-      // A name that is no directory becomes the stem as the path test left it, upper-cased.
-      if (!IsDirectory(run, rest[0])) TakeOneStem(run);
-      return;
-    case Rest::kStemOnly:
-      TakeStem(run, rest[0]);
-      return;
-    case Rest::kStemAndDirectoryOrStems:
-      if (IsDirectory(run, rest[1])) {
-        TakeStem(run, rest[0]);
-      } else {
-        TakeStems(run, rest[0], rest[1]);
-      }
-      return;
-    case Rest::kStemsThenDirectory:
-      TakeStems(run, rest[0], rest[1]);
-      if (!IsDirectory(run, rest[2])) ReportMissingPath(run);
-      return;
-    case Rest::kHelp:
-      ShowHelpScreen(run.os, run.listingName);
+  while (switches < args.size() && switches < 2 && IsSwitch(args[switches])) {
+    if (std::optional<ArgumentError> refused = ParseSwitch(args[switches], options)) {
+      return *refused;
+    }
+    ++switches;
   }
+  if (std::optional<ArgumentError> refused =
+          TakeRest(area, kForms[args.size()][switches], args.subspan(switches), options)) {
+    return *refused;
+  }
+  return options;
 }
 
 }  // namespace kelmar

@@ -1,69 +1,124 @@
 #include "run/run_sequence.h"
 
+#include <memory>
+
+#include "args/help_screen.h"
 #include "args/listing_name.h"
 #include "calendar/calendar.h"
-#include "console/help.h"
 #include "listing/listing_open.h"
 #include "listing/news_update.h"
 #include "listing/nodelist_update.h"
 #include "listing/presence.h"
-#include "listing/reports.h"
 #include "run/banner.h"
 #include "run/dispatch.h"
+#include "run/reports.h"
 
 namespace kelmar {
 
 namespace {
 
 // The two long options every Linux command answers, taken only as the one and only
-// argument, so that no DOS-style command line changes meaning. Their text is all they do,
-// so like any Linux command they end with 1 when it could not all be written (a full disk,
-// a closed stream). A DOS-style run keeps its own rule: its code tells the listing's fate.
+// argument, so that no DOS-style command line changes meaning.
 bool IsLongOption(std::span<const std::string> args, const char* option) {
   return args.size() == 1 && args[0] == option;
 }
 
-}  // namespace
-
-void RunKelmar(RunState& run, std::span<const std::string> args) {
-  if (IsLongOption(args, "--version")) {
-    WriteVersion(run.os);
-    run.os.EndRunCheckingOutput(0);
-  }
-  ReadDayOfYear(run);
-  run.os.ClearScreen();
-  WriteBanner(run.os);
-  ResolveListingName(run);
-  if (IsLongOption(args, "--help")) {
-    WriteHelpScreen(run.os, run.listingName);
-    run.os.EndRunCheckingOutput(0);
-  }
-  ClassifyArguments(run, args);
-  ComputeTargetDay(run);
-  OpenListing(run);
-  if (run.flags.newsMode == 'y') UpdateNewsEntry(run);
-  CheckWeeklyFiles(run);
-  UpdateNodelistEntries(run);
+Ending FromStop(const ListingStop& stop) {
+  return std::visit([](const auto& reason) -> Ending { return reason; }, stop);
 }
 
-int RunToEnd(Platform& os, std::span<const std::string> args) {
-  RunState run(os);
+// Shows the rewrites staged in the listing and commits them: the ending is then
+// whenCommitted, or the disk error when not every byte reached the file.
+Ending CommitRewrites(Console& console, TextFile& listing, const std::vector<Rewrite>& rewrites,
+                      Ending whenCommitted) {
+  for (const Rewrite& rewrite : rewrites) ReportRewrite(console, rewrite);
+  if (listing.CloseFile() != 0) return DiskError{};
+  return whenCommitted;
+}
+
+// listing is null when the listing could not be opened for update.
+Ending UpdateNews(Console& console, FileArea& area, const Options& options, TextFile* listing) {
+  ReportUsing(console, options.listingName);
+  if (!listing) return ListingMissing{};
+  RewritesOrStop update = UpdateNewsEntry(*listing, area, options);
+  if (const ListingStop* stop = std::get_if<ListingStop>(&update)) return FromStop(*stop);
+  const std::vector<Rewrite>& rewrites = std::get<std::vector<Rewrite>>(update);
+  // A listing without a news entry is closed as any other before the run says so.
+  Ending none = EntryMissing{{NewsPattern(*options.newsBase)}};
+  return CommitRewrites(console, *listing, rewrites, rewrites.empty() ? none : Updated{});
+}
+
+Ending UpdateNodelist(Console& console, FileArea& area, const Options& options, TextFile* listing,
+                      const Today& today, const DaySuffix& suffix) {
+  if (!listing) return ListingMissing{};
+  EntryKind diff = DiffEntryKind(options, suffix);
+  EntryKind list = ListEntryKind(options, suffix);
+  const EntryKind* listLookedFor = options.singleFile ? nullptr : &list;
+  if (std::optional<ListingStop> stop = CheckWeeklyFiles(area, options, diff, listLookedFor)) {
+    return FromStop(*stop);
+  }
+  ReportUsing(console, options.listingName);
+  ReportJulianDate(console, today.dayOfYear);
+  RewritesOrStop update = UpdateNodelistEntries(*listing, diff, listLookedFor);
+  if (const ListingStop* stop = std::get_if<ListingStop>(&update)) return FromStop(*stop);
+  return CommitRewrites(console, *listing, std::get<std::vector<Rewrite>>(update), Updated{});
+}
+
+}  // namespace
+
+RunEnd RunKelmar(Machine machine, Console& console, std::span<const std::string> args) {
+  RunEnd end{TextShown{}, Options{}};
+  if (IsLongOption(args, "--version")) {
+    WriteVersion(console);
+    return end;
+  }
+  // One reading of the clock serves the whole run. It comes before the screen is cleared,
+  // as the design has it, so that even --help shows nothing on a machine without a clock
+  // it can read.
+  std::optional<Today> today = ReadDayOfYear(machine.host.ReadLocalClock());
+  if (!today) return {ClockUnreadable{}, end.options};
+  console.ClearScreen();
+  WriteBanner(console);
+  OrRefusal<std::string> name = ResolveListingName(machine.host);
+  if (const ArgumentError* refused = std::get_if<ArgumentError>(&name)) {
+    return {*refused, end.options};
+  }
+  end.options.listingName = std::get<std::string>(name);
+  if (IsLongOption(args, "--help")) {
+    WriteHelpScreen(console, end.options.listingName);
+    return end;
+  }
+  FileArea area(machine.host, machine.paths);
+  OrRefusal<Options> classified = ClassifyArguments(area, args, end.options.listingName);
+  if (const ArgumentError* refused = std::get_if<ArgumentError>(&classified)) {
+    return {*refused, end.options};
+  }
+  end.options = std::get<Options>(classified);
+  const Options& options = end.options;
+  DaySuffix suffix = MakeDaySuffix(ComputeTargetDay(*today, OffsetRing(options.offset)).number);
+  // Closed as the run ends: whatever was staged and not committed by then is dropped.
+  std::unique_ptr<TextFile> listing = OpenListing(area, options);
+  end.ending = options.newsBase ? UpdateNews(console, area, options, listing.get())
+                                : UpdateNodelist(console, area, options, listing.get(), *today, suffix);
+  return end;
+}
+
+int RunToEnd(Machine machine, std::span<const std::string> args) {
+  Console console(machine.host, machine.nativeConsole);
+  RunEnd end{DiskError{}, Options{}};
   try {
-    RunKelmar(run, args);
-  } catch (const RunEnded& ended) {
-    return ended.code;
+    end = RunKelmar(machine, console, args);
   } catch (...) {
     // Memory ran out (or some other failure no stage expects): the run cannot go on, and
-    // the listing's held changes, if any, are dropped unwritten. The disk-error line says
-    // it did not finish, if there is still memory to say it.
+    // the listing's staged changes, if any, were dropped unwritten as it closed. The
+    // disk-error line says it did not finish, if there is still memory to say it.
+    end.ending = DiskError{};
   }
   try {
-    ReportDiskError(run);
-  } catch (const RunEnded& ended) {
-    return ended.code;
+    return static_cast<int>(EndRun(console, end.options, end.ending));
   } catch (...) {
+    return static_cast<int>(ExitCode::kDiskError);
   }
-  return 1;
 }
 
 }  // namespace kelmar

@@ -3,14 +3,33 @@
 #include <span>
 #include <string>
 
-#include "state/run_state.h"
+#include "host/host.h"
+#include "host/native_console.h"
+#include "host/path_syntax.h"
+#include "run/ending.h"
 
 namespace kelmar {
 
-// One whole run, from reading the clock to the exit code; it always ends through EndRun.
-[[noreturn]] void RunKelmar(RunState& run, std::span<const std::string> args);
+// The system a run is made on, as the program's entry picks it.
+struct Machine {
+  Host& host;
+  NativeConsole* nativeConsole = nullptr;  // the console's own calls, where there are any
+  PathSyntax paths;
+};
 
-// Runs KELMAR on the platform and gives the exit code it ended with.
-int RunToEnd(Platform& os, std::span<const std::string> args);
+// How a run ended, and the options as far as the arguments were known: the endings name
+// the listing and the file area.
+struct RunEnd {
+  Ending ending;
+  Options options;
+};
+
+// One whole run, from reading the clock to the commit of the listing; the ending is not
+// yet shown.
+RunEnd RunKelmar(Machine machine, Console& console, std::span<const std::string> args);
+
+// Runs KELMAR and gives the exit code it ended with. Any failure no stage expects (memory
+// running out) ends it as a disk error, the listing's staged changes dropped unwritten.
+int RunToEnd(Machine machine, std::span<const std::string> args);
 
 }  // namespace kelmar

@@ -153,11 +153,11 @@ TEST(TextFile, EachChangeGoesOutAloneAtTheClose) {
   ASSERT_EQ(AllWords(*file, {"NODE"}).size(), 2u);
   host.operations.clear();
   file->SeekFile(27);
-  file->WriteChar('3');
-  file->WriteChar('1');
+  file->StageChar('3');
+  file->StageChar('1');
   file->SeekFile(10);
-  file->WriteChar('3');
-  file->WriteChar('1');
+  file->StageChar('3');
+  file->StageChar('1');
   EXPECT_TRUE(host.operations.empty());
   EXPECT_EQ(file->CloseFile(), 0);
   EXPECT_EQ(host.operations, (std::vector<std::string>{"size", "hold", "write", "write", "sync",
@@ -180,9 +180,9 @@ TEST(TextFile, TheBytesBetweenChangesAreNeverWritten) {
     ASSERT_EQ(AllWords(*file, {"NODE"}).size(), 2u);
     host.Edit("FILES.BBS")[c.at] = c.now;
     file->SeekFile(10);
-    file->WriteChar('3');
+    file->StageChar('3');
     file->SeekFile(27);
-    file->WriteChar('3');
+    file->StageChar('3');
     EXPECT_EQ(file->CloseFile(), 0);
     std::string expected = "NODEDIFF.A32 and NODELIST.A32\r\n";
     expected[c.at] = c.now;
@@ -201,10 +201,10 @@ TEST(TextFile, AFileCutShortIsNotWritten) {
     host.Edit("FILES.BBS") = cut;
     host.operations.clear();
     file->SeekFile(10);
-    file->WriteChar('3');
+    file->StageChar('3');
     file->SeekFile(27);
-    file->WriteChar('3');
-    file->WriteChar('1');
+    file->StageChar('3');
+    file->StageChar('1');
     EXPECT_NE(file->CloseFile(), 0) << length;
     EXPECT_EQ(host.Contents("FILES.BBS"), cut) << length;
     EXPECT_EQ(std::count(host.operations.begin(), host.operations.end(), "write"), 0) << length;
@@ -217,7 +217,7 @@ TEST(TextFile, AnUnknownLengthIsNotWritten) {
   auto file = Open(host, "NODEDIFF.A12\r\n");
   host.fault = [](const std::string& op) { return op == "size"; };
   file->SeekFile(10);
-  file->WriteChar('3');
+  file->StageChar('3');
   EXPECT_NE(file->CloseFile(), 0);
   EXPECT_EQ(host.Contents("FILES.BBS"), "NODEDIFF.A12\r\n");
 }
@@ -229,7 +229,7 @@ TEST(TextFile, ChangesOfAnUnfinishedRunAreDropped) {
   {
     auto file = Open(host, "NODEDIFF.A12\r\n");
     file->SeekFile(10);
-    file->WriteChar('3');
+    file->StageChar('3');
   }
   EXPECT_EQ(host.Contents("FILES.BBS"), "NODEDIFF.A12\r\n");
   EXPECT_EQ(std::count(host.operations.begin(), host.operations.end(), "write"), 0);
@@ -240,9 +240,9 @@ TEST(TextFile, RewritingTheSameBytesIsOneChange) {
   FakeHost host;
   auto file = Open(host, "NODEDIFF.A12\r\n");
   file->SeekFile(9);
-  for (char c : std::string("A31")) file->WriteChar(c);
+  for (char c : std::string("A31")) file->StageChar(c);
   file->SeekFile(10);
-  for (char c : std::string("47")) file->WriteChar(c);
+  for (char c : std::string("47")) file->StageChar(c);
   EXPECT_EQ(file->CloseFile(), 0);
   EXPECT_EQ(std::count(host.operations.begin(), host.operations.end(), "write"), 1);
   EXPECT_EQ(host.Contents("FILES.BBS"), "NODEDIFF.A47\r\n");
@@ -254,7 +254,7 @@ TEST(TextFile, CloseReportsEveryKindOfFailure) {
     auto file = Open(host, "NODEDIFF.A12\r\n");
     host.fault = [&](const std::string& op) { return op == failing; };
     file->SeekFile(10);
-    file->WriteChar('3');
+    file->StageChar('3');
     EXPECT_NE(file->CloseFile(), 0) << failing;
   }
 }

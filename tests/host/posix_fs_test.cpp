@@ -143,8 +143,8 @@ TEST_F(PosixFileSystem, WritesReachTheFileAndCloseReportsSuccess) {
   std::unique_ptr<TextFile> file = os.OpenForUpdate(dir.Dos("files.bbs"));
   ASSERT_NE(file, nullptr);
   file->SeekFile(10);
-  file->WriteChar('3');
-  file->WriteChar('1');
+  file->StageChar('3');
+  file->StageChar('1');
   EXPECT_EQ(file->CloseFile(), 0);
   EXPECT_EQ(dir.Read("files.bbs"), "NODEDIFF.A31 text\r\n");
 }

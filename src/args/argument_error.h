@@ -1,0 +1,32 @@
+#pragma once
+
+// An argument, or the environment, that the run cannot go on with.
+
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace kelmar {
+
+struct ArgumentError {
+  enum class Kind {
+    kHelpScreen,           // /H, /?, or a form the command line does not have
+    kInvalidSwitch,        // a switch letter that is none
+    kInvalidOffset,        // /O without a digit 0 to 6
+    kNewsBaseTooLong,      // /F with a name of more than 7 characters
+    kNewsBaseTooShort,     // /F with a name of fewer than 2
+    kStemTooLong,          // a stem of more than 8 characters
+    kInvalidDrivePath,     // a drive path ("C:...") that names no directory
+    kMissingPath,          // a directory that must exist and does not
+    kInvalidListingName,   // KELMAR names no plain DOS file name
+  };
+  Kind kind = Kind::kHelpScreen;
+  std::string shown;       // the argument or value as the message shows it
+  std::string_view label;  // which stem: "Filename", "Filename1" or "Filename2"
+};
+
+// The value a stage gives, or the argument it refused.
+template <typename T>
+using OrRefusal = std::variant<T, ArgumentError>;
+
+}  // namespace kelmar

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string_view>
+
+#include "console/console.h"
+
+namespace kelmar {
+
+// The command-line format and the switches, naming the listing file.
+void WriteHelpScreen(Console& console, std::string_view listingName);
+
+}  // namespace kelmar

@@ -1,0 +1,39 @@
+#pragma once
+
+// What the command line and the environment ask of a run.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kelmar {
+
+inline constexpr std::string_view kDefaultListingName = "FILES.BBS";
+inline constexpr std::string_view kDefaultNewsBase = "FNEWS";
+
+struct Options {
+  // The letter after the point of an archived weekly file (/A /D /L /J /P /Z), which stems
+  // given on the command line carry too.
+  char archiveLetter = 'A';
+  bool unarchived = false;  // /N: NODEDIFF.nnn, three digits after the point
+  int offset = 0;           // /On: the week starts n days after Friday
+  // /F: the news file's base name, upper case; without it the run updates the nodelist.
+  std::optional<std::string> newsBase;
+  std::string diffStem = "NODEDIFF";  // upper case, as given on the command line
+  std::string listStem = "NODELIST";
+  bool singleFile = false;  // one stem given: only the NODEDIFF kind is looked for
+  // The file area as given, upper case; empty for the current directory.
+  std::string directory;
+  std::string listingName = std::string(kDefaultListingName);
+};
+
+// A weekly file's base name: the stem, the point and, for an archived file, the letter
+// ("NODEDIFF.A", "NODEDIFF.").
+inline std::string WeeklyBase(std::string_view stem, const Options& options) {
+  std::string base(stem);
+  base += '.';
+  if (!options.unarchived) base += options.archiveLetter;
+  return base;
+}
+
+}  // namespace kelmar

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "host/host.h"
+
+namespace kelmar {
+
+// A variable of the environment as DOS sees it: set to the empty string counts as not set.
+inline std::optional<std::string> LookUpVariable(Host& host, std::string_view name) {
+  std::optional<std::string> value = host.GetVariable(std::string(name));
+  if (value && value->empty()) return std::nullopt;
+  return value;
+}
+
+}  // namespace kelmar

@@ -1,0 +1,17 @@
+#pragma once
+
+namespace kelmar {
+
+// What a path of the system the program runs on may hold, picked once at its start.
+struct PathSyntax {
+  // A path may begin with a drive ("C:"), naming a root of the system's own. Without
+  // drives such a path names nothing.
+  bool drives = false;
+  // Entries may be hidden (HostEntry::hidden); a hidden file is no weekly file.
+  bool hiddenEntries = false;
+};
+
+inline constexpr PathSyntax kPosixPaths{};
+inline constexpr PathSyntax kWindowsPaths{.drives = true, .hiddenEntries = true};
+
+}  // namespace kelmar

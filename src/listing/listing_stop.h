@@ -1,0 +1,40 @@
+#pragma once
+
+// Why the listing stages stop a run before the listing is committed. Each is a value the
+// run turns into its messages and exit code.
+
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace kelmar {
+
+// A read of the listing or of the file area failed: nothing read after it can be trusted.
+struct DiskError {};
+// The listing cannot be opened for update.
+struct ListingMissing {};
+// The files the listing is to name are not in the file area: this week's weekly files, or
+// under /F any news file.
+struct FilesMissing {
+  std::vector<std::string> names;  // as looked for: "NODEDIFF.A31", "FNEWS*.*"
+};
+// The listing holds no entry to rewrite.
+struct EntryMissing {
+  std::vector<std::string> patterns;  // the entries looked for: "NODEDIFF.A??"
+};
+// The listing already names this week's file.
+struct AlreadyUpdated {};
+
+using ListingStop = std::variant<DiskError, ListingMissing, FilesMissing, EntryMissing, AlreadyUpdated>;
+
+// One entry rewritten in place: the word as it was read and as it now stands, for the
+// report line.
+struct Rewrite {
+  std::string before;
+  std::string after;
+};
+
+// The rewrites staged in the listing, or why there are none to commit.
+using RewritesOrStop = std::variant<std::vector<Rewrite>, ListingStop>;
+
+}  // namespace kelmar

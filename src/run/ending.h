@@ -1,0 +1,33 @@
+#pragma once
+
+// Every way a run can end, as a value: the stages return one, and EndRun alone turns it
+// into the messages and the exit code.
+
+#include <variant>
+
+#include "args/argument_error.h"
+#include "args/options.h"
+#include "console/console.h"
+#include "listing/listing_stop.h"
+#include "run/exit_code.h"
+
+namespace kelmar {
+
+// The clock gave no usable date.
+struct ClockUnreadable {};
+// --help or --version: their text, already written, is the whole result.
+struct TextShown {};
+// Every change reached the listing.
+struct Updated {};
+
+using Ending = std::variant<ArgumentError, ClockUnreadable, TextShown, DiskError, ListingMissing,
+                            FilesMissing, EntryMissing, AlreadyUpdated, Updated>;
+
+// Writes the messages that end the run, naming the listing and the file area as the
+// options give them, restores the terminal and sends what is held. The code tells what
+// became of the listing, whether or not the messages could be written; only the text of
+// --help and --version is the result itself, so that ends with 1 when it did not all go
+// out.
+ExitCode EndRun(Console& console, const Options& options, const Ending& ending);
+
+}  // namespace kelmar

@@ -1,0 +1,171 @@
+#include <string>
+
+#include "args/help_screen.h"
+#include "console/message.h"
+#include "run/ending.h"
+
+namespace kelmar {
+
+namespace {
+
+using Kind = ArgumentError::Kind;
+
+// The one-line pointer to the help switch, below an error message.
+void ShowHelpHint(Console& console) {
+  console.WriteControls("\n\n");
+  WriteMessage(console, {{kLightGrey, " Type"}, {kWhite, " Kelmar /h"}, {kLightGrey, " for Help"}});
+  console.WriteControls("\n\a\n");
+}
+
+// The names joined by a red " or", each in yellow.
+void WriteAlternatives(Console& console, const std::vector<std::string>& names) {
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) WritePieces(console, {{kLightRed, " or"}});
+    WritePieces(console, {{kYellow, " " + names[i]}});
+  }
+}
+
+class EndingWriter {
+ public:
+  EndingWriter(Console& console, const Options& options) : console_(console), options_(options) {}
+
+  ExitCode operator()(const ArgumentError& error) { return Refuse(error); }
+
+  ExitCode operator()(const ClockUnreadable&) {
+    WriteMessage(console_, {{kLightRed, " Error reading dostime"}});
+    console_.WriteControls("\n\a\a\n");
+    return ExitCode::kDiskError;
+  }
+
+  // Whether all of it went out is known only once the console is finished.
+  ExitCode operator()(const TextShown&) { return ExitCode::kUpdated; }
+
+  // "occured" is the program's own spelling, which logs and scripts have matched for years.
+  ExitCode operator()(const DiskError&) {
+    WriteMessage(console_, {{kLightRed, " Abnormal program termination or disk error occured"}});
+    console_.WriteControls("\n\a\a\n");
+    return ExitCode::kDiskError;
+  }
+
+  ExitCode operator()(const ListingMissing&) {
+    return NotFound({options_.listingName}, ExitCode::kListingMissing);
+  }
+
+  ExitCode operator()(const FilesMissing& missing) {
+    return NotFound(missing.names, ExitCode::kFilesNotYet);
+  }
+
+  ExitCode operator()(const EntryMissing& missing) {
+    WriteMessage(console_, {});
+    WriteAlternatives(console_, missing.patterns);
+    WritePieces(console_, {{kLightRed, " not found in"}, {kWhite, " " + options_.listingName}});
+    ShowHelpHint(console_);
+    return ExitCode::kEntryMissing;
+  }
+
+  ExitCode operator()(const AlreadyUpdated&) {
+    WriteMessage(console_, {{kYellow, " " + options_.listingName + " "}, {kWhite, "already updated"}});
+    console_.WriteControls("\n\n");
+    return ExitCode::kAlreadyUpdated;
+  }
+
+  ExitCode operator()(const Updated&) {
+    WriteMessage(console_,
+                 {{kYellow, " " + options_.listingName}, {kGreen, " was successfully updated"}});
+    console_.WriteControls("\n\n");
+    return ExitCode::kUpdated;
+  }
+
+ private:
+  // What is missing before the listing is read: the listing itself, a weekly file or the
+  // news file, and where it was looked for.
+  ExitCode NotFound(const std::vector<std::string>& names, ExitCode code) {
+    WriteMessage(console_, {});
+    WriteAlternatives(console_, names);
+    if (options_.directory.empty()) {
+      WritePieces(console_, {{kLightRed, " not found in current directory"}});
+    } else {
+      WritePieces(console_, {{kLightRed, " not found in"},
+                             {kWhite, " " + options_.directory},
+                             {kLightRed, " subdirectory"}});
+    }
+    ShowHelpHint(console_);
+    return code;
+  }
+
+  ExitCode HelpScreen() {
+    WriteHelpScreen(console_, options_.listingName);
+    return ExitCode::kHelpShown;
+  }
+
+  ExitCode BadArgument() {
+    ShowHelpHint(console_);
+    return ExitCode::kBadArgument;
+  }
+
+  ExitCode Refuse(const ArgumentError& error) {
+    const std::string& shown = error.shown;
+    switch (error.kind) {
+      case Kind::kHelpScreen:
+        return HelpScreen();
+      case Kind::kInvalidSwitch:
+        WriteMessage(console_, {{kLightRed, " Invalid /option parameter"}});
+        console_.WriteControls("\n\a\n");
+        return HelpScreen();
+      case Kind::kInvalidOffset:
+        WriteMessage(console_, {{kLightRed, " Ooops!  Only 0-6 are valid offset parameters!"}});
+        console_.WriteControls("\n\a\n");
+        return HelpScreen();
+      case Kind::kNewsBaseTooLong:
+      case Kind::kNewsBaseTooShort:
+        WriteMessage(console_, {{kLightRed, " /Fxxxxx parameter name: "},
+                                {kWhite, shown},
+                                {kLightRed, error.kind == Kind::kNewsBaseTooLong
+                                                ? " exceeds the max of 7 allowable characters!"
+                                                : " is less than the 2 required characters!"}});
+        return BadArgument();
+      case Kind::kStemTooLong:
+        WriteMessage(console_, {{kLightRed, " " + std::string(error.label) + ": "},
+                                {kWhite, shown},
+                                {kLightRed, " exceeds the max of 8 characters!"}});
+        return BadArgument();
+      case Kind::kInvalidDrivePath:
+        WriteMessage(console_, {{kYellow, " " + shown + " "},
+                                {kLightRed, "is not a valid subdirectory pathname!"}});
+        return BadArgument();
+      case Kind::kMissingPath:
+        WriteMessage(console_,
+                     {{kLightRed, " Path: "}, {kWhite, shown}, {kLightRed, " does not exist."}});
+        return BadArgument();
+      case Kind::kInvalidListingName:
+        WriteMessage(console_, {{kWhite, " KELMAR"},
+                                {kLightRed, " environment variable: "},
+                                {kYellow, shown},
+                                {kLightRed, " is invalid!"}});
+        console_.WriteControls("\n\n");
+        WriteMessage(console_, {{kLightRed,
+                                 " Only a VALID DOS Filename (with no path specifier) can be used."}});
+        console_.WriteControls("\n\a\a\n");
+        return ExitCode::kDiskError;
+    }
+    return HelpScreen();
+  }
+
+  Console& console_;
+  const Options& options_;
+};
+
+}  // namespace
+
+ExitCode EndRun(Console& console, const Options& options, const Ending& ending) {
+  ExitCode code = std::visit(EndingWriter(console, options), ending);
+  console.Finish();
+  // Like any Linux command, --help and --version end with 1 when their text, which is all
+  // they do, could not all be written (a full disk, a closed stream).
+  if (std::holds_alternative<TextShown>(ending) && !console.AllWritten()) {
+    return ExitCode::kDiskError;
+  }
+  return code;
+}
+
+}  // namespace kelmar
