@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <string>
 
-#include "console/platform.h"
 #include "dos/ascii.h"
 #include "dos/dos_names.h"
 #include "dos/dos_paths.h"
+#include "dos/file_area.h"
 #include "fuzz_support.h"
 #include "support/fake_host.h"
 
@@ -41,11 +41,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   host.AddDirectory("bbs/Nodes");
   host.AddFile("bbs/Nodes/files.bbs", "x");
   host.AddFile("NODEDIFF.A24", "x");
-  kelmar::ResolvedPath resolved = kelmar::ResolveDosPath(host, input);
+  kelmar::ResolvedPath resolved = kelmar::ResolveDosPath(host, kelmar::kPosixPaths, input);
   bool found = resolved.lookup == kelmar::Lookup::kFound;
   kelmar::HostEntry entry;
   if (found) KELMAR_REQUIRE(host.Stat(resolved.path, entry) == kelmar::Lookup::kFound);
-  kelmar::Platform os(host);
+  kelmar::FileArea os(host, kelmar::kPosixPaths);
   kelmar::PathStatus status = os.QueryPathStatus(input);
   if (status != kelmar::PathStatus::kMissing) KELMAR_REQUIRE(found);
   kelmar::FileMatch match = os.FindNewestMatch(input);

@@ -10,15 +10,15 @@ namespace kelmar {
 
 struct ArgumentError {
   enum class Kind {
-    kHelpScreen,           // /H, /?, or a form the command line does not have
-    kInvalidSwitch,        // a switch letter that is none
-    kInvalidOffset,        // /O without a digit 0 to 6
-    kNewsBaseTooLong,      // /F with a name of more than 7 characters
-    kNewsBaseTooShort,     // /F with a name of fewer than 2
-    kStemTooLong,          // a stem of more than 8 characters
-    kInvalidDrivePath,     // a drive path ("C:...") that names no directory
-    kMissingPath,          // a directory that must exist and does not
-    kInvalidListingName,   // KELMAR names no plain DOS file name
+    kHelpScreen,          // /H, /?, or a form the command line does not have
+    kInvalidSwitch,       // a switch letter that is none
+    kInvalidOffset,       // /O without a digit 0 to 6
+    kNewsBaseTooLong,     // /F with a name of more than 7 characters
+    kNewsBaseTooShort,    // /F with a name of fewer than 2
+    kStemTooLong,         // a stem of more than 8 characters
+    kInvalidDrivePath,    // a drive path ("C:...") that names no directory
+    kMissingPath,         // a directory that must exist and does not
+    kInvalidListingName,  // KELMAR names no plain DOS file name
   };
   Kind kind = Kind::kHelpScreen;
   std::string shown;       // the argument or value as the message shows it

@@ -44,8 +44,9 @@ void WriteHelpScreen(Console& console, std::string_view listingName) {
   console.WriteGlyphs("  [filname1] [filname2] - if filename(s) are different from defaults");
   console.WriteControls("\n\n");
   console.WriteGlyphs(kBullet);
-  WritePieces(console, {{kYellow,
-                         " NODEDIFF.A?? and NODELIST.A?? in the current directory is the default"}});
+  WritePieces(
+      console,
+      {{kYellow, " NODEDIFF.A?? and NODELIST.A?? in the current directory is the default"}});
   console.WriteControls("\n");
   WriteMessage(console, {{kYellow, " [d:\\path] required if " + name +
                                        " and filname(s) not in current directory"}});

@@ -48,14 +48,14 @@ std::string JoinHostPath(const std::string& dir, const std::string& name) {
 ResolvedPath ResolveDosPath(Host& host, PathSyntax syntax, std::string_view dosPath) {
   if (dosPath.empty()) return {};
   // A drive starts at that drive's root ("C:/") or its current directory ("C:.").
-  std::string drive;
+  std::string_view drive;
   if (HasDrivePrefix(dosPath)) {
     if (!syntax.drives) return {};
     drive = dosPath.substr(0, 2);
     dosPath.remove_prefix(2);
   }
   bool fromRoot = !dosPath.empty() && IsSeparator(dosPath.front());
-  ResolvedPath current{Lookup::kFound, drive + (fromRoot ? "/" : "."), {}};
+  ResolvedPath current{Lookup::kFound, std::string(drive) + (fromRoot ? "/" : "."), {}};
   bool looked = false;  // whether current.entry has been asked of the host
   std::size_t start = 0;
   while (start <= dosPath.size()) {

@@ -49,9 +49,9 @@ class TextFile {
 
   void SeekFile(std::uint64_t offset);
   // Stages the byte at the position as the file's new byte there and moves past it. The
-  // changed bytes are held and go out at the close (or before the next read), one write per run of changed bytes and
-  // nothing but those bytes: the file's other bytes, holes included, are never written, so
-  // what another program changes between two entries stays as it made it.
+  // changed bytes are held and go out at the close (or before the next read), one write per run of
+  // changed bytes and nothing but those bytes: the file's other bytes, holes included, are never
+  // written, so what another program changes between two entries stays as it made it.
   void StageChar(char c);
   // Sends the held changes and closes the file. Before the first write it looks at the
   // file's length: a change that no longer lies within the file (another program cut it

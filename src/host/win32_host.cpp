@@ -226,21 +226,21 @@ bool Win32Host::WriteOutput(const std::string& bytes) {
   return true;
 }
 
-Win32Console::Win32Console() : output_(::GetStdHandle(STD_OUTPUT_HANDLE)) {
+Win32NativeConsole::Win32NativeConsole() : output_(::GetStdHandle(STD_OUTPUT_HANDLE)) {
   CONSOLE_SCREEN_BUFFER_INFO info{};
   if (IsConsole(output_, info)) attributes_ = info.wAttributes;
 }
 
-void Win32Console::SetColour(int colour) {
+void Win32NativeConsole::SetColour(int colour) {
   // The low four bits are the foreground: blue 1, green 2, red 4, bright 8, which is the
   // DOS colour numbering. Everything else, the background included, stays as found.
   auto attributes = static_cast<WORD>((attributes_ & ~WORD{0x0F}) | (colour & 0x0F));
   ::SetConsoleTextAttribute(output_, attributes);
 }
 
-void Win32Console::RestoreColours() { ::SetConsoleTextAttribute(output_, attributes_); }
+void Win32NativeConsole::RestoreColours() { ::SetConsoleTextAttribute(output_, attributes_); }
 
-void Win32Console::Clear() {
+void Win32NativeConsole::Clear() {
   CONSOLE_SCREEN_BUFFER_INFO info{};
   if (!::GetConsoleScreenBufferInfo(output_, &info)) return;
   DWORD cells = static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.dwSize.Y);

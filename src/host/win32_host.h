@@ -47,11 +47,11 @@ inline void PrepareProcess() {}
 
 // The colours and the screen clear of the console that standard output is, through the
 // console's own calls.
-class Win32Console : public NativeConsole {
+class Win32NativeConsole : public NativeConsole {
  public:
   // Takes the console's colours as they are now, to keep the background and to restore
   // them at the end.
-  Win32Console();
+  Win32NativeConsole();
 
   void SetColour(int colour) override;
   void RestoreColours() override;

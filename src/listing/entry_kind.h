@@ -13,9 +13,9 @@ namespace kelmar {
 
 // One kind of entry looked for in the listing: the NODEDIFF or the NODELIST name.
 struct EntryKind {
-  std::string base;       // the weekly file's base name: "NODEDIFF.A", "NODEDIFF."
-  std::string prefix;     // the base name up to the digits: stem, point and archive letter
-  std::string newSuffix;  // what the digits must hold to name this week's file
+  std::string base;        // the weekly file's base name: "NODEDIFF.A", "NODEDIFF."
+  std::string prefix;      // the base name up to the digits: stem, point and archive letter
+  std::string newSuffix;   // what the digits must hold to name this week's file
   std::size_t length = 0;  // an entry's full length: prefix and digits
   // The entries looked for, as the listing shows them when there is none: "NODEDIFF.A??".
   std::string Pattern() const { return base + (newSuffix.size() == 3 ? "*" : "??"); }

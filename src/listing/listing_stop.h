@@ -25,7 +25,8 @@ struct EntryMissing {
 // The listing already names this week's file.
 struct AlreadyUpdated {};
 
-using ListingStop = std::variant<DiskError, ListingMissing, FilesMissing, EntryMissing, AlreadyUpdated>;
+using ListingStop =
+    std::variant<DiskError, ListingMissing, FilesMissing, EntryMissing, AlreadyUpdated>;
 
 // One entry rewritten in place: the word as it was read and as it now stands, for the
 // report line.

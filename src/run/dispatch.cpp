@@ -33,8 +33,8 @@ constexpr std::array<std::array<Rest, 3>, 6> kForms = {{
 }};
 
 // Takes what follows the switches, by its form, into the options.
-std::optional<ArgumentError> TakeRest(FileArea& area, Rest form,
-                                      std::span<const std::string> rest, Options& options) {
+std::optional<ArgumentError> TakeRest(FileArea& area, Rest form, std::span<const std::string> rest,
+                                      Options& options) {
   // The path tested, or the refusal the test gave.
   auto test = [&area](const std::string& arg) { return TestPath(area, arg); };
   switch (form) {

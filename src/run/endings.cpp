@@ -64,7 +64,8 @@ class EndingWriter {
   }
 
   ExitCode operator()(const AlreadyUpdated&) {
-    WriteMessage(console_, {{kYellow, " " + options_.listingName + " "}, {kWhite, "already updated"}});
+    WriteMessage(console_,
+                 {{kYellow, " " + options_.listingName + " "}, {kWhite, "already updated"}});
     console_.WriteControls("\n\n");
     return ExitCode::kAlreadyUpdated;
   }
@@ -143,8 +144,9 @@ class EndingWriter {
                                 {kYellow, shown},
                                 {kLightRed, " is invalid!"}});
         console_.WriteControls("\n\n");
-        WriteMessage(console_, {{kLightRed,
-                                 " Only a VALID DOS Filename (with no path specifier) can be used."}});
+        WriteMessage(
+            console_,
+            {{kLightRed, " Only a VALID DOS Filename (with no path specifier) can be used."}});
         console_.WriteControls("\n\a\a\n");
         return ExitCode::kDiskError;
     }

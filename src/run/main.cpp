@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
 #ifdef _WIN32
     kelmar::Win32Host host;
-    kelmar::Win32Console console;
+    kelmar::Win32NativeConsole console;
     return kelmar::RunToEnd({host, &console, kelmar::kWindowsPaths}, args);
 #else
     kelmar::PosixHost host;

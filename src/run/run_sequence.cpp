@@ -98,8 +98,9 @@ RunEnd RunKelmar(Machine machine, Console& console, std::span<const std::string>
   DaySuffix suffix = MakeDaySuffix(ComputeTargetDay(*today, OffsetRing(options.offset)).number);
   // Closed as the run ends: whatever was staged and not committed by then is dropped.
   std::unique_ptr<TextFile> listing = OpenListing(area, options);
-  end.ending = options.newsBase ? UpdateNews(console, area, options, listing.get())
-                                : UpdateNodelist(console, area, options, listing.get(), *today, suffix);
+  end.ending = options.newsBase
+                   ? UpdateNews(console, area, options, listing.get())
+                   : UpdateNodelist(console, area, options, listing.get(), *today, suffix);
   return end;
 }
 

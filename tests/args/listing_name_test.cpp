@@ -4,7 +4,6 @@
 
 #include "dos/ascii.h"
 #include "support/area.h"
-#include "support/stage.h"
 
 namespace kelmar::testing {
 namespace {
@@ -35,12 +34,12 @@ TEST(ListingName, FromTheEnvironment) {
                         {"files.lst", "FILES.LST"},
                         {"Area12.bbs", "AREA12.BBS"}};
   for (const Case& c : cases) {
-    Stage stage;
-    if (c.value) stage.host.variables["KELMAR"] = *c.value;
-    RunState& run = stage.run;
-    StageResult result = stage.Run([&] { ResolveListingName(run); });
-    EXPECT_EQ(result.code, std::nullopt);
-    EXPECT_EQ(run.listingName, c.listingName);
+    SCOPED_TRACE(c.value.value_or("(not set)"));
+    FakeHost host;
+    if (c.value) host.variables["KELMAR"] = *c.value;
+    OrRefusal<std::string> name = ResolveListingName(host);
+    ASSERT_TRUE(std::holds_alternative<std::string>(name));
+    EXPECT_EQ(std::get<std::string>(name), c.listingName);
   }
 }
 

@@ -13,58 +13,38 @@ TEST(TestPath, DirectoriesFilesAndMissingNames) {
     std::string arg;
     std::optional<int> code;
     std::string output;
-    std::string argBuffer;
-    char pathGiven;
-    std::string directoryName;
+    std::string path;  // the argument as the run goes on with it
+    bool isDirectory;
   };
   const Case cases[] = {
-      {.arg = "nodes", .argBuffer = "NODES", .pathGiven = 'y', .directoryName = "NODES"},
-      {.arg = "nodes\\weekly",
-       .argBuffer = "NODES\\WEEKLY",
-       .pathGiven = 'y',
-       .directoryName = "NODES\\WEEKLY"},
-      {.arg = "NODES/Weekly",
-       .argBuffer = "NODES/WEEKLY",
-       .pathGiven = 'y',
-       .directoryName = "NODES/WEEKLY"},
-      {.arg = "nosuch", .argBuffer = "NOSUCH", .pathGiven = 'n'},
-      {.arg = "\\nosuch", .argBuffer = "\\NOSUCH", .pathGiven = 'n'},
-      {.arg = "files.bbs", .argBuffer = "FILES.BBS", .pathGiven = 'n'},
+      {.arg = "nodes", .path = "NODES", .isDirectory = true},
+      {.arg = "nodes\\weekly", .path = "NODES\\WEEKLY", .isDirectory = true},
+      {.arg = "NODES/Weekly", .path = "NODES/WEEKLY", .isDirectory = true},
+      {.arg = "nosuch", .path = "NOSUCH", .isDirectory = false},
+      {.arg = "\\nosuch", .path = "\\NOSUCH", .isDirectory = false},
+      {.arg = "files.bbs", .path = "FILES.BBS", .isDirectory = false},
       {.arg = "c:\\nodes", .code = 2, .output = InvalidSubdirectory("C:\\NODES")},
       {.arg = "C:\\NOSUCH", .code = 2, .output = InvalidSubdirectory("C:\\NOSUCH")},
       {.arg = "a:nodes", .code = 2, .output = InvalidSubdirectory("A:NODES")},
       {.arg = "C:\\", .code = 2, .output = InvalidSubdirectory("C:\\")},
-      {.arg = "\\", .argBuffer = "\\", .pathGiven = 'n'},
+      {.arg = "\\", .path = "\\", .isDirectory = false},
   };
   for (const Case& c : cases) {
-    Stage stage;
-    stage.host.AddDirectory("nodes");
-    stage.host.AddDirectory("nodes/weekly");
-    stage.host.AddFile("FILES.BBS", "");
-    RunState& run = stage.run;
-    run.argBuffer = c.arg;
-    StageResult result = stage.Run([&] { TestPath(run); });
-    EXPECT_EQ(result.code, c.code) << c.arg;
-    EXPECT_EQ(result.output, c.output) << c.arg;
+    SCOPED_TRACE(c.arg);
+    FakeHost host;
+    host.AddDirectory("nodes");
+    host.AddDirectory("nodes/weekly");
+    host.AddFile("FILES.BBS", "");
+    FileArea area(host, kPosixPaths);
+    OrRefusal<PathArg> tested = TestPath(area, c.arg);
+    const ArgumentError* refused = std::get_if<ArgumentError>(&tested);
+    StageResult result = ShowRefusal(refused ? std::optional(*refused) : std::nullopt);
+    EXPECT_EQ(result.code, c.code);
+    EXPECT_EQ(result.output, c.output);
     if (c.code) continue;
-    EXPECT_EQ(run.argBuffer, c.argBuffer) << c.arg;
-    EXPECT_EQ(run.flags.pathGiven, c.pathGiven) << c.arg;
-    EXPECT_EQ(run.directoryName, c.directoryName) << c.arg;
+    EXPECT_EQ(std::get<PathArg>(tested).path, c.path);
+    EXPECT_EQ(std::get<PathArg>(tested).isDirectory, c.isDirectory);
   }
-}
-
-TEST(TestPath, AnExistingFileLeavesAnEarlierDirectoryAlone) {
-  FakeHost host;
-  host.AddDirectory("nodes");
-  host.AddFile("FILES.BBS", "");
-  Platform os(host);
-  RunState run(os);
-  for (const char* arg : {"nodes", "files.bbs"}) {
-    run.argBuffer = arg;
-    TestPath(run);
-  }
-  EXPECT_EQ(run.flags.pathGiven, 'y');
-  EXPECT_EQ(run.directoryName, "NODES");
 }
 
 }  // namespace

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
+#include "calendar/calendar.h"
 #include "support/expected.h"
 #include "support/stage.h"
 
@@ -14,10 +18,10 @@ struct SwitchCase {
   std::string output;  // for the switches that end the run
   std::string diffBase = "NODEDIFF.A";
   std::string ringStart = "Fri";
-  char unarchived = 'n';
-  char newsMode = 'n';
+  bool unarchived = false;
+  bool newsMode = false;
   std::string newsBase = "FNEWS";
-  char notOption = 'n';
+  bool notOption = false;
 };
 
 TEST(ParseSwitch, EachSwitchAndEachRefusal) {
@@ -30,20 +34,20 @@ TEST(ParseSwitch, EachSwitchAndEachRefusal) {
       {.arg = "/J", .diffBase = "NODEDIFF.J"},
       {.arg = "/p", .diffBase = "NODEDIFF.P"},
       {.arg = "/Z", .diffBase = "NODEDIFF.Z"},
-      {.arg = "/Nabc", .unarchived = 'y'},
+      {.arg = "/Nabc", .unarchived = true},
       {.arg = "/O3", .ringStart = "Mon"},
       {.arg = "/o0", .ringStart = "Fri"},
       {.arg = "/O61", .ringStart = "Thu"},
       {.arg = "/O", .code = 7, .output = InvalidOffset()},
       {.arg = "/O7", .code = 7, .output = InvalidOffset()},
       {.arg = "/Ox", .code = 7, .output = InvalidOffset()},
-      {.arg = "/F", .newsMode = 'y', .newsBase = "FNEWS"},
-      {.arg = "/Fsnews", .newsMode = 'y', .newsBase = "SNEWS"},
-      {.arg = "/fab", .newsMode = 'y', .newsBase = "AB"},
-      {.arg = "/Fabcdefg", .newsMode = 'y', .newsBase = "ABCDEFG"},
+      {.arg = "/F", .newsMode = true, .newsBase = "FNEWS"},
+      {.arg = "/Fsnews", .newsMode = true, .newsBase = "SNEWS"},
+      {.arg = "/fab", .newsMode = true, .newsBase = "AB"},
+      {.arg = "/Fabcdefg", .newsMode = true, .newsBase = "ABCDEFG"},
       {.arg = "/Fx", .code = 2, .output = NewsBaseTooShort("X")},
       {.arg = "/Fabcdefgh", .code = 2, .output = NewsBaseTooLong("ABCDEFGH")},
-      {.arg = "/F\xe9t\xe9", .newsMode = 'y', .newsBase = "\xe9T\xe9"},
+      {.arg = "/F\xe9t\xe9", .newsMode = true, .newsBase = "\xe9T\xe9"},
       {.arg = "/", .code = 7, .output = InvalidSwitch()},
       {.arg = "/X", .code = 7, .output = InvalidSwitch()},
       {.arg = "//", .code = 7, .output = InvalidSwitch()},
@@ -51,48 +55,53 @@ TEST(ParseSwitch, EachSwitchAndEachRefusal) {
       {.arg = "/h", .code = 7, .output = HelpScreen()},
       {.arg = "/?", .code = 7, .output = HelpScreen()},
       {.arg = "/help", .code = 7, .output = HelpScreen()},
-      {.arg = "nodex", .notOption = 'y'},
-      {.arg = "c:\\nodes", .notOption = 'y'},
-      {.arg = "", .notOption = 'y'},
+      {.arg = "nodex", .notOption = true},
+      {.arg = "c:\\nodes", .notOption = true},
+      {.arg = "", .notOption = true},
   };
   for (const SwitchCase& c : cases) {
-    Stage stage;
-    RunState& run = stage.run;
-    run.argBuffer = c.arg;
-    StageResult result = stage.Run([&] { ParseSwitch(run); });
-    EXPECT_EQ(result.code, c.code) << c.arg;
-    EXPECT_EQ(result.output, c.output) << c.arg;
-    EXPECT_EQ(run.argBuffer, c.arg);
+    SCOPED_TRACE(c.arg);
+    Options options;
+    EXPECT_EQ(!IsSwitch(c.arg), c.notOption);
+    if (c.notOption) continue;
+    StageResult result = ShowRefusal(ParseSwitch(c.arg, options));
+    EXPECT_EQ(result.code, c.code);
+    EXPECT_EQ(result.output, c.output);
     if (c.code == 7) {
-      EXPECT_EQ(run.weekdayRing[0], "Fri") << c.arg;
+      EXPECT_EQ(OffsetRing(options.offset)[0], "Fri");
       continue;
     }
     if (c.code) continue;
-    EXPECT_EQ(run.diffBase, c.diffBase) << c.arg;
-    EXPECT_EQ(run.listBase, "NODELIST." + c.diffBase.substr(9)) << c.arg;
-    EXPECT_EQ(run.weekdayRing[0], c.ringStart) << c.arg;
-    EXPECT_EQ(run.flags.unarchived, c.unarchived) << c.arg;
-    EXPECT_EQ(run.flags.newsMode, c.newsMode) << c.arg;
-    EXPECT_EQ(run.newsBase, c.newsBase) << c.arg;
-    EXPECT_EQ(run.flags.notOption, c.notOption) << c.arg;
+    Options archived = options;  // the base names /N leaves as they were
+    archived.unarchived = false;
+    EXPECT_EQ(WeeklyBase(options.diffStem, archived), c.diffBase);
+    EXPECT_EQ(WeeklyBase(options.listStem, archived), "NODELIST." + c.diffBase.substr(9));
+    EXPECT_EQ(OffsetRing(options.offset)[0], c.ringStart);
+    EXPECT_EQ(options.unarchived, c.unarchived);
+    EXPECT_EQ(options.newsBase.has_value(), c.newsMode);
+    EXPECT_EQ(options.newsBase.value_or("FNEWS"), c.newsBase);
   }
-}
-
-TEST(ParseSwitch, OffsetRowsRunOnThroughTheWeek) {
-  EXPECT_EQ(OffsetRing(0), (WeekdayRing{"Fri", "Sat", "Sun", "Mon", "Tue", "Wed", "Thu"}));
-  EXPECT_EQ(OffsetRing(3), (WeekdayRing{"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"}));
-  EXPECT_EQ(OffsetRing(6), (WeekdayRing{"Thu", "Fri", "Sat", "Sun", "Mon", "Tue", "Wed"}));
 }
 
 TEST(ParseSwitch, SecondNewsSwitchReplacesTheBase) {
-  FakeHost host;
-  Platform os(host);
-  RunState run(os);
-  for (const char* arg : {"/Fabcdef", "/Fxy"}) {
-    run.argBuffer = arg;
-    ParseSwitch(run);
+  Options options;
+  for (const char* arg : {"/Fabcdef", "/Fxy"}) ParseSwitch(arg, options);
+  EXPECT_EQ(options.newsBase, "XY");
+}
+
+// The manual is the other place a switch must be named: every letter of the table appears
+// there as a /letter of a switch item.
+TEST(SwitchTable, TheManualNamesEverySwitch) {
+  std::ifstream manual(KELMAR_MANUAL_PAGE);
+  ASSERT_TRUE(manual) << KELMAR_MANUAL_PAGE;
+  std::string items;
+  for (std::string line; std::getline(manual, line);) {
+    if (line.rfind(".It Cm /", 0) == 0) items += line + "\n";
   }
-  EXPECT_EQ(run.newsBase, "XY");
+  for (const Switch& row : SwitchTable()) {
+    std::string name = std::string("/") + row.key;
+    EXPECT_NE(items.find(name), std::string::npos) << name << " is not in kelmar(1)";
+  }
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 
 #include <chrono>
 
-#include "args/switches.h"
 #include "support/fake_run.h"
 
 namespace kelmar::testing {
@@ -24,19 +23,17 @@ class TargetDayTest : public ::testing::TestWithParam<DateCase> {};
 
 TEST_P(TargetDayTest, GivesTodayTargetAndSuffix) {
   const DateCase& c = GetParam();
-  FakeHost host;
-  host.SetDate(static_cast<int>(c.date.year()), static_cast<int>(unsigned(c.date.month())),
-               static_cast<int>(unsigned(c.date.day())), c.weekday);
-  Platform os(host);
-  RunState run(os);
-  run.weekdayRing = OffsetRing(c.offsetRow);
-  EXPECT_EQ(ReadDayOfYear(run), c.today);
-  ComputeTargetDay(run);
-  EXPECT_EQ(run.daySuffix.threeDigits, c.threeDigits);
-  EXPECT_EQ(std::string({run.daySuffix.tens, run.daySuffix.units}), c.twoDigits);
-  EXPECT_EQ(run.flags.yearWrapped, c.wrapped ? 'y' : 'n');
-  EXPECT_EQ(FindTargetDay(run.today, DaysSinceTargetWeekday(run), run.previousYearLength).number,
-            c.target);
+  LocalTime clock{static_cast<int>(c.date.year()), static_cast<int>(unsigned(c.date.month())),
+                  static_cast<int>(unsigned(c.date.day())), c.weekday};
+  std::optional<Today> today = ReadDayOfYear(clock);
+  ASSERT_TRUE(today);
+  EXPECT_EQ(today->dayOfYear, c.today);
+  TargetDay target = ComputeTargetDay(*today, OffsetRing(c.offsetRow));
+  DaySuffix suffix = MakeDaySuffix(target.number);
+  EXPECT_EQ(suffix.threeDigits, c.threeDigits);
+  EXPECT_EQ(std::string({suffix.tens, suffix.units}), c.twoDigits);
+  EXPECT_EQ(target.inPreviousYear, c.wrapped);
+  EXPECT_EQ(target.number, c.target);
 }
 
 using std::chrono_literals::operator""y;
@@ -153,6 +150,12 @@ TEST(LeapYear, FollowsTheGregorianRule) {
   EXPECT_TRUE(IsLeapYear(2000));
   EXPECT_FALSE(IsLeapYear(2100));
   EXPECT_FALSE(IsLeapYear(2023));
+}
+
+TEST(OffsetRing, RowsRunOnThroughTheWeek) {
+  EXPECT_EQ(OffsetRing(0), (WeekdayRing{"Fri", "Sat", "Sun", "Mon", "Tue", "Wed", "Thu"}));
+  EXPECT_EQ(OffsetRing(3), (WeekdayRing{"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"}));
+  EXPECT_EQ(OffsetRing(6), (WeekdayRing{"Thu", "Fri", "Sat", "Sun", "Mon", "Tue", "Wed"}));
 }
 
 TEST(ReadDayOfYear, UnreadableClockEndsTheRunBeforeTheBanner) {

@@ -7,8 +7,9 @@
 namespace kelmar::testing {
 namespace {
 
-std::string Render(FakeHost& host, const std::function<void(Console&)>& draw) {
-  Console console(host);
+std::string Render(FakeHost& host, const std::function<void(Console&)>& draw,
+                   NativeConsole* native = nullptr) {
+  Console console(host, native);
   draw(console);
   console.Finish();
   return host.output;
@@ -27,7 +28,7 @@ TEST(Console, ColoursAreSgrForegroundCodesInDosOrder) {
     FakeHost host = Terminal();
     std::string out = Render(host, [&](Console& c) {
       c.SetTextColour(colour);
-      c.WriteColoured("x");
+      c.WriteGlyphs("x");
     });
     EXPECT_EQ(out, "\x1b[" + std::to_string(codes[colour]) + "mx\x1b[0m") << colour;
   }
@@ -60,31 +61,31 @@ TEST(Console, ClearScreenAndColoursOnlyWhereWanted) {
     std::string out = Render(host, [](Console& console) {
       console.ClearScreen();
       console.SetTextColour(12);
-      console.WriteColoured("text");
-      console.WriteStdout("\n");
+      console.WriteGlyphs("text");
+      console.WriteControls("\n");
     });
     EXPECT_EQ(out, c.styled ? "\x1b[H\x1b[2J\x1b[91mtext\n\x1b[0m" : "text\n")
-        << "terminal " << c.terminal << " variables " << c.variables.size();
+        << "terminal " << c.terminal << " variables " << ::testing::PrintToString(c.variables);
   }
 }
 
 TEST(Console, NoResetWhenNoColourWasSet) {
   FakeHost host = Terminal();
-  EXPECT_EQ(Render(host, [](Console& c) { c.WriteStdout("\n"); }), "\n");
+  EXPECT_EQ(Render(host, [](Console& c) { c.WriteControls("\n"); }), "\n");
 }
 
 TEST(Console, ALineThatFillsEightyColumnsMovesToTheNext) {
   FakeHost host = Terminal();
   host.variables["NO_COLOR"] = "1";
   std::string out = Render(host, [](Console& c) {
-    c.WriteColoured(std::string(79, 'a'));
-    c.WriteStdout("\a");  // a bell takes no column
-    c.WriteColoured("b");
-    c.WriteColoured("c");
-    c.WriteStdout("\n\n");
-    c.WriteColoured(std::string(40, 'd'));
-    c.WriteStdout("\n");
-    c.WriteColoured(std::string(160, 'e'));
+    c.WriteGlyphs(std::string(79, 'a'));
+    c.WriteControls("\a");  // a bell takes no column
+    c.WriteGlyphs("b");
+    c.WriteGlyphs("c");
+    c.WriteControls("\n\n");
+    c.WriteGlyphs(std::string(40, 'd'));
+    c.WriteControls("\n");
+    c.WriteGlyphs(std::string(160, 'e'));
   });
   EXPECT_EQ(out, std::string(79, 'a') + "\ab\nc\n\n" + std::string(40, 'd') + "\n" +
                      std::string(80, 'e') + "\n" + std::string(80, 'e') + "\n");
@@ -94,9 +95,9 @@ TEST(Console, WrapsThePlainTextAndTheTerminalAlike) {
   FakeHost host = Terminal();
   std::string out = Render(host, [](Console& c) {
     c.SetTextColour(15);
-    c.WriteColoured(std::string(80, 'a'));
+    c.WriteGlyphs(std::string(80, 'a'));
     c.SetTextColour(14);
-    c.WriteColoured("b");
+    c.WriteGlyphs("b");
   });
   EXPECT_EQ(out, "\x1b[97m" + std::string(80, 'a') + "\n\x1b[93mb\x1b[0m");
 }
@@ -105,8 +106,8 @@ TEST(Console, Utf8LocaleShowsCodePage437Glyphs) {
   FakeHost host;
   host.utf8 = true;
   std::string out = Render(host, [](Console& c) {
-    c.WriteColoured("\xfe A\x1b]0;x\x07\x7f\x82\x01");
-    c.WriteStdout("\n\a");
+    c.WriteGlyphs("\xfe A\x1b]0;x\x07\x7f\x82\x01");
+    c.WriteControls("\n\a");
   });
   EXPECT_EQ(out, "\u25a0 A\u2190]0;x\u2022\u2302\u00e9\u263a\n");
 }
@@ -131,17 +132,18 @@ TEST(Console, BellsOnlyOnATerminal) {
     host.terminal = c.terminal;
     host.variables = c.variables;
     std::string out = Render(host, [](Console& console) {
-      console.WriteColoured("a");
-      console.WriteStdout("\n\a\a\n");
+      console.WriteGlyphs("a");
+      console.WriteControls("\n\a\a\n");
     });
-    EXPECT_EQ(out, c.out) << "terminal " << c.terminal << " variables " << c.variables.size();
+    EXPECT_EQ(out, c.out) << "terminal " << c.terminal << " variables "
+                          << ::testing::PrintToString(c.variables);
   }
 }
 
 TEST(Console, Utf8GlyphsTakeOneColumnEach) {
   FakeHost host;
   host.utf8 = true;
-  std::string out = Render(host, [](Console& c) { c.WriteColoured(std::string(81, '\xc4')); });
+  std::string out = Render(host, [](Console& c) { c.WriteGlyphs(std::string(81, '\xc4')); });
   std::string line;
   for (int i = 0; i < 80; ++i) line += "\u2500";
   EXPECT_EQ(out, line + "\n\u2500");
@@ -165,8 +167,41 @@ TEST(Console, OtherLocalesPassHighBytesAndHideControls) {
   };
   for (const Case& c : cases) {
     FakeHost host;
-    std::string out = Render(host, [&](Console& console) { console.WriteColoured(c.text); });
+    std::string out = Render(host, [&](Console& console) { console.WriteGlyphs(c.text); });
     EXPECT_EQ(out, c.out) << c.text;
+  }
+}
+
+// A native console (the Windows one) takes colours, their restoring and the clear through
+// its calls, in order with the text, and no escape sequence reaches the text; redirected
+// output is plain text even then.
+TEST(Console, ANativeConsoleTakesColourAndClearAsCalls) {
+  struct Case {
+    bool terminal;
+    std::string out;
+  };
+  const Case cases[] = {
+      {.terminal = true, .out = "<clear><colour 14>Using\n<colour 12>x\n<restore>"},
+      {.terminal = false, .out = "Using\nx\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.terminal ? "a terminal" : "redirected");
+    FakeHost host;
+    host.terminal = c.terminal;
+    FakeNativeConsole native(host);
+    std::string out = Render(
+        host,
+        [](Console& console) {
+          console.ClearScreen();
+          console.SetTextColour(14);
+          console.WriteGlyphs("Using");
+          console.WriteControls("\n");
+          console.SetTextColour(12);
+          console.WriteGlyphs("x");
+          console.WriteControls("\n");
+        },
+        &native);
+    EXPECT_EQ(out, c.out);
   }
 }
 

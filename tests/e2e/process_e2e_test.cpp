@@ -58,13 +58,10 @@ std::string ThisWeeksDigits() {
   std::time_t now = std::time(nullptr);
   std::tm utc{};
   gmtime_r(&now, &utc);
-  FakeHost host;
-  host.SetDate(utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday, utc.tm_wday);
-  Platform os(host);
-  RunState run(os);
-  ReadDayOfYear(run);
-  ComputeTargetDay(run);
-  return {run.daySuffix.tens, run.daySuffix.units};
+  std::optional<Today> today =
+      ReadDayOfYear(LocalTime{utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday, utc.tm_wday});
+  DaySuffix suffix = MakeDaySuffix(ComputeTargetDay(*today, OffsetRing(0)).number);
+  return {suffix.tens, suffix.units};
 }
 
 // The descriptor each open of the listing gave, from an strace log.

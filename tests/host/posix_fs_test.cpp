@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "console/platform.h"
+#include "dos/file_area.h"
 #include "host/posix_host.h"
 #include "support/temp_dir.h"
 
@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 class PosixFileSystem : public ::testing::Test {
  protected:
   PosixHost host;
-  Platform os{host};
+  FileArea os{host, kPosixPaths};
   TempDir dir;
 };
 
@@ -180,7 +180,7 @@ TEST(PosixHost, Utf8ComesFromTheFirstLocaleVariableSet) {
         ::unsetenv(names[i]);
       }
     }
-    EXPECT_EQ(host.LocaleIsUtf8(), c.utf8)
+    EXPECT_EQ(host.OutputTakesUtf8(), c.utf8)
         << (c.all ? c.all : "-") << " " << (c.ctype ? c.ctype : "-") << " "
         << (c.lang ? c.lang : "-");
   }

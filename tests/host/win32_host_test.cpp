@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <vector>
 
-#include "console/platform.h"
+#include "console/console.h"
+#include "dos/environment.h"
+#include "dos/file_area.h"
 #include "support/temp_dir.h"
 
 namespace kelmar::testing {
@@ -78,7 +80,7 @@ TEST(Win32Files, TheReadOnlyAttributeIsTheWriteBit) {
   EXPECT_FALSE(entry.ownerWritable);
   // The program's own check refuses it before it is ever opened (Wine, run as root, would
   // open it all the same).
-  Platform os(host);
+  FileArea os(host, kWindowsPaths);
   EXPECT_EQ(os.OpenForUpdate(dir.Dos("FILES.BBS")), nullptr);
   SetAttributes(dir / "FILES.BBS", FILE_ATTRIBUTE_NORMAL);
   EXPECT_NE(os.OpenForUpdate(dir.Dos("FILES.BBS")), nullptr);
@@ -159,7 +161,7 @@ TEST(Win32Files, ListingPassesOverHiddenAndSystemEntries) {
 
   // The search above the host: hidden files are not there, long names are not 8.3 names,
   // and a directory is no file, however it is named.
-  Platform os(host);
+  FileArea os(host, kWindowsPaths);
   FileMatch match = os.FindNewestMatch(dir.Dos("AREA\\*.A24"));
   EXPECT_EQ(match.lookup, Lookup::kFound);
   EXPECT_TRUE(match.name == "NODELIST.A24" || match.name == "NODEDIFF.A24") << match.name;
@@ -177,7 +179,7 @@ TEST(Win32Paths, DrivesAreRealAndTheirRootsAreNoSubdirectory) {
   TempDir dir;
   dir.Write("AREA/NODELIST.A24", "x");
   Win32Host host;
-  Platform os(host);
+  FileArea os(host, kWindowsPaths);
   std::string area = dir.Dos("AREA");
   ASSERT_TRUE(area.size() > 2 && area[1] == ':') << area;  // a drive path, as Windows gives
   EXPECT_EQ(os.QueryPathStatus(area), PathStatus::kDirectory);
@@ -213,8 +215,7 @@ TEST(Win32Environment, SetEmptyAndUnsetAreTold) {
   EXPECT_EQ(host.GetVariable("KELMAR_TEST_EMPTY"), "");
   EXPECT_EQ(host.GetVariable("KELMAR_TEST_UNSET"), std::nullopt);
   EXPECT_EQ(host.GetVariable("KELMAR_TEST_LONG"), longValue);
-  Platform os(host);
-  EXPECT_EQ(os.LookUpVariable("KELMAR_TEST_EMPTY"), std::nullopt);  // empty counts as unset
+  EXPECT_EQ(LookUpVariable(host, "KELMAR_TEST_EMPTY"), std::nullopt);  // empty counts as unset
 }
 
 TEST(Win32Clock, TheWeekdayBelongsToTheDate) {
@@ -238,16 +239,13 @@ TEST(Win32Output, RedirectedOutputIsTheBytesAsTheyAre) {
     StandardOutput redirected(file);
     Win32Host host;
     EXPECT_FALSE(host.OutputIsTerminal());
-    EXPECT_FALSE(host.HasNativeConsole());
-    EXPECT_FALSE(host.LocaleIsUtf8());
-    Platform os(host);
+    EXPECT_FALSE(host.OutputTakesUtf8());
+    Win32NativeConsole native;
+    Console os(host, &native);
     os.SetTextColour(14);
-    os.WriteColoured("\xfe Using");
-    os.WriteStdout("\a\n");
-    try {
-      os.EndRun(0);
-    } catch (const RunEnded&) {
-    }
+    os.WriteGlyphs("\xfe Using");
+    os.WriteControls("\a\n");
+    os.Finish();
   }
   ::CloseHandle(file);
   EXPECT_EQ(dir.Read("OUT.LOG"), "\xfe Using\n");  // no colour, no bell
@@ -298,22 +296,20 @@ class Win32Console : public ::testing::Test {
 TEST_F(Win32Console, ColoursAreTextAttributesOnTheBackgroundFound) {
   Win32Host host;
   EXPECT_TRUE(host.OutputIsTerminal());
-  EXPECT_TRUE(host.HasNativeConsole());
+  EXPECT_TRUE(host.OutputTakesUtf8());
   ::SetEnvironmentVariableW(L"NO_COLOR", nullptr);
   ::SetEnvironmentVariableW(L"TERM", nullptr);
-  Platform os(host);
+  Win32NativeConsole native;
+  Console os(host, &native);
   os.ClearScreen();
   os.SetTextColour(14);  // yellow
-  os.WriteColoured(
+  os.WriteGlyphs(
       "\x01\xfe"
       "A");
   os.SetTextColour(4);  // red
-  os.WriteColoured("\xb0");
-  os.WriteStdout("\n");
-  try {
-    os.EndRun(0);
-  } catch (const RunEnded&) {
-  }
+  os.WriteGlyphs("\xb0");
+  os.WriteControls("\n");
+  os.Finish();
   std::vector<CHAR_INFO> cells = Row(0, 6);
   // Code page 437 glyphs, whatever the console's code page: a smiling face, a square, a
   // light shade.
@@ -330,8 +326,8 @@ TEST_F(Win32Console, ColoursAreTextAttributesOnTheBackgroundFound) {
 TEST_F(Win32Console, ClearBlanksEveryCellAndHomesTheCursor) {
   DWORD written = 0;
   ::WriteConsoleW(buffer_, L"left over\nfrom before", 21, &written, nullptr);
-  Win32Host host;
-  host.ClearConsole();
+  Win32NativeConsole native;
+  native.Clear();
   for (SHORT y = 0; y < 2; ++y) {
     for (const CHAR_INFO& cell : Row(y, 12)) {
       EXPECT_EQ(cell.Char.UnicodeChar, L' ');

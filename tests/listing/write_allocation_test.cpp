@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "dos/text_file.h"
 #include "support/area.h"
 
 namespace {

@@ -14,10 +14,35 @@ struct FormCase {
   std::string output;  // when the run ends
   std::string diffBase = "NODEDIFF.A";
   std::string listBase = "NODELIST.A";
-  char singleFile = 'n';
-  std::string directory;  // DirectoryName; empty when no directory was taken
-  char unarchived = 'n';
+  bool singleFile = false;
+  std::string directory;  // empty when no directory was taken
+  bool unarchived = false;
 };
+
+// The options the arguments give, or how the refusal shows.
+struct Classified {
+  Options options;
+  StageResult result;
+};
+
+Classified Classify(FakeHost& host, const std::vector<std::string>& args) {
+  FileArea area(host, kPosixPaths);
+  OrRefusal<Options> classified = ClassifyArguments(area, args, "FILES.BBS");
+  if (const ArgumentError* refused = std::get_if<ArgumentError>(&classified)) {
+    return {Options{}, ShowRefusal(*refused)};
+  }
+  return {std::get<Options>(classified), {}};
+}
+
+// The archived base names, which /N leaves as they were.
+std::string DiffBase(Options options) {
+  options.unarchived = false;
+  return WeeklyBase(options.diffStem, options);
+}
+std::string ListBase(Options options) {
+  options.unarchived = false;
+  return WeeklyBase(options.listStem, options);
+}
 
 TEST(ClassifyArguments, EveryFormAndEveryFailure) {
   const std::string help = HelpScreen();
@@ -26,7 +51,7 @@ TEST(ClassifyArguments, EveryFormAndEveryFailure) {
       {.args = {}},
       {.args = {"/Z"}, .diffBase = "NODEDIFF.Z", .listBase = "NODELIST.Z"},
       {.args = {"area"}, .directory = "AREA"},
-      {.args = {"nd"}, .diffBase = "ND.A", .singleFile = 'y'},
+      {.args = {"nd"}, .diffBase = "ND.A", .singleFile = true},
       {.args = {"nodediff99"},  // as the path test left it
        .code = 2,
        .output = StemTooLong("Filename", "NODEDIFF99")},
@@ -35,8 +60,8 @@ TEST(ClassifyArguments, EveryFormAndEveryFailure) {
        .diffBase = "NODEDIFF.Z",
        .listBase = "NODELIST.Z",
        .directory = "AREA"},
-      {.args = {"/Z", "nd"}, .diffBase = "ND.Z", .listBase = "NODELIST.Z", .singleFile = 'y'},
-      {.args = {"nd", "area"}, .diffBase = "ND.A", .singleFile = 'y', .directory = "AREA"},
+      {.args = {"/Z", "nd"}, .diffBase = "ND.Z", .listBase = "NODELIST.Z", .singleFile = true},
+      {.args = {"nd", "area"}, .diffBase = "ND.A", .singleFile = true, .directory = "AREA"},
       {.args = {"nd", "nl"},
        .diffBase = "ND.A",
        .listBase = "NL.A"},  // nl is an existing plain file
@@ -47,19 +72,19 @@ TEST(ClassifyArguments, EveryFormAndEveryFailure) {
        .output = StemTooLong("Filename1", "longareaname")},
       {.args = {"nodediff99", "nl"}, .code = 2, .output = StemTooLong("Filename1", "nodediff99")},
       {.args = {"nd", "nodelist99"}, .code = 2, .output = StemTooLong("Filename2", "nodelist99")},
-      {.args = {"/A", "/N", "/H"}, .diffBase = "/H.A", .singleFile = 'y', .unarchived = 'y'},
+      {.args = {"/A", "/N", "/H"}, .diffBase = "/H.A", .singleFile = true, .unarchived = true},
       {.args = {"/A", "/D", "D:\\NODES\\WEEKLY"},
        .code = 2,
        .output = StemTooLong("Filename", "D:\\NODES\\WEEKLY")},
       {.args = {"/A", "/D", "area"},  // never a directory here
        .diffBase = "AREA.D",
        .listBase = "NODELIST.D",
-       .singleFile = 'y'},
+       .singleFile = true},
       {.args = {"/Z", "nd", "nl"}, .diffBase = "ND.Z", .listBase = "NL.Z"},
       {.args = {"/Z", "nd", "area"},
        .diffBase = "ND.Z",
        .listBase = "NODELIST.Z",
-       .singleFile = 'y',
+       .singleFile = true,
        .directory = "AREA"},
       {.args = {"a", "b", "area"}, .diffBase = "A.A", .listBase = "B.A", .directory = "AREA"},
       {.args = {"a", "b", "c"}, .code = 2, .output = MissingPath("C")},
@@ -73,20 +98,23 @@ TEST(ClassifyArguments, EveryFormAndEveryFailure) {
       {.args = {"/A", "nd", "nl", "C:\\NOWHERE"},
        .code = 2,
        .output = InvalidSubdirectory("C:\\NOWHERE")},
-      {.args = {"/D", "/N", "nd", "nl"}, .diffBase = "ND.D", .listBase = "NL.D", .unarchived = 'y'},
+      {.args = {"/D", "/N", "nd", "nl"},
+       .diffBase = "ND.D",
+       .listBase = "NL.D",
+       .unarchived = true},
       {.args = {"/D", "/N", "nd", "area"},
        .diffBase = "ND.D",
        .listBase = "NODELIST.D",
-       .singleFile = 'y',
+       .singleFile = true,
        .directory = "AREA",
-       .unarchived = 'y'},
+       .unarchived = true},
       {.args = {"/A", "x", "y", "z", "w"}, .code = 7, .output = help},
       {.args = {"x", "y", "z", "w", "v"}, .code = 7, .output = help},
       {.args = {"/A", "/N", "/Z", "x", "area"},
        .diffBase = "/Z.A",
        .listBase = "X.A",
        .directory = "AREA",
-       .unarchived = 'y'},
+       .unarchived = true},
       {.args = {"/A", "/N", "nd", "nl", "nowhere"}, .code = 2, .output = MissingPath("NOWHERE")},
       {.args = six, .code = 7, .output = help},
       {.args = {"/H", "nd"}, .code = 7, .output = help},
@@ -94,48 +122,40 @@ TEST(ClassifyArguments, EveryFormAndEveryFailure) {
       {.args = {"nd", "/H"}, .diffBase = "ND.A", .listBase = "/H.A"},
   };
   for (const FormCase& c : cases) {
-    Stage stage;
-    stage.host.AddDirectory("area");
-    stage.host.AddDirectory("longareaname");
-    stage.host.AddFile("nl", "");
-    RunState& run = stage.run;
-    StageResult result = stage.Run([&] { ClassifyArguments(run, c.args); });
-    std::string label = ::testing::PrintToString(c.args);
-    EXPECT_EQ(result.code, c.code) << label;
-    EXPECT_EQ(result.output, c.output) << label;
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    FakeHost host;
+    host.AddDirectory("area");
+    host.AddDirectory("longareaname");
+    host.AddFile("nl", "");
+    auto [options, result] = Classify(host, c.args);
+    EXPECT_EQ(result.code, c.code);
+    EXPECT_EQ(result.output, c.output);
     if (c.code) continue;
-    EXPECT_EQ(run.diffBase, c.diffBase) << label;
-    EXPECT_EQ(run.listBase, c.listBase) << label;
-    EXPECT_EQ(run.flags.singleFile, c.singleFile) << label;
-    EXPECT_EQ(run.directoryName, c.directory) << label;
-    EXPECT_EQ(run.flags.pathGiven, c.directory.empty() ? 'n' : 'y') << label;
-    EXPECT_EQ(run.flags.unarchived, c.unarchived) << label;
+    EXPECT_EQ(DiffBase(options), c.diffBase);
+    EXPECT_EQ(ListBase(options), c.listBase);
+    EXPECT_EQ(options.singleFile, c.singleFile);
+    EXPECT_EQ(options.directory, c.directory);
+    EXPECT_EQ(options.unarchived, c.unarchived);
   }
 }
 
 TEST(ClassifyArguments, ADirectoryOfTheStemsNameIsTakenAsTheDirectory) {
   FakeHost host;
   host.AddDirectory("nodex");
-  Platform os(host);
-  RunState run(os);
-  ClassifyArguments(run, std::vector<std::string>{"nodex"});
-  EXPECT_EQ(run.flags.singleFile, 'n');
-  EXPECT_EQ(run.directoryName, "NODEX");
+  Options options = Classify(host, {"nodex"}).options;
+  EXPECT_FALSE(options.singleFile);
+  EXPECT_EQ(options.directory, "NODEX");
 }
 
 TEST(ClassifyArguments, ALongArgumentIsHeldWholeAndChangesNothingElse) {
   FakeHost host;
-  Platform os(host);
-  RunState run(os);
   std::string huge(5000, 'q');
-  StageResult result = RunStage(host, [&] {
-    ClassifyArguments(run, std::vector<std::string>{"/Z", huge});
-  });
+  auto [options, result] = Classify(host, {"/Z", huge});
   EXPECT_EQ(result.code, 2);
   EXPECT_EQ(result.output, Wrapped(StemTooLong("Filename", std::string(5000, 'Q'))));
-  EXPECT_EQ(run.diffBase, "NODEDIFF.Z");
-  EXPECT_EQ(run.listingName, "FILES.BBS");
-  EXPECT_EQ(run.directoryName, "");
+  // The run ends with the options it began with: the listing's name and no directory.
+  EXPECT_EQ(options.listingName, "FILES.BBS");
+  EXPECT_EQ(options.directory, "");
 }
 
 }  // namespace

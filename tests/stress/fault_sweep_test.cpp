@@ -7,6 +7,7 @@
 #include <iostream>
 #include <set>
 
+#include "dos/text_file.h"
 #include "support/area.h"
 
 namespace kelmar::testing {

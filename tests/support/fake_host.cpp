@@ -87,6 +87,8 @@ void FakeHost::AddDevice(const std::string& path) {
   Add(path, Node{EntryType::kOther, "", true, 0});
 }
 
+void FakeHost::Hide(const std::string& path) { nodes_.at(path).hidden = true; }
+
 const std::string& FakeHost::Contents(const std::string& path) const {
   auto it = nodes_.find(path);
   if (it == nodes_.end()) throw std::out_of_range("no fake file " + path);
@@ -128,7 +130,7 @@ Lookup FakeHost::ListDirectory(const std::string& path, const NameVisitor& visit
   if (dir == nodes_.end() || dir->second.type != EntryType::kDirectory) return Lookup::kAbsent;
   std::vector<std::pair<std::size_t, std::string>> found;
   for (const auto& [name, node] : nodes_) {
-    if (name != "." && name != "/" && ParentOf(name) == path) {
+    if (name != "." && name != "/" && !node.hidden && ParentOf(name) == path) {
       std::size_t cut = name.rfind('/');
       found.emplace_back(node.order, cut == std::string::npos ? name : name.substr(cut + 1));
     }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/host.h"
+#include "host/native_console.h"
 
 namespace kelmar::testing {
 
@@ -23,6 +24,9 @@ class FakeHost : public Host {
   // The modification time Stat reports, nanoseconds; 0 for every entry until set.
   void SetModified(const std::string& path, std::int64_t modified);
   void AddDevice(const std::string& path);
+  // Gives the entry the hidden attribute, as Windows can: listings pass over it and Stat
+  // reports it hidden.
+  void Hide(const std::string& path);
   const std::string& Contents(const std::string& path) const;
   // The file's bytes, to change them as another program would while a run has it open.
   std::string& Edit(const std::string& path);
@@ -50,7 +54,7 @@ class FakeHost : public Host {
   // Host
   bool WriteOutput(const std::string& bytes) override;
   bool OutputIsTerminal() override { return Allow("terminal") && terminal; }
-  bool LocaleIsUtf8() override { return Allow("locale") && utf8; }
+  bool OutputTakesUtf8() override { return Allow("locale") && utf8; }
   std::optional<std::string> GetVariable(const std::string& name) override;
   std::optional<LocalTime> ReadLocalClock() override;
   Lookup ListDirectory(const std::string& path, const NameVisitor& visit) override;
@@ -67,13 +71,27 @@ class FakeHost : public Host {
     bool ownerWritable = true;
     std::size_t order = 0;
     std::int64_t modified = 0;
-    HostEntry Entry() const { return HostEntry{type, ownerWritable, modified}; }
+    bool hidden = false;
+    HostEntry Entry() const { return HostEntry{type, ownerWritable, modified, hidden}; }
   };
   void Add(const std::string& path, Node node);
 
   std::map<std::string, Node> nodes_;
   std::size_t added_ = 0;
   friend class FakeFile;
+};
+
+// A native console, as the Windows console is, that shows each of its calls in the fake
+// host's output where it was made: "<colour 14>", "<restore>", "<clear>".
+class FakeNativeConsole : public NativeConsole {
+ public:
+  explicit FakeNativeConsole(FakeHost& host) : host_(host) {}
+  void SetColour(int colour) override { host_.output += "<colour " + std::to_string(colour) + ">"; }
+  void RestoreColours() override { host_.output += "<restore>"; }
+  void Clear() override { host_.output += "<clear>"; }
+
+ private:
+  FakeHost& host_;
 };
 
 }  // namespace kelmar::testing

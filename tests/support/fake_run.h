@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "console/platform.h"
 #include "run/run_sequence.h"
 #include "support/expected.h"
 #include "support/fake_host.h"
@@ -17,10 +16,12 @@ struct Outcome {
   std::string output;
 };
 
-inline Outcome RunFake(FakeHost& host, const std::vector<std::string>& args = {}) {
+// A run on a POSIX-like system unless told otherwise: a native console (which a terminal
+// then is) and a path syntax with drives and hidden entries play Windows.
+inline Outcome RunFake(FakeHost& host, const std::vector<std::string>& args = {},
+                       PathSyntax paths = kPosixPaths, NativeConsole* nativeConsole = nullptr) {
   host.output.clear();
-  Platform os(host);
-  int code = RunToEnd(os, args);
+  int code = RunToEnd({host, nativeConsole, paths}, args);
   return {code, host.output};
 }
 

@@ -1,40 +1,34 @@
 #pragma once
 
-// Runs one stage of a run against the fake host and tells how it ended.
+// Shows how one stage of a run ended, as the run would show it.
 
-#include <functional>
 #include <optional>
 #include <string>
 
-#include "console/platform.h"
-#include "state/run_state.h"
+#include "run/ending.h"
 #include "support/fake_host.h"
 
 namespace kelmar::testing {
 
 struct StageResult {
-  std::optional<int> code;  // nullopt when the stage returned
+  std::optional<int> code;  // nullopt when the stage went on
   std::string output;
 };
 
-inline StageResult RunStage(FakeHost& host, const std::function<void()>& stage) {
-  host.output.clear();
-  StageResult result;
-  try {
-    stage();
-  } catch (const RunEnded& ended) {
-    result.code = ended.code;
-  }
-  result.output = host.output;
-  return result;
+// The messages and the exit code of the ending, with the options naming the listing and
+// the file area; nothing at all when the stage refused nothing.
+inline StageResult ShowEnding(const std::optional<Ending>& ending, const Options& options = {}) {
+  if (!ending) return {};
+  FakeHost host;
+  Console console(host, nullptr);
+  int code = static_cast<int>(EndRun(console, options, *ending));
+  return {code, host.output};
 }
 
-// A run state over a fake host, for driving single stages.
-struct Stage {
-  FakeHost host;
-  Platform os{host};
-  RunState run{os};
-  StageResult Run(const std::function<void()>& stage) { return RunStage(host, stage); }
-};
+inline StageResult ShowRefusal(const std::optional<ArgumentError>& refused,
+                               const Options& options = {}) {
+  if (!refused) return {};
+  return ShowEnding(Ending{*refused}, options);
+}
 
 }  // namespace kelmar::testing
