@@ -11,6 +11,7 @@ std::string ParentOf(const std::string& path) {
   std::size_t cut = path.rfind('/');
   if (cut == std::string::npos) return ".";
   if (cut == 0) return "/";
+  if (cut == 2 && path[1] == ':') return path.substr(0, 3);  // a drive's root, "C:/"
   return path.substr(0, cut);
 }
 

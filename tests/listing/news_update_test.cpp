@@ -1,6 +1,7 @@
+#include "listing/news_update.h"
+
 #include <gtest/gtest.h>
 
-#include "listing/news_update.h"
 #include "support/area.h"
 
 namespace kelmar::testing {

@@ -1,9 +1,10 @@
+#include "listing/nodelist_update.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
 
-#include "listing/nodelist_update.h"
 #include "support/area.h"
 
 namespace kelmar::testing {

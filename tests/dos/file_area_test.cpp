@@ -1,0 +1,83 @@
+#include "dos/file_area.h"
+
+#include <gtest/gtest.h>
+
+#include "support/fake_host.h"
+
+namespace kelmar::testing {
+namespace {
+
+// A file area on a drive, with a hidden file among the weekly files, as Windows has them.
+FakeHost DriveArea() {
+  FakeHost host;
+  host.AddDirectory("C:/");
+  host.AddDirectory("C:/AREA");
+  host.AddFile("C:/AREA/NODELIST.A24", "x");
+  host.AddFile("C:/AREA/HIDDEN.A24", "x");
+  host.Hide("C:/AREA/HIDDEN.A24");
+  return host;
+}
+
+TEST(FileArea, DrivesAndHiddenFilesAreThePathSyntaxs) {
+  struct Case {
+    const char* name;
+    PathSyntax syntax;
+    std::string pattern;
+    Lookup lookup;
+    std::string found;
+  };
+  const Case cases[] = {
+      {"drive path", kWindowsPaths, "C:\\AREA\\NODELIST.*", Lookup::kFound, "NODELIST.A24"},
+      {"drive path named exactly", kWindowsPaths, "C:/area/nodelist.a24", Lookup::kFound,
+       "NODELIST.A24"},
+      {"no drives", kPosixPaths, "C:\\AREA\\NODELIST.*", Lookup::kAbsent, ""},
+      {"hidden by wildcard", kWindowsPaths, "C:\\AREA\\HIDDEN.*", Lookup::kAbsent, ""},
+      {"hidden named exactly", kWindowsPaths, "C:\\AREA\\HIDDEN.A24", Lookup::kAbsent, ""},
+      {"no hidden entries", PathSyntax{.drives = true}, "C:\\AREA\\HIDDEN.A24", Lookup::kFound,
+       "HIDDEN.A24"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeHost host = DriveArea();
+    FileArea area(host, c.syntax);
+    FileMatch match = area.FindNewestMatch(c.pattern);
+    EXPECT_EQ(match.lookup, c.lookup);
+    EXPECT_EQ(match.name, c.found);
+  }
+}
+
+TEST(FileArea, ADriveRootIsNoSubdirectory) {
+  struct Case {
+    PathSyntax syntax;
+    std::string path;
+    PathStatus status;
+  };
+  const Case cases[] = {
+      {kWindowsPaths, "C:\\AREA", PathStatus::kDirectory},
+      {kWindowsPaths, "C:/area/", PathStatus::kDirectory},
+      {kWindowsPaths, "C:\\AREA\\NODELIST.A24", PathStatus::kOther},
+      {kWindowsPaths, "C:\\", PathStatus::kMissing},
+      {kWindowsPaths, "C:/", PathStatus::kMissing},
+      {kPosixPaths, "C:\\AREA", PathStatus::kMissing},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path + (c.syntax.drives ? " with drives" : " without drives"));
+    FakeHost host = DriveArea();
+    FileArea area(host, c.syntax);
+    EXPECT_EQ(area.QueryPathStatus(c.path), c.status);
+  }
+}
+
+// The whole run on a drive-letter area, as on Windows: the listing named with its drive,
+// its hidden weekly file no weekly file.
+TEST(FileArea, OpensTheListingThroughADrive) {
+  FakeHost host = DriveArea();
+  host.AddFile("C:/AREA/FILES.BBS", "x");
+  FileArea area(host, kWindowsPaths);
+  EXPECT_NE(area.OpenForUpdate("C:\\AREA\\FILES.BBS"), nullptr);
+  FileArea posix(host, kPosixPaths);
+  EXPECT_EQ(posix.OpenForUpdate("C:\\AREA\\FILES.BBS"), nullptr);
+}
+
+}  // namespace
+}  // namespace kelmar::testing
