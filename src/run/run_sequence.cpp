@@ -72,9 +72,9 @@ RunEnd RunKelmar(Machine machine, Console& console, std::span<const std::string>
     WriteVersion(console);
     return end;
   }
-  // One reading of the clock serves the whole run. It comes before the screen is cleared,
-  // as the design has it, so that even --help shows nothing on a machine without a clock
-  // it can read.
+  // One reading of the clock serves the whole run. It comes first, before the screen is
+  // cleared, as it always has: a machine whose clock cannot be read gets the clock error
+  // and nothing else, --help included, so a broken clock never passes unnoticed.
   std::optional<Today> today = ReadDayOfYear(machine.host.ReadLocalClock());
   if (!today) return {ClockUnreadable{}, end.options};
   console.ClearScreen();
