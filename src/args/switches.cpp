@@ -62,7 +62,9 @@ constexpr Switch kSwitches[] = {
 
 std::span<const Switch> SwitchTable() { return kSwitches; }
 
-bool IsSwitch(std::string_view arg) { return !arg.empty() && arg[0] == '/'; }
+bool IsSwitch(std::string_view arg) {
+  return !arg.empty() && arg[0] == '/' && arg.find('/', 1) == std::string_view::npos;
+}
 
 std::optional<ArgumentError> ParseSwitch(std::string_view arg, Options& options) {
   char key = arg.size() > 1 ? ToUpperAscii(arg[1]) : '\0';

@@ -31,7 +31,10 @@ struct Switch {
 // Every switch, in the order of the help screen.
 std::span<const Switch> SwitchTable();
 
-// Whether the argument is tried as a switch: it begins with '/'.
+// Whether the argument is tried as a switch: it begins with '/' and holds no other. No
+// switch holds a second '/', so "/srv/bbs/nodes" is a path, tried as the directory (or
+// taken as a stem) wherever the form of the command line puts it; "/srv" alone stays a
+// switch, and "/srv/" names the directory.
 bool IsSwitch(std::string_view arg);
 
 // Applies a switch to the options: the letter after the '/' picks the row, whatever

@@ -50,7 +50,7 @@ TEST(ParseSwitch, EachSwitchAndEachRefusal) {
       {.arg = "/F\xe9t\xe9", .newsMode = true, .newsBase = "\xe9T\xe9"},
       {.arg = "/", .code = 7, .output = InvalidSwitch()},
       {.arg = "/X", .code = 7, .output = InvalidSwitch()},
-      {.arg = "//", .code = 7, .output = InvalidSwitch()},
+      {.arg = "//", .notOption = true},  // a path: no switch holds a second /
       {.arg = "/H", .code = 7, .output = HelpScreen()},
       {.arg = "/h", .code = 7, .output = HelpScreen()},
       {.arg = "/?", .code = 7, .output = HelpScreen()},

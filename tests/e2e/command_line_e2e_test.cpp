@@ -52,6 +52,11 @@ TEST(CommandLine, EveryAcceptedForm) {
       {.args = {"/A", "/Z", "nd", "nl"}, .inArea = false, .changed = {"ND.Z", "NL.Z"}},
       {.args = {"/Z", "nd", "nl", "area"}, .inArea = true, .changed = {"ND.Z", "NL.Z"}},
       {.args = {"/A", "/Z", "nd", "nl", "area"}, .inArea = true, .changed = {"ND.Z", "NL.Z"}},
+      // "@" stands for the test folder's absolute path; "link" is a symbolic link to area.
+      {.args = {"@/area"}, .inArea = true, .changed = {"NODEDIFF.A", "NODELIST.A"}},
+      {.args = {"/Z", "@/area"}, .inArea = true, .changed = {"NODEDIFF.Z", "NODELIST.Z"}},
+      {.args = {"nd", "@/area/"}, .inArea = true, .changed = {"ND.A"}},
+      {.args = {"/Z", "nd", "nl", "@/link"}, .inArea = true, .changed = {"ND.Z", "NL.Z"}},
   };
   for (const FormCase& c : cases) {
     TempDir dir;
@@ -61,11 +66,15 @@ TEST(CommandLine, EveryAcceptedForm) {
       dir.Write(place + "/NODEDIFF.131", "x");
       dir.Write(place + "/NODELIST.131", "x");
     }
+    std::filesystem::create_directory_symlink(dir / "area", dir / "link");
     Invocation invocation;
     invocation.args = c.args;
+    for (std::string& arg : invocation.args) {
+      if (arg[0] == '@') arg = dir.path().string() + arg.substr(1);
+    }
     invocation.directory = dir.path().string();
     Result result = RunKelmar(invocation);
-    std::string label = ::testing::PrintToString(c.args);
+    std::string label = ::testing::PrintToString(invocation.args);
     EXPECT_EQ(result.code, 0) << label << result.output;
     std::string changed = Listing(c.changed);
     if (c.unarchived) {  // the archived names before them hold no digits where /N looks

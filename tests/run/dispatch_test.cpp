@@ -120,6 +120,25 @@ TEST(ClassifyArguments, EveryFormAndEveryFailure) {
       {.args = {"/H", "nd"}, .code = 7, .output = help},
       {.args = {"/Q", "nd"}, .code = 7, .output = InvalidSwitch()},
       {.args = {"nd", "/H"}, .diffBase = "ND.A", .listBase = "/H.A"},
+      // An absolute path holds a second '/', which no switch does.
+      {.args = {"/srv/bbs/nodes"}, .directory = "/SRV/BBS/NODES"},
+      {.args = {"/Z", "/srv/bbs/nodes"},
+       .diffBase = "NODEDIFF.Z",
+       .listBase = "NODELIST.Z",
+       .directory = "/SRV/BBS/NODES"},
+      {.args = {"nd", "/srv/bbs/nodes/"},
+       .diffBase = "ND.A",
+       .singleFile = true,
+       .directory = "/SRV/BBS/NODES/"},
+      {.args = {"/Z", "nd", "nl", "/srv/bbs/nodes"},
+       .diffBase = "ND.Z",
+       .listBase = "NL.Z",
+       .directory = "/SRV/BBS/NODES"},
+      {.args = {"/srv/"}, .directory = "/SRV/"},
+      {.args = {"/srv"}, .code = 7, .output = InvalidSwitch()},
+      {.args = {"/a/b"}, .diffBase = "/A/B.A", .singleFile = true},  // no directory: a stem
+      {.args = {"/no/such/area"}, .code = 2, .output = StemTooLong("Filename", "/NO/SUCH/AREA")},
+      {.args = {"/Z", "nd", "nl", "/no/such"}, .code = 2, .output = MissingPath("/NO/SUCH")},
   };
   for (const FormCase& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
@@ -127,6 +146,9 @@ TEST(ClassifyArguments, EveryFormAndEveryFailure) {
     host.AddDirectory("area");
     host.AddDirectory("longareaname");
     host.AddFile("nl", "");
+    host.AddDirectory("/srv");
+    host.AddDirectory("/srv/bbs");
+    host.AddDirectory("/srv/bbs/nodes");
     auto [options, result] = Classify(host, c.args);
     EXPECT_EQ(result.code, c.code);
     EXPECT_EQ(result.output, c.output);
