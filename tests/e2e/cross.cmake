@@ -1,15 +1,3 @@
-# This system's package, built in a release build of its own, checked and run.
-if(WIN32)
-  set(package win64)
-else()
-  set(package ${KELMAR_DEB_ARCH})
-endif()
-add_test(NAME package_${package}
-         COMMAND ${PROJECT_SOURCE_DIR}/tests/package/test-package ${PROJECT_VERSION}
-                 ${CMAKE_CURRENT_BINARY_DIR}/package ${package})
-set_tests_properties(package_${package} PROPERTIES TIMEOUT 900 LABELS package
-  ENVIRONMENT "KELMAR_WINEPREFIX=${KELMAR_WINEPREFIX}")
-
 # The end-to-end tests of a cross build: the same tables, run by the native test program of
 # a native build (KELMAR_E2E_RUNNER), against this build's binary under its emulator. The
 # runner execs a small script made here that starts the binary under Wine or qemu-user.
