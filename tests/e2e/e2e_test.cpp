@@ -453,5 +453,37 @@ TEST_F(Binary, AFailedWriteSyncOrCloseEndsWithTheDiskError) {
   }
 }
 
+struct ShortWriteCase {
+  const char* shortWrites;  // what the calls after a first one-byte write do
+  int code;
+};
+
+// A write may take fewer bytes than it was given; the rest must follow, and a write that
+// never completes is the disk error, not success. The first call takes one byte, which in
+// these runs is the entry's first letter, the same as before.
+TEST_F(Binary, AShortWriteIsCarriedOnOrEndsWithTheDiskError) {
+  if (TestedSystem() == System::kWindows) GTEST_SKIP() << "the Win32 host writes with WriteFile";
+  const std::string updated = "NODEDIFF.A31  Weekly nodediff\r\nNODELIST.A31  Weekly nodelist\r\n";
+  const ShortWriteCase cases[] = {
+      {.shortWrites = "rest", .code = 0},
+      {.shortWrites = "bytes", .code = 0},
+      {.shortWrites = "zero", .code = 1},
+      {.shortWrites = "enospc", .code = 1},
+  };
+  for (const ShortWriteCase& c : cases) {
+    SCOPED_TRACE(c.shortWrites);
+    area.Write("FILES.BBS", kEntries);
+    Invocation invocation;
+    invocation.shortWrites = c.shortWrites;
+    Result result = Run({}, invocation);
+    EXPECT_EQ(result.code, c.code) << result.output;
+    EXPECT_EQ(result.output, Banner() + Using() + JulianDate(135) +
+                                 Changed("NODEDIFF.A24", "NODEDIFF.A31") +
+                                 Changed("NODELIST.A24", "NODELIST.A31") +
+                                 (c.code == 0 ? Updated() : DiskError()));
+    EXPECT_EQ(area.Read("FILES.BBS"), c.code == 0 ? updated : kEntries);
+  }
+}
+
 }  // namespace
 }  // namespace kelmar::testing
