@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdio>
 #include <string>
 
 #include "args/switches.h"
@@ -169,11 +168,10 @@ const DateCase kDates[] = {
 
 // Each row is named by its date, as in "On2024_02_29".
 std::string DateName(const ::testing::TestParamInfo<DateCase>& info) {
+  auto twoDigits = [](unsigned n) { return (n < 10 ? "0" : "") + std::to_string(n); };
   const std::chrono::year_month_day& date = info.param.date;
-  char name[16];
-  std::snprintf(name, sizeof name, "On%04d_%02u_%02u", static_cast<int>(date.year()),
-                unsigned(date.month()), unsigned(date.day()));
-  return name;
+  return "On" + std::to_string(static_cast<int>(date.year())) + "_" +
+         twoDigits(unsigned(date.month())) + "_" + twoDigits(unsigned(date.day()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Dates, TargetDayTest, ::testing::ValuesIn(kDates), DateName);

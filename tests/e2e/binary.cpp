@@ -57,8 +57,6 @@ System TestedSystem() {
   return system;
 }
 
-bool TimeIs32Bit() { return Variable("KELMAR_E2E_TIME_BITS") == "32"; }
-
 Result RunKelmar(const Invocation& invocation) {
   std::map<std::string, std::string> env = {
       {"PATH", "/usr/bin:/bin"},
@@ -78,11 +76,14 @@ Result RunKelmar(const Invocation& invocation) {
     env.erase("LD_PRELOAD");
   }
   if (!invocation.shortWrites.empty()) {
-    // After the sanitizer runtime, whose own pwrite passes the call on to this one.
-    std::string preload = KELMAR_ASAN_LIBRARY;
-    preload += std::string(preload.empty() ? "" : " ") + KELMAR_TEST_PRELOAD;
-    env["LD_PRELOAD"] = preload + " " + env["LD_PRELOAD"];
     env["KELMAR_TEST_PWRITE"] = invocation.shortWrites;
+    // Under qemu the launcher preloads the target's build of the library in any case.
+    if (TestedSystem() == System::kNative) {
+      // After the sanitizer runtime, whose own pwrite passes the call on to this one.
+      std::string preload = KELMAR_ASAN_LIBRARY;
+      preload += std::string(preload.empty() ? "" : " ") + KELMAR_TEST_PRELOAD;
+      env["LD_PRELOAD"] = preload + " " + env["LD_PRELOAD"];
+    }
   }
   for (const auto& [name, value] : invocation.env) env[name] = value;
 

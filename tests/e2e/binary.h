@@ -66,8 +66,6 @@ Result RunKelmar(const Invocation& invocation);
 // one), with KELMAR_E2E_PLATFORM saying which: "windows" (Wine) or "qemu" (qemu-user).
 enum class System { kNative, kWindows, kQemu };
 System TestedSystem();
-// Whether the binary under test keeps time in 32 bits (KELMAR_E2E_TIME_BITS=32: armhf).
-bool TimeIs32Bit();
 
 }  // namespace kelmar::testing
 

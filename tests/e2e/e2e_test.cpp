@@ -129,9 +129,6 @@ TEST_F(Binary, DayNumbersOfTheTargetFriday) {
        .listAfter = "NODELIST.A57"},
   };
   for (const DateCase& c : cases) {
-    // Debian 12's armhf has a 32-bit time_t, whose clock ends in January 2038; there the
-    // run reports the clock error instead (its own row below).
-    if (TimeIs32Bit() && c.date >= std::string("2038")) continue;
     // Under /N only names with three digits after the point are entries.
     bool unarchived = !c.args.empty() && c.args[0] == "/N";
     area.Write("FILES.BBS", unarchived ? "NODEDIFF.124  Weekly nodediff\r\nNODELIST.124  Weekly "
@@ -148,16 +145,6 @@ TEST_F(Binary, DayNumbersOfTheTargetFriday) {
               c.diffAfter + "  Weekly nodediff\r\n" + c.listAfter + "  Weekly nodelist\r\n")
         << c.date;
   }
-}
-
-TEST_F(Binary, AClockPast2038IsAClockErrorWithA32BitTime) {
-  if (!TimeIs32Bit()) GTEST_SKIP() << "the binary under test keeps time in 64 bits";
-  Invocation invocation;
-  invocation.date = "2100-03-01 12:00:00";
-  Result result = Run({}, invocation);
-  EXPECT_EQ(result.code, 1) << result.output;
-  EXPECT_NE(result.output.find(kB + " Error reading dostime"), std::string::npos) << result.output;
-  EXPECT_EQ(area.Read("FILES.BBS"), kEntries);
 }
 
 TEST_F(Binary, ASuccessfulRunWordForWord) {
