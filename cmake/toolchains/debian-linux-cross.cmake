@@ -8,8 +8,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-# The programs run on Debian's multiarch runtime of the target (libc6, libstdc++6 and
-# libfaketime for KELMAR_DEB_ARCH), where a board's Debian has it, rather than with
+# The programs run on Debian's multiarch runtime of the target (libc6 and libstdc++6 for
+# KELMAR_DEB_ARCH), where a board's Debian has it, rather than with
 # "-L /usr/${KELMAR_TRIPLET}": with -L, qemu shows the program the sysroot's entries when
 # it lists "/", and the DOS path lookup, which lists directories to match names without
 # regard to case, would look for /TMP among them.

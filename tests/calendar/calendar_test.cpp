@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
 
 #include "support/fake_run.h"
 
@@ -84,6 +85,25 @@ const DateCase kDates[] = {
      .target = 1,
      .threeDigits = "001",
      .twoDigits = "01"},
+    // February: the leap day counts only from 1 March, in leap and common years alike.
+    {.date = 2024y / 2 / 9,
+     .weekday = 5,
+     .today = 40,
+     .target = 40,
+     .threeDigits = "040",
+     .twoDigits = "40"},
+    {.date = 2024y / 2 / 29,
+     .weekday = 4,
+     .today = 60,
+     .target = 54,
+     .threeDigits = "054",
+     .twoDigits = "54"},
+    {.date = 2023y / 2 / 28,
+     .weekday = 2,
+     .today = 59,
+     .target = 55,
+     .threeDigits = "055",
+     .twoDigits = "55"},
     {.date = 2024y / 3 / 1,
      .weekday = 5,
      .today = 61,
@@ -143,7 +163,15 @@ const DateCase kDates[] = {
      .wrapped = true},
 };
 
-INSTANTIATE_TEST_SUITE_P(Dates, TargetDayTest, ::testing::ValuesIn(kDates));
+// Each row is named by its date, as in "On2024_02_29".
+std::string DateName(const ::testing::TestParamInfo<DateCase>& info) {
+  auto twoDigits = [](unsigned n) { return (n < 10 ? "0" : "") + std::to_string(n); };
+  const std::chrono::year_month_day& date = info.param.date;
+  return "On" + std::to_string(static_cast<int>(date.year())) + "_" +
+         twoDigits(unsigned(date.month())) + "_" + twoDigits(unsigned(date.day()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Dates, TargetDayTest, ::testing::ValuesIn(kDates), DateName);
 
 TEST(LeapYear, FollowsTheGregorianRule) {
   EXPECT_TRUE(IsLeapYear(2024));

@@ -57,8 +57,6 @@ System TestedSystem() {
   return system;
 }
 
-bool TimeIs32Bit() { return Variable("KELMAR_E2E_TIME_BITS") == "32"; }
-
 Result RunKelmar(const Invocation& invocation) {
   std::map<std::string, std::string> env = {
       {"PATH", "/usr/bin:/bin"},
@@ -66,12 +64,26 @@ Result RunKelmar(const Invocation& invocation) {
       {"TZ", "UTC"},
       {"FAKETIME", invocation.date},
       {"LD_PRELOAD", KELMAR_FAKETIME_LIBRARY},
+      // The same moment for the tests' own library, which freezes the clock of a binary
+      // under qemu (tests/e2e/cross.cmake).
+      {"KELMAR_TEST_CLOCK", invocation.date},
       // libfaketime under the sanitizers: these two keep it from refusing or hanging.
       {"ASAN_OPTIONS", "verify_asan_link_order=0:allocator_release_to_os_interval_ms=-1"},
   };
   if (invocation.date.empty()) {
     env.erase("FAKETIME");
+    env.erase("KELMAR_TEST_CLOCK");
     env.erase("LD_PRELOAD");
+  }
+  if (!invocation.shortWrites.empty()) {
+    env["KELMAR_TEST_PWRITE"] = invocation.shortWrites;
+    // Under qemu the launcher preloads the target's build of the library in any case.
+    if (TestedSystem() == System::kNative) {
+      // After the sanitizer runtime, whose own pwrite passes the call on to this one.
+      std::string preload = KELMAR_ASAN_LIBRARY;
+      preload += std::string(preload.empty() ? "" : " ") + KELMAR_TEST_PRELOAD;
+      env["LD_PRELOAD"] = preload + " " + env["LD_PRELOAD"];
+    }
   }
   for (const auto& [name, value] : invocation.env) env[name] = value;
 

@@ -1,8 +1,8 @@
 #pragma once
 
 // Runs the built kelmar binary as a user would: in a folder of its own, with a frozen
-// local clock (libfaketime), a chosen environment, and standard output either a pipe or a
-// pseudo-terminal.
+// local clock (libfaketime natively, the tests' own preloaded library under qemu), a chosen
+// environment, and standard output either a pipe or a pseudo-terminal.
 
 #include <chrono>
 #include <csignal>
@@ -35,6 +35,9 @@ struct Invocation {
   // output then holds what went to standard error.
   std::string stdoutTo;
   std::string fiu;  // a libfiu failure point to enable, such as "posix/io/oc/close,failinfo=5"
+  // Short writes to the listing from the tests' own preloaded library: "rest", "bytes",
+  // "zero" or "enospc" (tests/support/preload/test_preload.cpp says what each does).
+  std::string shortWrites;
   std::optional<std::chrono::microseconds> killAfter;  // signal it this long after the start
   int killSignal = SIGKILL;                            // the signal killAfter sends
   std::vector<int> closed;                             // standard descriptors it starts without
@@ -63,8 +66,6 @@ Result RunKelmar(const Invocation& invocation);
 // one), with KELMAR_E2E_PLATFORM saying which: "windows" (Wine) or "qemu" (qemu-user).
 enum class System { kNative, kWindows, kQemu };
 System TestedSystem();
-// Whether the binary under test keeps time in 32 bits (KELMAR_E2E_TIME_BITS=32: armhf).
-bool TimeIs32Bit();
 
 }  // namespace kelmar::testing
 

@@ -14,29 +14,19 @@ if(WIN32)
   set(start "exec env KELMAR_WINEPREFIX='${KELMAR_WINEPREFIX}' \
 '${CMAKE_CURRENT_SOURCE_DIR}/support/run-wine' '$<TARGET_FILE:kelmar>' \"$@\"")
 else()
-  # The runner's x86-64 libfaketime cannot be loaded into an ARM process: qemu gets the
-  # target's own, from Debian's multiarch package, for the program it runs. The x86-64 one,
-  # loaded into this script, announces a shared clock in FAKETIME_SHARED; the 32-bit ARM
-  # one would wait forever on that semaphore, so the program is not told of it.
-  set(faketime /usr/lib/${KELMAR_TRIPLET}/faketime/libfaketime.so.1)
-  if(NOT EXISTS ${faketime})
-    message(FATAL_ERROR "${faketime} is missing: scripts/test-cross installs libfaketime for the target")
-  endif()
+  # The clock of an ARM program is frozen by the tests' own preloaded library, built for the
+  # target (tests/CMakeLists.txt), from the KELMAR_TEST_CLOCK that the runner sets beside
+  # FAKETIME: the target's libfaketime does not answer the 64-bit clock calls of a 32-bit
+  # program built with a 64-bit time_t. The runner's x86-64 preloads stay out of qemu.
   list(JOIN CMAKE_CROSSCOMPILING_EMULATOR " " emulator)
   set(platform qemu)
-  set(start "exec env -u LD_PRELOAD -u FAKETIME_SHARED ${emulator} -E LD_PRELOAD=${faketime} \
+  set(start "exec env -u LD_PRELOAD ${emulator} -E LD_PRELOAD='$<TARGET_FILE:kelmar_test_preload>' \
 '$<TARGET_FILE:kelmar>' \"$@\"")
 endif()
 set(launcher ${CMAKE_CURRENT_BINARY_DIR}/kelmar-emulated)
 file(GENERATE OUTPUT ${launcher} CONTENT "#!/bin/sh\n${start}\n"
      FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
                       WORLD_READ WORLD_EXECUTE)
-
-# A 32-bit Linux target keeps time in a 32-bit time_t (Debian 12's armhf ABI).
-set(time_bits 64)
-if(NOT WIN32 AND CMAKE_SIZEOF_VOID_P EQUAL 4)
-  set(time_bits 32)
-endif()
 
 # Shards of the one program, so that ctest runs them side by side.
 set(shards 8)
@@ -45,8 +35,7 @@ foreach(shard RANGE ${last})
   add_test(NAME e2e_${platform}_${shard} COMMAND ${KELMAR_E2E_RUNNER})
   set_tests_properties(e2e_${platform}_${shard} PROPERTIES
     ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${shard};\
-KELMAR_E2E_BINARY=${launcher};KELMAR_E2E_PLATFORM=${platform};KELMAR_E2E_EDITION=${KELMAR_EDITION};\
-KELMAR_E2E_TIME_BITS=${time_bits}"
+KELMAR_E2E_BINARY=${launcher};KELMAR_E2E_PLATFORM=${platform};KELMAR_E2E_EDITION=${KELMAR_EDITION}"
     TIMEOUT 600
     LABELS e2e)
 endforeach()

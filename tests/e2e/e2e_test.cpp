@@ -69,6 +69,19 @@ TEST_F(Binary, DayNumbersOfTheTargetFriday) {
        .today = 7,
        .diffAfter = "NODEDIFF.A01",
        .listAfter = "NODELIST.A01"},
+      {.date = "2024-02-09 12:00:00",
+       .today = 40,
+       .diffAfter = "NODEDIFF.A40",
+       .listAfter = "NODELIST.A40"},
+      {.date = "2024-02-29 12:00:00",
+       .args = {"/N"},
+       .today = 60,
+       .diffAfter = "NODEDIFF.054",
+       .listAfter = "NODELIST.054"},
+      {.date = "2023-02-28 12:00:00",
+       .today = 59,
+       .diffAfter = "NODEDIFF.A55",
+       .listAfter = "NODELIST.A55"},
       {.date = "2024-03-01 12:00:00",
        .today = 61,
        .diffAfter = "NODEDIFF.A61",
@@ -105,15 +118,17 @@ TEST_F(Binary, DayNumbersOfTheTargetFriday) {
        .today = 8,
        .diffAfter = "NODEDIFF.005",
        .listAfter = "NODELIST.005"},
+      // The first second that a 32-bit time_t cannot hold.
+      {.date = "2038-01-19 03:14:08",
+       .today = 19,
+       .diffAfter = "NODEDIFF.A15",
+       .listAfter = "NODELIST.A15"},
       {.date = "2100-03-01 12:00:00",
        .today = 60,
        .diffAfter = "NODEDIFF.A57",
        .listAfter = "NODELIST.A57"},
   };
   for (const DateCase& c : cases) {
-    // Debian 12's armhf has a 32-bit time_t, whose clock ends in January 2038; there the
-    // run reports the clock error instead (its own row below).
-    if (TimeIs32Bit() && c.date >= std::string("2038")) continue;
     // Under /N only names with three digits after the point are entries.
     bool unarchived = !c.args.empty() && c.args[0] == "/N";
     area.Write("FILES.BBS", unarchived ? "NODEDIFF.124  Weekly nodediff\r\nNODELIST.124  Weekly "
@@ -130,16 +145,6 @@ TEST_F(Binary, DayNumbersOfTheTargetFriday) {
               c.diffAfter + "  Weekly nodediff\r\n" + c.listAfter + "  Weekly nodelist\r\n")
         << c.date;
   }
-}
-
-TEST_F(Binary, AClockPast2038IsAClockErrorWithA32BitTime) {
-  if (!TimeIs32Bit()) GTEST_SKIP() << "the binary under test keeps time in 64 bits";
-  Invocation invocation;
-  invocation.date = "2100-03-01 12:00:00";
-  Result result = Run({}, invocation);
-  EXPECT_EQ(result.code, 1) << result.output;
-  EXPECT_NE(result.output.find(kB + " Error reading dostime"), std::string::npos) << result.output;
-  EXPECT_EQ(area.Read("FILES.BBS"), kEntries);
 }
 
 TEST_F(Binary, ASuccessfulRunWordForWord) {
@@ -432,6 +437,38 @@ TEST_F(Binary, AFailedWriteSyncOrCloseEndsWithTheDiskError) {
       EXPECT_EQ(after, "NODEDIFF.A31  Weekly nodediff\r\nNODELIST.A31  Weekly nodelist\r\n")
           << c.name;
     }
+  }
+}
+
+struct ShortWriteCase {
+  const char* shortWrites;  // what the calls after a first one-byte write do
+  int code;
+};
+
+// A write may take fewer bytes than it was given; the rest must follow, and a write that
+// never completes is the disk error, not success. The first call takes one byte, which in
+// these runs is the entry's first letter, the same as before.
+TEST_F(Binary, AShortWriteIsCarriedOnOrEndsWithTheDiskError) {
+  if (TestedSystem() == System::kWindows) GTEST_SKIP() << "the Win32 host writes with WriteFile";
+  const std::string updated = "NODEDIFF.A31  Weekly nodediff\r\nNODELIST.A31  Weekly nodelist\r\n";
+  const ShortWriteCase cases[] = {
+      {.shortWrites = "rest", .code = 0},
+      {.shortWrites = "bytes", .code = 0},
+      {.shortWrites = "zero", .code = 1},
+      {.shortWrites = "enospc", .code = 1},
+  };
+  for (const ShortWriteCase& c : cases) {
+    SCOPED_TRACE(c.shortWrites);
+    area.Write("FILES.BBS", kEntries);
+    Invocation invocation;
+    invocation.shortWrites = c.shortWrites;
+    Result result = Run({}, invocation);
+    EXPECT_EQ(result.code, c.code) << result.output;
+    EXPECT_EQ(result.output, Banner() + Using() + JulianDate(135) +
+                                 Changed("NODEDIFF.A24", "NODEDIFF.A31") +
+                                 Changed("NODELIST.A24", "NODELIST.A31") +
+                                 (c.code == 0 ? Updated() : DiskError()));
+    EXPECT_EQ(area.Read("FILES.BBS"), c.code == 0 ? updated : kEntries);
   }
 }
 

@@ -66,6 +66,13 @@ TEST(Weekly, OnlyThisWeeksFilesLetTheListingChange) {
                 "NODEDIFF.A31 d\r\nNODELIST.A31 l\r\n",
        .message = kReport + Changed("NODEDIFF.A24", "NODEDIFF.A31") +
                   Changed("NODELIST.A24", "NODELIST.A31") + Updated()},
+      {.name = "NinesInTheOldDigits",
+       .listing = "NODEDIFF.A19 d\r\nNODELIST.A39 l\r\n",
+       .files = {"NODEDIFF.A31", "NODELIST.A31"},
+       .code = 0,
+       .after = "NODEDIFF.A31 d\r\nNODELIST.A31 l\r\n",
+       .message = kReport + Changed("NODEDIFF.A19", "NODEDIFF.A31") +
+                  Changed("NODELIST.A39", "NODELIST.A31") + Updated()},
       {.name = "ArchivedEntryUnderN",
        .listing = "NODEDIFF.A45 a\r\nNODEDIFF.124 d\r\nNODELIST.124 l\r\n",
        .files = {"NODEDIFF.131", "NODELIST.131"},

@@ -96,10 +96,11 @@ struct Mode {
 
 TEST(Model, ScanAndRewriteAgreeOverRandomListings) {
   const std::vector<std::string> pieces = {
-      "NODEDIFF.A", "NODELIST.A", "NODEDIFF.", "NODELIST.", "ND.A", "FNEWS", "24",  "31",
-      "131",        "1",          "A",         ".ZIP",      ".",    "523",   "512", "??",
-      "x",          "\xe9",       " ",         " ",         "\r\n", "\n",    "\t",  "\x1a",
-      "\v",         "\f",         "RC",        "3?",        "0"};
+      "NODEDIFF.A", "NODELIST.A", "NODEDIFF.", "NODELIST.", "ND.A", "FNEWS", "24", "31", "131", "1",
+      "A", ".ZIP", ".", "523", "512", "??", "x", "\xe9", " ", " ", "\r\n", "\n", "\t", "\x1a", "\v",
+      "\f", "RC", "3?", "0",
+      // Every other digit, and the characters either side of the digits in ASCII.
+      "19", "9", "678", "/", ":"};
   const Mode modes[] = {
       {.args = {},
        .kinds = {{.prefix = "NODEDIFF.A", .suffix = "31"},
