@@ -57,8 +57,14 @@ System TestedSystem() {
   return system;
 }
 
-Result RunKelmar(const Invocation& invocation) {
-  std::map<std::string, std::string> env = {
+namespace {
+
+using Environment = std::map<std::string, std::string>;
+
+// The environment of the run: a plain locale, UTC, the frozen clock, and the preloaded
+// libraries that the invocation asks for, each in the place its loading order needs.
+Environment RunEnvironment(const Invocation& invocation) {
+  Environment env = {
       {"PATH", "/usr/bin:/bin"},
       {"LC_ALL", "C"},
       {"TZ", "UTC"},
@@ -85,22 +91,6 @@ Result RunKelmar(const Invocation& invocation) {
       env["LD_PRELOAD"] = preload + " " + env["LD_PRELOAD"];
     }
   }
-  for (const auto& [name, value] : invocation.env) env[name] = value;
-
-  std::vector<std::string> argv;
-  if (!invocation.strace.empty()) {
-    // The preloaded clock belongs on kelmar itself, not on strace.
-    argv = {"/usr/bin/strace", "-o", "/dev/null"};
-    argv.insert(argv.end(), invocation.strace.begin(), invocation.strace.end());
-    for (const char* name : {"LD_PRELOAD", "FAKETIME"}) {
-      if (!env.count(name)) continue;
-      argv.push_back("-E");
-      argv.push_back(std::string(name) + "=" + env[name]);
-    }
-    env.erase("LD_PRELOAD");
-    // LeakSanitizer cannot run under ptrace.
-    env["ASAN_OPTIONS"] += ":detect_leaks=0";
-  }
   if (!invocation.fiu.empty()) {
     // libfiu's wrappers must come after the sanitizer runtime and before the clock.
     std::string preload = KELMAR_ASAN_LIBRARY;
@@ -113,52 +103,66 @@ Result RunKelmar(const Invocation& invocation) {
     env["FIU_CTRL_FIFO"] = "";
     env["ASAN_OPTIONS"] += ":detect_leaks=0";  // libfiu keeps a little memory to the end
   }
-  const std::string peakFile = invocation.directory + "/.peak-memory";
+  for (const auto& [name, value] : invocation.env) env[name] = value;
+  return env;
+}
+
+// The command that starts the program: GNU time around it when its memory is measured,
+// then strace when it is traced, then the binary and its arguments. Under strace the
+// preloaded libraries move onto the traced program itself, out of env.
+std::vector<std::string> RunCommand(const Invocation& invocation, Environment& env,
+                                    const std::string& peakFile) {
+  std::vector<std::string> argv;
   if (invocation.measureMemory) argv = {"/usr/bin/time", "-q", "-f", "%M", "-o", peakFile};
+  if (!invocation.strace.empty()) {
+    argv.insert(argv.end(), {"/usr/bin/strace", "-o", "/dev/null"});
+    argv.insert(argv.end(), invocation.strace.begin(), invocation.strace.end());
+    for (const char* name : {"LD_PRELOAD", "FAKETIME"}) {
+      if (!env.count(name)) continue;
+      argv.push_back("-E");
+      argv.push_back(std::string(name) + "=" + env[name]);
+    }
+    env.erase("LD_PRELOAD");
+    // LeakSanitizer cannot run under ptrace.
+    env["ASAN_OPTIONS"] += ":detect_leaks=0";
+  }
   std::string binary = Variable("KELMAR_E2E_BINARY");
   argv.push_back(binary.empty() ? KELMAR_BINARY : binary);
   argv.insert(argv.end(), invocation.args.begin(), invocation.args.end());
-  std::vector<std::string> envStrings;
-  for (const auto& [name, value] : env) envStrings.push_back(name + "=" + value);
+  return argv;
+}
 
-  int readEnd = -1, writeEnd = -1;
-  if (invocation.terminal) {
-    if (openpty(&readEnd, &writeEnd, nullptr, nullptr, nullptr) != 0) return {};
-  } else {
-    int fds[2];
-    if (pipe(fds) != 0) return {};
-    readEnd = fds[0];
-    writeEnd = fds[1];
-  }
-  std::vector<char*> argp = Pointers(argv);
-  std::vector<char*> envp = Pointers(envStrings);
-  pid_t child = fork();
-  if (child == 0) {
-    setsid();
-    int devnull = open("/dev/null", O_RDONLY);
-    dup2(devnull, 0);
-    dup2(writeEnd, 1);
-    dup2(writeEnd, 2);
-    close(readEnd);
-    if (invocation.stdoutTo == "-") {
-      close(1);
-    } else if (!invocation.stdoutTo.empty()) {
-      int out = open(invocation.stdoutTo.c_str(), O_WRONLY);
-      if (out < 0 || dup2(out, 1) < 0) _exit(127);
-    }
-    close(writeEnd);
-    if (devnull > 2) close(devnull);
-    for (int fd : invocation.closed) close(fd);
-    if (invocation.fileSizeLimit) {
-      rlimit limit{*invocation.fileSizeLimit, *invocation.fileSizeLimit};
-      setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    if (chdir(invocation.directory.c_str()) != 0) _exit(127);
-    execve(argp[0], argp.data(), envp.data());
-    _exit(127);
+// In the child: its standard streams, limits and folder as the invocation says, then the
+// command. Never returns.
+[[noreturn]] void StartInChild(const Invocation& invocation, int readEnd, int writeEnd,
+                               std::vector<char*>& argp, std::vector<char*>& envp) {
+  setsid();
+  int devnull = open("/dev/null", O_RDONLY);
+  dup2(devnull, 0);
+  dup2(writeEnd, 1);
+  dup2(writeEnd, 2);
+  close(readEnd);
+  if (invocation.stdoutTo == "-") {
+    close(1);
+  } else if (!invocation.stdoutTo.empty()) {
+    int out = open(invocation.stdoutTo.c_str(), O_WRONLY);
+    if (out < 0 || dup2(out, 1) < 0) _exit(127);
   }
   close(writeEnd);
+  if (devnull > 2) close(devnull);
+  for (int fd : invocation.closed) close(fd);
+  if (invocation.fileSizeLimit) {
+    rlimit limit{*invocation.fileSizeLimit, *invocation.fileSizeLimit};
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  if (chdir(invocation.directory.c_str()) != 0) _exit(127);
+  execve(argp[0], argp.data(), envp.data());
+  _exit(127);
+}
 
+// Reads what the child writes until the output ends, for at most a minute, and waits for
+// it; signals it when the invocation says so.
+Result CollectRun(const Invocation& invocation, pid_t child, int readEnd) {
   Result result;
   auto start = std::chrono::steady_clock::now();
   auto deadline = start + std::chrono::seconds(60);
@@ -196,11 +200,38 @@ Result RunKelmar(const Invocation& invocation) {
       if (invocation.then) invocation.then(ProgramPid(child, !invocation.strace.empty()));
     }
   }
-  close(readEnd);
   if (!exited) waitpid(child, &status, 0);
   if (WIFEXITED(status)) result.code = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
   result.killed = result.killed && WIFSIGNALED(status);
+  return result;
+}
+
+}  // namespace
+
+Result RunBinary(const Invocation& invocation) {
+  Environment env = RunEnvironment(invocation);
+  const std::string peakFile = invocation.directory + "/.peak-memory";
+  std::vector<std::string> argv = RunCommand(invocation, env, peakFile);
+  std::vector<std::string> envStrings;
+  for (const auto& [name, value] : env) envStrings.push_back(name + "=" + value);
+
+  int readEnd = -1, writeEnd = -1;
+  if (invocation.terminal) {
+    if (openpty(&readEnd, &writeEnd, nullptr, nullptr, nullptr) != 0) return {};
+  } else {
+    int fds[2];
+    if (pipe(fds) != 0) return {};
+    readEnd = fds[0];
+    writeEnd = fds[1];
+  }
+  std::vector<char*> argp = Pointers(argv);
+  std::vector<char*> envp = Pointers(envStrings);
+  pid_t child = fork();
+  if (child == 0) StartInChild(invocation, readEnd, writeEnd, argp, envp);
+  close(writeEnd);
+  Result result = CollectRun(invocation, child, readEnd);
+  close(readEnd);
   if (invocation.measureMemory) {
     std::ifstream peak(peakFile);
     peak >> result.maxRssKb;

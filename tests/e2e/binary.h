@@ -59,7 +59,7 @@ struct Result {
   std::string output;
 };
 
-Result RunKelmar(const Invocation& invocation);
+Result RunBinary(const Invocation& invocation);
 
 // The binary under test is this build's own, unless KELMAR_E2E_BINARY names another: a
 // launcher that starts another system's binary under its emulator (a cross build makes
@@ -73,5 +73,3 @@ System TestedSystem();
 // native system calls): skips it, saying why, when the binary runs under an emulator.
 #define KELMAR_NATIVE_ONLY(why) \
   if (::kelmar::testing::TestedSystem() != ::kelmar::testing::System::kNative) GTEST_SKIP() << (why)
-
-namespace kelmar::testing {}  // namespace kelmar::testing

@@ -73,7 +73,7 @@ TEST(CommandLine, EveryAcceptedForm) {
       if (arg[0] == '@') arg = dir.path().string() + arg.substr(1);
     }
     invocation.directory = dir.path().string();
-    Result result = RunKelmar(invocation);
+    Result result = RunBinary(invocation);
     std::string label = ::testing::PrintToString(invocation.args);
     EXPECT_EQ(result.code, 0) << label << result.output;
     std::string changed = Listing(c.changed);
@@ -136,7 +136,7 @@ TEST(CommandLine, EveryFaultWithItsMessage) {
     invocation.args = c.args;
     invocation.env = c.env;
     invocation.directory = dir.path().string();
-    Result result = RunKelmar(invocation);
+    Result result = RunBinary(invocation);
     std::string label = ::testing::PrintToString(c.args);
     EXPECT_EQ(result.code, c.code) << label;
     EXPECT_EQ(result.output, Banner() + c.message) << label;

@@ -27,7 +27,7 @@ class Binary : public ::testing::Test {
   Result Run(std::vector<std::string> args = {}, Invocation invocation = {}) {
     invocation.args = std::move(args);
     invocation.directory = area.path().string();
-    return RunKelmar(invocation);
+    return RunBinary(invocation);
   }
   TempDir area;
 };

@@ -102,7 +102,7 @@ TEST(News, EveryOutcomeHereAndInADirectory) {
       invocation.args = c.args;
       if (inArea) invocation.args.push_back("area");
       invocation.directory = dir.path().string();
-      Result result = RunKelmar(invocation);
+      Result result = RunBinary(invocation);
       std::string message = c.message;
       if (!c.missing.empty()) {
         message = inArea ? NotFoundInSubdirectory(c.missing, "AREA") : NotFoundHere(c.missing);

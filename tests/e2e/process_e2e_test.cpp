@@ -32,7 +32,7 @@ using std::chrono::milliseconds;
 
 Result RunIn(const TempDir& dir, Invocation invocation = {}) {
   invocation.directory = dir.path().string();
-  return RunKelmar(invocation);
+  return RunBinary(invocation);
 }
 
 void WeeklyFiles(const TempDir& dir, const std::string& sub = "") {

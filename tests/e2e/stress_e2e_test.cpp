@@ -34,7 +34,7 @@ void WeeklyFiles(const TempDir& dir) {
 Result RunIn(const TempDir& dir, std::vector<std::string> args = {}, Invocation invocation = {}) {
   invocation.args = std::move(args);
   invocation.directory = dir.path().string();
-  return RunKelmar(invocation);
+  return RunBinary(invocation);
 }
 
 TEST(Stress, ListingsThatAreNoOrdinaryFile) {

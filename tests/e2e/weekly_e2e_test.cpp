@@ -96,7 +96,7 @@ TEST(Weekly, OnlyThisWeeksFilesLetTheListingChange) {
     Invocation invocation;
     invocation.args = c.args;
     invocation.directory = dir.path().string();
-    Result result = RunKelmar(invocation);
+    Result result = RunBinary(invocation);
     EXPECT_EQ(result.code, c.code) << c.name << "\n" << result.output;
     EXPECT_EQ(result.output, Banner() + c.message) << c.name;
     EXPECT_EQ(dir.Read("FILES.BBS"), c.after.empty() ? c.listing : c.after) << c.name;
@@ -131,7 +131,7 @@ TEST(Weekly, TheNewestNewsFileIsTaken) {
     invocation.args = {"/F"};
     invocation.directory = dir.path().string();
     invocation.env = {{"NO_FAKE_STAT", "1"}};  // the files' own times, not the frozen clock
-    Result result = RunKelmar(invocation);
+    Result result = RunBinary(invocation);
     EXPECT_EQ(result.code, 0) << c.entry << result.output;
     EXPECT_EQ(dir.Read("FILES.BBS"), c.entry + "  FidoNews\r\n");
   }
@@ -159,7 +159,7 @@ TEST(Weekly, BellsOnlyOnATerminal) {
     invocation.directory = dir.path().string();
     invocation.terminal = c.terminal;
     invocation.env = c.env;
-    Result result = RunKelmar(invocation);
+    Result result = RunBinary(invocation);
     EXPECT_EQ(result.code, 4);
     EXPECT_EQ(result.output.find('\a') != std::string::npos, c.bells)
         << "terminal " << c.terminal << " env " << c.env.size();
