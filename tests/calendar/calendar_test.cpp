@@ -79,6 +79,14 @@ const DateCase kDates[] = {
      .target = 1,
      .threeDigits = "001",
      .twoDigits = "01"},
+    // A Thursday on day 6: the target Friday lies in the year before.
+    {.date = 2022y / 1 / 6,
+     .weekday = 4,
+     .today = 6,
+     .target = 365,
+     .threeDigits = "365",
+     .twoDigits = "65",
+     .wrapped = true},
     {.date = 2021y / 1 / 7,
      .weekday = 4,
      .today = 7,
@@ -141,7 +149,7 @@ const DateCase kDates[] = {
      .target = 131,
      .threeDigits = "131",
      .twoDigits = "31"},
-    // Centuries: 2000 is a leap year, 2100 is not.
+    // Centuries: 2000 is a leap year, 2100 and 2200 are not.
     {.date = 2000y / 3 / 1,
      .weekday = 3,
      .today = 61,
@@ -154,6 +162,12 @@ const DateCase kDates[] = {
      .target = 57,
      .threeDigits = "057",
      .twoDigits = "57"},
+    {.date = 2200y / 3 / 1,
+     .weekday = 6,
+     .today = 60,
+     .target = 59,
+     .threeDigits = "059",
+     .twoDigits = "59"},
     {.date = 2101y / 1 / 2,
      .weekday = 0,
      .today = 2,
@@ -174,10 +188,8 @@ std::string DateName(const ::testing::TestParamInfo<DateCase>& info) {
 INSTANTIATE_TEST_SUITE_P(Dates, TargetDayTest, ::testing::ValuesIn(kDates), DateName);
 
 TEST(LeapYear, FollowsTheGregorianRule) {
-  EXPECT_TRUE(IsLeapYear(2024));
-  EXPECT_TRUE(IsLeapYear(2000));
-  EXPECT_FALSE(IsLeapYear(2100));
-  EXPECT_FALSE(IsLeapYear(2023));
+  for (int year : {2024, 2000, 2400, 1600, 2096}) EXPECT_TRUE(IsLeapYear(year)) << year;
+  for (int year : {2023, 2100, 2200, 2300, 1900, 2025}) EXPECT_FALSE(IsLeapYear(year)) << year;
 }
 
 TEST(OffsetRing, RowsRunOnThroughTheWeek) {

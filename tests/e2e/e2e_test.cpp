@@ -336,6 +336,19 @@ TEST_F(Binary, DirectoryArgumentWithBackslashesAndAnyCase) {
             Banner() + NotFoundInSubdirectory("NODEDIFF.Z31 or NODELIST.Z31", "BBS\\NODES"));
 }
 
+// Where there are no drives a drive path is refused, even when the area holds a folder
+// whose name looks like the drive.
+TEST_F(Binary, ADrivePathIsRefusedBesideAFolderOfItsName) {
+  if (TestedSystem() == System::kWindows) GTEST_SKIP() << "Windows has drives";
+  area.Write("C:/BBS/FILES.BBS", kEntries);
+  area.Write("C:/BBS/NODEDIFF.A31", "d");
+  area.Write("C:/BBS/NODELIST.A31", "l");
+  Result result = Run({"c:\\bbs"});
+  EXPECT_EQ(result.code, 2) << result.output;
+  EXPECT_EQ(result.output, Banner() + InvalidSubdirectory("C:\\BBS"));
+  EXPECT_EQ(area.Read("C:/BBS/FILES.BBS"), kEntries);
+}
+
 TEST_F(Binary, NewsMode) {
   area.Write("FILES.BBS", kEntries + "FNEWS512.ZIP  FidoNews\r\n");
   area.Write("fnews523.zip", "news");

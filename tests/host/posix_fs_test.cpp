@@ -81,6 +81,7 @@ TEST_F(PosixFileSystem, FindNewestMatchSeesOrdinaryShortNamesOnly) {
   fs::create_directory(dir / "NODEDIFF.A99");
   ASSERT_EQ(mkfifo((dir / "NODEDIFF.A77").c_str(), 0644), 0);
   fs::create_symlink(dir / "gone", dir / "NODEDIFF.A55");
+  fs::create_symlink(dir / "NODEDIFF.A66", dir / "NODEDIFF.A66");  // a link to itself
   EXPECT_EQ(find(dir.Dos("NODEDIFF.A*")), std::nullopt);
 
   dir.Write("real/nodelist.a24", "x");

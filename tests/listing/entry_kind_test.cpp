@@ -51,8 +51,8 @@ TEST(EntryKind, EveryDecimalDigitAndNothingElseInTheDigitPlaces) {
     std::string plain = std::string("NODEDIFF.") + digit + "9" + digit;
     EXPECT_TRUE(IsEntry(Word{.head = plain}, unarchived)) << plain;
   }
-  for (const char* head : {"NODEDIFF.A/9", "NODEDIFF.A9/", "NODEDIFF.A:0",
-                           "NODEDIFF.A0:", "NODEDIFF.A9", "NODEDIFF.B19", "NODEDIFF.A 19"}) {
+  for (const char* head : {"NODEDIFF.A/9", "NODEDIFF.A9/", "NODEDIFF.A:0", "NODEDIFF.A0:",
+                           "NODEDIFF.A9", "NODEDIFF.B19", "MODEDIFF.A19", "NODEDIFF.A 19"}) {
     EXPECT_FALSE(IsEntry(Word{.head = head}, archived)) << head;
   }
   for (const char* head : {"NODEDIFF.19:", "NODEDIFF./99", "NODEDIFF.A19", "NODEDIFF.99"}) {
