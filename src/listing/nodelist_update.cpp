@@ -16,8 +16,9 @@ struct FirstEntries {
   std::optional<Word> list;
 };
 
-// Meets the entries one by one: one already current stops the run before anything is
-// staged; the scan stops once every kind looked for has been met.
+// The entry of each kind is the first word of that kind: a later word of a kind already
+// met (a mention of this week's name in a description, a second copy) is passed over like
+// any other word. The scan stops once every kind looked for has been met.
 std::variant<FirstEntries, ListingStop> ScanListing(TextFile& listing, const EntryKind& diff,
                                                     const EntryKind* list) {
   std::vector<std::string_view> prefixes = {diff.prefix};
@@ -30,9 +31,7 @@ std::variant<FirstEntries, ListingStop> ScanListing(TextFile& listing, const Ent
     if (listing.ReadFailed()) return DiskError{};
     if (!word) break;
     for (auto [kind, found] : {std::pair{&diff, &first.diff}, std::pair{list, &first.list}}) {
-      if (!kind || !IsEntry(*word, *kind)) continue;
-      if (CarriesSuffix(*word, *kind)) return AlreadyUpdated{};
-      if (!*found) *found = word;
+      if (kind && !*found && IsEntry(*word, *kind)) *found = word;
     }
   }
   return first;
@@ -59,11 +58,18 @@ RewritesOrStop UpdateNodelistEntries(TextFile& listing, const EntryKind& diff,
     if (list) patterns.push_back(list->Pattern());
     return ListingStop{EntryMissing{std::move(patterns)}};
   }
-  std::vector<Rewrite> rewrites = {RewriteEntry(listing, *first.diff, diff)};
-  if (list) {
+  // Only an entry that does not yet carry this week's suffix is rewritten, so a listing left
+  // half updated (a run cut short between its two writes, a hand edit) is completed by the
+  // next run instead of being called up to date for good.
+  bool diffDue = !CarriesSuffix(*first.diff, diff);
+  bool listDue = list && !CarriesSuffix(*first.list, *list);
+  if (!diffDue && !listDue) return ListingStop{AlreadyUpdated{}};
+  std::vector<Rewrite> rewrites;
+  if (diffDue) rewrites.push_back(RewriteEntry(listing, *first.diff, diff));
+  if (listDue) {
     // Two equal stems make both kinds one entry: the second rewrite meets the word as the
     // first one left it, and its report line must say so.
-    if (first.list->offset == first.diff->offset) first.list->head = rewrites[0].after;
+    if (diffDue && first.list->offset == first.diff->offset) first.list->head = rewrites[0].after;
     rewrites.push_back(RewriteEntry(listing, *first.list, *list));
   }
   return rewrites;

@@ -7,9 +7,9 @@
 namespace kelmar {
 
 // Scans the listing for the first entry of each kind (the NODELIST kind only in two-file
-// mode, list not null) and stages this week's suffix into each, in place. Stops with the
-// disk error at a failed read, "already updated" at an entry that already carries the
-// suffix, and "no entry" when a kind has none; nothing is staged then.
+// mode, list not null) and stages this week's suffix, in place, into each that does not
+// carry it yet. Stops with the disk error at a failed read, "no entry" when a kind has
+// none, and "already updated" when every entry carries the suffix; nothing is staged then.
 RewritesOrStop UpdateNodelistEntries(TextFile& listing, const EntryKind& diff,
                                      const EntryKind* list);
 

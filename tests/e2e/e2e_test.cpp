@@ -205,7 +205,7 @@ TEST_F(Binary, EveryExitCodeWithItsMessage) {
        .afterBanner =
            Using() + JulianDate(135) + NotFoundIn("NODEDIFF.A?? or NODELIST.A??", "FILES.BBS")},
       {.name = "AlreadyUpdated",
-       .listing = "NODEDIFF.A31\r\nNODELIST.A24\r\n",
+       .listing = "NODEDIFF.A31\r\nNODELIST.A31\r\n",
        .code = 6,
        .afterBanner = Using() + JulianDate(135) + AlreadyUpdated()},
       {.name = "Help", .args = {"/h"}, .listing = kEntries, .code = 7, .afterBanner = HelpScreen()},

@@ -126,6 +126,14 @@ TEST(Process, AFileSizeLimitIsADiskErrorNotADeath) {
   EXPECT_EQ(result.code, 1);
   EXPECT_TRUE(result.output.ends_with(DiskError())) << result.output;
   EXPECT_EQ(dir.Read("FILES.BBS"), "NODEDIFF.A31 d\r\n" + filler + "NODELIST.A24 l\r\n");
+  // The next run completes the half-updated listing rather than calling it up to date: it
+  // rewrites the one entry still old, and says so of that one alone.
+  Result rerun = RunIn(dir, Invocation{});
+  EXPECT_EQ(rerun.code, 0) << rerun.output;
+  EXPECT_TRUE(rerun.output.ends_with(Using() + JulianDate(135) +
+                                     Changed("NODELIST.A24", "NODELIST.A31") + Updated()))
+      << rerun.output;
+  EXPECT_EQ(dir.Read("FILES.BBS"), "NODEDIFF.A31 d\r\n" + filler + "NODELIST.A31 l\r\n");
 }
 
 // On a full file system a sparse listing's hole between the entries is left a hole: only

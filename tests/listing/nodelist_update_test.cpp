@@ -66,20 +66,41 @@ INSTANTIATE_TEST_SUITE_P(
                     .listing = "NODEDIFF.A24 NODEDIFF.A17 NODELIST.A24",
                     .code = 0,
                     .after = "NODEDIFF.A31 NODEDIFF.A17 NODELIST.A31"},
-        RewriteCase{.name = "FirstIsCurrent",
+        // A listing half updated (a run cut short between its writes, a hand edit) is
+        // completed: only the entry that does not carry this week's suffix is rewritten.
+        RewriteCase{.name = "FirstIsCurrentTheListIsCompleted",
                     .listing = "NODEDIFF.A31 NODEDIFF.A17 NODELIST.A24",
-                    .code = 6},
-        RewriteCase{
-            .name = "ListCurrentDiffOld", .listing = "NODEDIFF.A24 NODELIST.A31", .code = 6},
-        RewriteCase{
-            .name = "DiffOldListCurrentFirst", .listing = "NODELIST.A31 NODEDIFF.A24", .code = 6},
+                    .code = 0,
+                    .after = "NODEDIFF.A31 NODEDIFF.A17 NODELIST.A31"},
+        RewriteCase{.name = "ListCurrentDiffOld",
+                    .listing = "NODEDIFF.A24 NODELIST.A31",
+                    .code = 0,
+                    .after = "NODEDIFF.A31 NODELIST.A31"},
+        RewriteCase{.name = "DiffOldListCurrentFirst",
+                    .listing = "NODELIST.A31 NODEDIFF.A24",
+                    .code = 0,
+                    .after = "NODELIST.A31 NODEDIFF.A31"},
+        RewriteCase{.name = "BothCurrent", .listing = "NODELIST.A31 NODEDIFF.A31", .code = 6},
         RewriteCase{.name = "CurrentAfterTheScanStopped",
                     .listing = "NODEDIFF.A24 NODELIST.A24 NODEDIFF.A31",
                     .code = 0,
                     .after = "NODEDIFF.A31 NODELIST.A31 NODEDIFF.A31"},
+        // A later word of a kind already met is no entry, current or not: a mention of
+        // this week's name decides nothing.
         RewriteCase{.name = "CurrentDiffBeforeListIsMet",
                     .listing = "NODEDIFF.A24 NODEDIFF.A31 NODELIST.A24",
-                    .code = 6},
+                    .code = 0,
+                    .after = "NODEDIFF.A31 NODEDIFF.A31 NODELIST.A31"},
+        RewriteCase{.name = "AMentionOfThisWeeksName",
+                    .listing = "NODEDIFF.A24 d\r\n(this week: NODEDIFF.A31 expected Friday)\r\n"
+                               "NODELIST.A24 l\r\n",
+                    .code = 0,
+                    .after = "NODEDIFF.A31 d\r\n(this week: NODEDIFF.A31 expected Friday)\r\n"
+                             "NODELIST.A31 l\r\n"},
+        RewriteCase{.name = "AMentionAfterBothEntries",
+                    .listing = "NODEDIFF.A24 d\r\nNODELIST.A24 l NODEDIFF.A31\r\n",
+                    .code = 0,
+                    .after = "NODEDIFF.A31 d\r\nNODELIST.A31 l NODEDIFF.A31\r\n"},
         RewriteCase{
             .name = "LowerCaseIsNoEntry", .listing = "nodediff.a24 NODELIST.A24", .code = 5},
         RewriteCase{
@@ -142,13 +163,20 @@ INSTANTIATE_TEST_SUITE_P(
                      "NODELIST.A-1 NODEDIFF.A31 d\r\nNODELIST.A31 l\r\n"},
         RewriteCase{
             .name = "OnlyPatternsIsNoEntry", .listing = "NODEDIFF.A?? NODELIST.A??\r\n", .code = 5},
+        // NODELIST.A31x is a current entry (a longer word), NODEDIFF.A3? none.
         RewriteCase{.name = "APatternThatLooksCurrentIsNoEntry",
                     .listing = "NODEDIFF.A3? NODELIST.A31x NODEDIFF.A24 NODELIST.A24",
-                    .code = 6},
+                    .code = 0,
+                    .after = "NODEDIFF.A3? NODELIST.A31x NODEDIFF.A31 NODELIST.A24"},
         RewriteCase{.name = "UnarchivedCurrent",
+                    .listing = "NODEDIFF.131 NODELIST.131",
+                    .args = {"/N"},
+                    .code = 6},
+        RewriteCase{.name = "UnarchivedHalfUpdated",
                     .listing = "NODEDIFF.131 NODELIST.124",
                     .args = {"/N"},
-                    .code = 6}),
+                    .code = 0,
+                    .after = "NODEDIFF.131 NODELIST.131"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(NodelistRewrite, ReportsEachChangeAndSuccess) {
@@ -176,7 +204,10 @@ TEST(NodelistRewrite, MessagesOfTheRunsThatChangeNothing) {
     std::string tail;
   };
   const Case cases[] = {
-      {.listing = "NODEDIFF.A31 NODELIST.A24", .tail = AlreadyUpdated()},
+      {.listing = "NODEDIFF.A31 NODELIST.A31", .tail = AlreadyUpdated()},
+      // Half updated: the report names the one entry rewritten.
+      {.listing = "NODEDIFF.A31 NODELIST.A24",
+       .tail = Changed("NODELIST.A24", "NODELIST.A31") + Updated()},
       {.listing = "NODEDIFF.A24", .tail = NotFoundIn("NODEDIFF.A?? or NODELIST.A??", "FILES.BBS")},
       {.listing = "NODELIST.A24", .tail = NotFoundIn("NODEDIFF.A?? or NODELIST.A??", "FILES.BBS")},
       {.listing = "", .args = {"/N"}, .tail = NotFoundIn("NODEDIFF.* or NODELIST.*", "FILES.BBS")},

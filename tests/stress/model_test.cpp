@@ -55,6 +55,9 @@ bool IsModelEntry(const std::string& word, const ModelKind& kind) {
   return true;
 }
 
+// The entry of a kind is its first word of that kind; later ones are passed over. Only
+// entries without this week's suffix are rewritten, and a listing whose entries all carry
+// it is already updated.
 Expected ModelNodelist(const std::string& bytes, std::vector<ModelKind> kinds) {
   std::vector<ModelWord> words = SplitWords(bytes);
   for (const ModelWord& w : words) {
@@ -62,17 +65,20 @@ Expected ModelNodelist(const std::string& bytes, std::vector<ModelKind> kinds) {
     for (const ModelKind& k : kinds) allMet = allMet && k.first;
     if (allMet) break;
     for (ModelKind& k : kinds) {
-      if (!IsModelEntry(w.text, k)) continue;
-      if (w.text.substr(k.prefix.size(), k.suffix.size()) == k.suffix) return {6, bytes};
-      if (!k.first) k.first = &w;
+      if (!k.first && IsModelEntry(w.text, k)) k.first = &w;
     }
   }
   std::string after = bytes;
+  bool rewritten = false;
   for (const ModelKind& k : kinds) {
     if (!k.first) return {5, bytes};
-    after.replace(k.first->offset + k.prefix.size(), k.suffix.size(), k.suffix);
   }
-  return {0, after};
+  for (const ModelKind& k : kinds) {
+    if (k.first->text.substr(k.prefix.size(), k.suffix.size()) == k.suffix) continue;
+    after.replace(k.first->offset + k.prefix.size(), k.suffix.size(), k.suffix);
+    rewritten = true;
+  }
+  return rewritten ? Expected{0, after} : Expected{6, bytes};
 }
 
 Expected ModelNews(const std::string& bytes, const std::string& found, std::size_t base) {
