@@ -1,6 +1,7 @@
 #include "dos/text_file.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
 
@@ -235,14 +236,15 @@ void TextFile::SeekFile(std::uint64_t offset) {
   positionStartsWord_ = true;
 }
 
-void TextFile::StageChar(char c) {
+void TextFile::StageChar(char c, std::optional<char> was) {
   // A byte inside or right after a held run joins it; two rewrites of one entry (two kinds
-  // with the same name) stay one change.
+  // with the same name) stay one change, which keeps what was read first.
   for (Change& change : changes_) {
     if (position_ >= change.offset && position_ <= change.offset + change.bytes.size()) {
       std::size_t at = static_cast<std::size_t>(position_ - change.offset);
       if (at == change.bytes.size()) {
         change.bytes += c;
+        if (was && change.was.size() == at) change.was += *was;
       } else {
         change.bytes[at] = c;
       }
@@ -250,27 +252,56 @@ void TextFile::StageChar(char c) {
       return;
     }
   }
-  changes_.push_back({position_, std::string(1, c)});
+  changes_.push_back({position_, std::string(1, c), was ? std::string(1, *was) : std::string()});
   ++position_;
+}
+
+bool TextFile::StillHoldsWhatWasRead() {
+  std::array<char, kWordHeadLimit> now{};
+  for (const Change& change : changes_) {
+    for (std::size_t done = 0; done < change.was.size();) {
+      std::size_t size = std::min(now.size(), change.was.size() - done);
+      long got = file_->Read(change.offset + done, now.data(), size);
+      if (got <= 0 ||
+          std::memcmp(now.data(), change.was.data() + done, static_cast<std::size_t>(got)) != 0) {
+        return false;
+      }
+      done += static_cast<std::size_t>(got);
+    }
+  }
+  return true;
 }
 
 // Nothing from the length check to the last write allocates or can be stopped by a signal
 // the run could catch: the changes go out together or, at a fault, as far as they got.
+// Another program may have edited the file since it was read (an editor, a file-echo
+// processor), and the lock only keeps out those that take it too: what the changes
+// replace is read again under the held signals, so the window left for such an edit is
+// the few system calls up to the writes.
 void TextFile::FlushWrites() {
   if (changes_.empty()) return;
   std::sort(changes_.begin(), changes_.end(),
             [](const Change& a, const Change& b) { return a.offset < b.offset; });
-  if (!writeFailed_) {
+  if (!writeFailed_ && refused_ == CommitResult::kCommitted) {
     std::optional<std::uint64_t> size = file_->Size();
+    if (!size) writeFailed_ = true;
     for (const Change& change : changes_) {
-      if (!size || change.offset + change.bytes.size() > *size) writeFailed_ = true;
+      if (size && change.offset + change.bytes.size() > *size) refused_ = CommitResult::kChanged;
+    }
+    sizeWritten_ = size;
+  }
+  if (!writeFailed_ && refused_ == CommitResult::kCommitted) {
+    file_->HoldSignalsUntilClose();
+    if (!StillHoldsWhatWasRead()) {
+      refused_ = CommitResult::kChanged;
+    } else if (!file_->StillAtPath()) {
+      refused_ = CommitResult::kReplaced;
     }
   }
-  if (!writeFailed_) file_->HoldSignalsUntilClose();
   // After a failed write nothing more goes out, so the file is left exactly as far as it
   // was written, never with a later change in place and an earlier one missing.
   for (const Change& change : changes_) {
-    if (writeFailed_) break;
+    if (writeFailed_ || refused_ != CommitResult::kCommitted) break;
     if (!file_->Write(change.offset, change.bytes.data(), change.bytes.size())) {
       writeFailed_ = true;
     }
@@ -279,13 +310,20 @@ void TextFile::FlushWrites() {
   windowLength_ = 0;  // what the window holds may now be stale
 }
 
-int TextFile::CloseFile() {
-  if (closed_) return 1;
+CommitResult TextFile::CloseFile() {
+  if (closed_) return CommitResult::kFailed;
+  bool wrote = !changes_.empty();
   FlushWrites();
   bool synced = file_->Sync();
+  // The writes went into the file the name led to, as long as it had: a file cut short,
+  // grown or replaced meanwhile may not hold them, and success would be untrue.
+  bool unchanged = !wrote || refused_ != CommitResult::kCommitted || writeFailed_ ||
+                   (file_->Size() == sizeWritten_ && file_->StillAtPath());
   bool closed = file_->Close();
   closed_ = true;
-  return (writeFailed_ || !synced || !closed) ? 1 : 0;
+  if (refused_ != CommitResult::kCommitted) return refused_;
+  if (writeFailed_ || !synced || !closed) return CommitResult::kFailed;
+  return unchanged ? CommitResult::kCommitted : CommitResult::kChangedWhileWritten;
 }
 
 }  // namespace kelmar

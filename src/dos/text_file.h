@@ -23,6 +23,21 @@ namespace kelmar {
 // and let a report line show a good stretch of anything longer.
 inline constexpr std::size_t kWordHeadLimit = 64;
 
+// What became of the changes a file was given when it was committed.
+enum class CommitResult {
+  kCommitted,  // every change reached the file: the writes, a sync and the close succeeded
+  kFailed,     // a write, the sync or the close failed; the file is left as far as it got
+  // Another program changed the file during the run: a staged entry's bytes are no longer
+  // those read, or the file no longer reaches them. Nothing was written.
+  kChanged,
+  // The file's name no longer leads to the open file (it was replaced, moved or deleted).
+  // Nothing was written.
+  kReplaced,
+  // The writes went out, but meanwhile the file was cut short, grown or replaced: it may
+  // not hold them.
+  kChangedWhileWritten,
+};
+
 struct Word {
   std::uint64_t offset = 0;  // where its first byte lies in the file
   std::string head;          // its first bytes, at most kWordHeadLimit of them
@@ -48,18 +63,26 @@ class TextFile {
   std::optional<Word> ReadWordStartingWith(std::span<const std::string_view> prefixes);
 
   void SeekFile(std::uint64_t offset);
+
+  // Takes the advisory write lock that other programs honour on the whole file, waiting up
+  // to waitMilliseconds for one that holds it; false when it stays held. Kept to the close.
+  bool Lock(int waitMilliseconds) { return file_->Lock(waitMilliseconds); }
   // Stages the byte at the position as the file's new byte there and moves past it. The
   // changed bytes are held and go out at the close (or before the next read), one write per run of
   // changed bytes and nothing but those bytes: the file's other bytes, holes included, are never
   // written, so what another program changes between two entries stays as it made it.
-  void StageChar(char c);
+  // was, when given, is the byte the run read there: the commit writes nothing at all when
+  // any such byte is no longer in the file.
+  void StageChar(char c, std::optional<char> was = std::nullopt);
   // Sends the held changes and closes the file. Before the first write it looks at the
   // file's length: a change that no longer lies within the file (another program cut it
   // short) is never written, nor is any other. From the first write to the close signals
   // are held and nothing is allocated, so a run is never stopped between two entries by
-  // anything it could have caught. 0 when every change reached the file: the writes, an
-  // fsync and the close all succeeded. Non-zero otherwise.
-  int CloseFile();
+  // anything it could have caught. Just before the writes, with the signals held, the
+  // bytes the changes replace are read again and the file's name asked whether it still
+  // leads to this file: any difference and nothing is written. After the writes and the
+  // sync the length and the name are asked again.
+  CommitResult CloseFile();
 
   // Whether a read failed; the text then seemed to end where it failed.
   bool ReadFailed() const { return readFailed_; }
@@ -81,6 +104,8 @@ class TextFile {
                                              std::span<const std::string_view> prefixes);
   Word TakeWord(std::uint64_t offset);
   void FlushWrites();
+  // Whether the file still holds, at every change, the bytes the run read there.
+  bool StillHoldsWhatWasRead();
 
   std::unique_ptr<HostFile> file_;
   // Room for kCarry bytes carried over from one stretch to the next, then the area the
@@ -100,10 +125,13 @@ class TextFile {
   struct Change {
     std::uint64_t offset = 0;
     std::string bytes;  // one run of changed bytes, not yet handed to the host
+    std::string was;    // what the run read there, as far as it was told; checked first
   };
   std::vector<Change> changes_;
+  std::optional<std::uint64_t> sizeWritten_;  // the length the writes went into
   bool readFailed_ = false;
   bool writeFailed_ = false;
+  CommitResult refused_ = CommitResult::kCommitted;  // why nothing was written, if so
   bool closed_ = false;
 };
 

@@ -57,6 +57,13 @@ class HostFile {
   // The open file's length now, which another program may have changed since it was read;
   // nullopt when it cannot be told.
   virtual std::optional<std::uint64_t> Size() = 0;
+  // Takes an advisory write lock on the whole file of the kind other programs on the system
+  // honour, waiting up to waitMilliseconds while another holds one; held until Close.
+  // False when it stayed held. A file system that has no such locks grants it at once.
+  virtual bool Lock(int waitMilliseconds) = 0;
+  // Whether the name the file was opened by still leads to this very file, and not to one
+  // put in its place, or to nothing.
+  virtual bool StillAtPath() = 0;
   // From here to Close the process's catchable signals (hangup, interrupt, quit,
   // termination, a broken pipe, a file-size limit and the like) wait, and take effect only
   // once the file is closed: a group of writes is never cut in two by one of them. Nothing
@@ -71,6 +78,9 @@ class Host {
   // Standard output, which is also the console; false when not every byte went out.
   virtual bool WriteOutput(const std::string& bytes) = 0;
   virtual bool OutputIsTerminal() = 0;
+  // Standard error: one line of why a run failed, for the log. False when it could not be
+  // written, which changes nothing else.
+  virtual bool WriteError(const std::string& bytes) = 0;
   // Whether text handed to WriteOutput is shown as UTF-8; otherwise the bytes of code page
   // 437 go out as they are.
   virtual bool OutputTakesUtf8() = 0;

@@ -39,7 +39,13 @@ Lookup Absence(int error) {
 
 class PosixFile : public HostFile {
  public:
-  explicit PosixFile(int fd) : fd_(fd) {}
+  PosixFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {
+    struct stat info {};
+    if (::fstat(fd_, &info) == 0) {
+      device_ = info.st_dev;
+      inode_ = info.st_ino;
+    }
+  }
   ~PosixFile() override {
     if (fd_ >= 0) ::close(fd_);
     ReleaseSignals();
@@ -87,6 +93,30 @@ class PosixFile : public HostFile {
     return static_cast<std::uint64_t>(info.st_size);
   }
 
+  // An open-file-description lock: it belongs to this open file, not to the process, and
+  // conflicts with the whole-file fcntl locks (and other such locks) of other programs.
+  bool Lock(int waitMilliseconds) override {
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    for (int waited = 0;; waited += kLockPollMilliseconds) {
+      if (::fcntl(fd_, F_OFD_SETLK, &whole) == 0) return true;
+      // A file system without locks (some network ones) gives nothing to wait for.
+      if (errno == ENOLCK || errno == EINVAL || errno == EOPNOTSUPP) return true;
+      if (errno != EAGAIN && errno != EACCES && errno != EINTR) return false;
+      if (waited >= waitMilliseconds) return false;
+      struct timespec pause {
+        0, kLockPollMilliseconds * 1000000L
+      };
+      ::nanosleep(&pause, nullptr);
+    }
+  }
+
+  bool StillAtPath() override {
+    struct stat info {};
+    return ::stat(path_.c_str(), &info) == 0 && info.st_dev == device_ && info.st_ino == inode_;
+  }
+
   void HoldSignalsUntilClose() override {
     if (holding_) return;
     sigset_t held;
@@ -107,10 +137,29 @@ class PosixFile : public HostFile {
     ::sigprocmask(SIG_SETMASK, &before_, nullptr);
   }
 
+  static constexpr int kLockPollMilliseconds = 20;
+
   int fd_;
+  std::string path_;
+  dev_t device_ = 0;
+  ino_t inode_ = 0;
   bool holding_ = false;
   sigset_t before_{};
 };
+
+// Every byte to the stream, as many writes as that takes; false when one fails.
+bool WriteFully(int fd, const std::string& bytes) {
+  const char* data = bytes.data();
+  std::size_t left = bytes.size();
+  while (left > 0) {
+    ssize_t put = ::write(fd, data, left);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return false;
+    data += put;
+    left -= static_cast<std::size_t>(put);
+  }
+  return true;
+}
 
 // A standard stream that was closed (kelmar >&-) gets a read-only descriptor in its place:
 // writes to it still fail, as they must, and no file the run opens, the listing above all,
@@ -136,18 +185,9 @@ void PrepareProcess() {
   ::signal(SIGXFSZ, SIG_IGN);
 }
 
-bool PosixHost::WriteOutput(const std::string& bytes) {
-  const char* data = bytes.data();
-  std::size_t left = bytes.size();
-  while (left > 0) {
-    ssize_t put = ::write(STDOUT_FILENO, data, left);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return false;
-    data += put;
-    left -= static_cast<std::size_t>(put);
-  }
-  return true;
-}
+bool PosixHost::WriteOutput(const std::string& bytes) { return WriteFully(STDOUT_FILENO, bytes); }
+
+bool PosixHost::WriteError(const std::string& bytes) { return WriteFully(STDERR_FILENO, bytes); }
 
 bool PosixHost::OutputIsTerminal() { return ::isatty(STDOUT_FILENO) == 1; }
 
@@ -234,7 +274,7 @@ std::unique_ptr<HostFile> PosixHost::OpenReadWrite(const std::string& path) {
   if (fd < 0 && errno == ENOENT) fd = ::open(path.c_str(), kFlags);
   ::close(handle);
   if (fd < 0) return nullptr;
-  return std::make_unique<PosixFile>(fd);
+  return std::make_unique<PosixFile>(fd, path);
 }
 
 }  // namespace kelmar

@@ -10,6 +10,7 @@ class PosixHost : public Host {
  public:
   bool WriteOutput(const std::string& bytes) override;
   bool OutputIsTerminal() override;
+  bool WriteError(const std::string& bytes) override;
   bool OutputTakesUtf8() override;
   std::optional<std::string> GetVariable(const std::string& name) override;
   std::optional<LocalTime> ReadLocalClock() override;

@@ -115,9 +115,17 @@ BOOL WINAPI HoldEvent(DWORD event) {
 // keeps every call well inside what any device accepts.
 constexpr std::size_t kMaxTransfer = std::size_t{1} << 30;
 
+// The volume and file index that tell one open file from another.
+bool SameFile(HANDLE a, HANDLE b) {
+  BY_HANDLE_FILE_INFORMATION one{}, other{};
+  return ::GetFileInformationByHandle(a, &one) && ::GetFileInformationByHandle(b, &other) &&
+         one.dwVolumeSerialNumber == other.dwVolumeSerialNumber &&
+         one.nFileIndexHigh == other.nFileIndexHigh && one.nFileIndexLow == other.nFileIndexLow;
+}
+
 class Win32File : public HostFile {
  public:
-  explicit Win32File(HANDLE handle) : handle_(handle) {}
+  Win32File(HANDLE handle, std::wstring path) : handle_(handle), path_(std::move(path)) {}
   ~Win32File() override {
     if (handle_ != INVALID_HANDLE_VALUE) ::CloseHandle(handle_);
     ReleaseEvents();
@@ -165,6 +173,30 @@ class Win32File : public HostFile {
     return static_cast<std::uint64_t>(size.QuadPart);
   }
 
+  bool Lock(int waitMilliseconds) override {
+    constexpr int kPollMilliseconds = 20;
+    for (int waited = 0;; waited += kPollMilliseconds) {
+      OVERLAPPED whole{};
+      if (::LockFileEx(handle_, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD,
+                       MAXDWORD, &whole)) {
+        return true;
+      }
+      if (::GetLastError() != ERROR_LOCK_VIOLATION) return ::GetLastError() == ERROR_NOT_SUPPORTED;
+      if (waited >= waitMilliseconds) return false;
+      ::Sleep(kPollMilliseconds);
+    }
+  }
+
+  bool StillAtPath() override {
+    HANDLE named =
+        ::CreateFileW(path_.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (named == INVALID_HANDLE_VALUE) return false;
+    bool same = SameFile(named, handle_);
+    ::CloseHandle(named);
+    return same;
+  }
+
   void HoldSignalsUntilClose() override {
     if (holding_) return;
     holdingEvents.store(true);
@@ -183,8 +215,23 @@ class Win32File : public HostFile {
   }
 
   HANDLE handle_;
+  std::wstring path_;
   bool holding_ = false;
 };
+
+// Every byte to a file or pipe, as many writes as that takes; false when one fails.
+bool WriteFully(HANDLE stream, const std::string& bytes) {
+  const char* data = bytes.data();
+  std::size_t left = bytes.size();
+  while (left > 0) {
+    DWORD put = 0;
+    DWORD want = static_cast<DWORD>(std::min(left, kMaxTransfer));
+    if (!::WriteFile(stream, data, want, &put, nullptr) || put == 0) return false;
+    data += put;
+    left -= put;
+  }
+  return true;
+}
 
 // Whether the handle is a console's screen buffer; info then holds what it shows now.
 bool IsConsole(HANDLE output, CONSOLE_SCREEN_BUFFER_INFO& info) {
@@ -214,21 +261,18 @@ bool Win32Host::WriteOutput(const std::string& bytes) {
     }
     return true;
   }
-  const char* data = bytes.data();
-  std::size_t left = bytes.size();
-  while (left > 0) {
-    DWORD put = 0;
-    DWORD want = static_cast<DWORD>(std::min(left, kMaxTransfer));
-    if (!::WriteFile(output_, data, want, &put, nullptr) || put == 0) return false;
-    data += put;
-    left -= put;
-  }
-  return true;
+  return WriteFully(output_, bytes);
 }
 
 Win32NativeConsole::Win32NativeConsole() : output_(::GetStdHandle(STD_OUTPUT_HANDLE)) {
   CONSOLE_SCREEN_BUFFER_INFO info{};
   if (IsConsole(output_, info)) attributes_ = info.wAttributes;
+}
+
+bool Win32Host::WriteError(const std::string& bytes) {
+  HANDLE error = ::GetStdHandle(STD_ERROR_HANDLE);
+  if (error == INVALID_HANDLE_VALUE || error == nullptr) return false;
+  return WriteFully(error, bytes);
 }
 
 void Win32NativeConsole::SetColour(int colour) {
@@ -324,11 +368,12 @@ Lookup Win32Host::Stat(const std::string& path, HostEntry& entry) {
 
 std::unique_ptr<HostFile> Win32Host::OpenReadWrite(const std::string& path) {
   // OPEN_EXISTING never creates a file and never truncates one; others may go on reading.
-  HANDLE handle = ::CreateFileW(WidePath(path).c_str(), GENERIC_READ | GENERIC_WRITE,
+  std::wstring wide = WidePath(path);
+  HANDLE handle = ::CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return nullptr;
-  return std::make_unique<Win32File>(handle);
+  return std::make_unique<Win32File>(handle, std::move(wide));
 }
 
 }  // namespace kelmar

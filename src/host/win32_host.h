@@ -28,6 +28,8 @@ class Win32Host : public Host {
 
   bool WriteOutput(const std::string& bytes) override;
   bool OutputIsTerminal() override { return console_; }
+  // The bytes as they are, whatever standard error is.
+  bool WriteError(const std::string& bytes) override;
   // A console is written in UTF-16, converted from UTF-8; a file or pipe takes the bytes.
   bool OutputTakesUtf8() override { return console_; }
   std::optional<std::string> GetVariable(const std::string& name) override;

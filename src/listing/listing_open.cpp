@@ -13,7 +13,10 @@ std::unique_ptr<TextFile> OpenListing(FileArea& area, const Options& options) {
 void StageRewrite(TextFile& listing, const Word& word, const std::string& changed,
                   std::size_t length) {
   listing.SeekFile(word.offset);
-  for (std::size_t i = 0; i < length; ++i) listing.StageChar(changed[i]);
+  for (std::size_t i = 0; i < length; ++i) {
+    listing.StageChar(changed[i],
+                      i < word.head.size() ? std::optional(word.head[i]) : std::nullopt);
+  }
 }
 
 }  // namespace kelmar

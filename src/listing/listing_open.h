@@ -17,7 +17,8 @@ std::string DirectoryPart(const Options& options);
 // nullptr when it cannot be.
 std::unique_ptr<TextFile> OpenListing(FileArea& area, const Options& options);
 
-// Stages the first length bytes of changed in place of the word.
+// Stages the first length bytes of changed in place of the word, each with the byte the
+// word held there, which the commit makes sure is still in the file.
 void StageRewrite(TextFile& listing, const Word& word, const std::string& changed,
                   std::size_t length);
 

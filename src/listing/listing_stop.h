@@ -9,8 +9,11 @@
 
 namespace kelmar {
 
-// A read of the listing or of the file area failed: nothing read after it can be trusted.
-struct DiskError {};
+// A read of the listing or of the file area failed (nothing read after it can be trusted),
+// or the listing could not be committed.
+struct DiskError {
+  std::string reason;  // for standard error, when more than the disk-error line is known
+};
 // The listing cannot be opened for update.
 struct ListingMissing {};
 // The files the listing is to name are not in the file area: this week's weekly files, or

@@ -24,10 +24,11 @@ using Ending = std::variant<ArgumentError, ClockUnreadable, TextShown, DiskError
                             FilesMissing, EntryMissing, AlreadyUpdated, Updated>;
 
 // Writes the messages that end the run, naming the listing and the file area as the
-// options give them, restores the terminal and sends what is held. The code tells what
-// became of the listing, whether or not the messages could be written; only the text of
-// --help and --version is the result itself, so that ends with 1 when it did not all go
-// out.
-ExitCode EndRun(Console& console, const Options& options, const Ending& ending);
+// options give them, restores the terminal and sends what is held; a reason the ending
+// knows goes to standard error as one line, "kelmar: FILES.BBS changed during the run;
+// nothing written". The code tells what became of the listing, whether or not the messages
+// could be written; only the text of --help and --version is the result itself, so that
+// ends with 1 when it did not all go out.
+ExitCode EndRun(Console& console, Host& host, const Options& options, const Ending& ending);
 
 }  // namespace kelmar

@@ -159,9 +159,12 @@ class EndingWriter {
 
 }  // namespace
 
-ExitCode EndRun(Console& console, const Options& options, const Ending& ending) {
+ExitCode EndRun(Console& console, Host& host, const Options& options, const Ending& ending) {
   ExitCode code = std::visit(EndingWriter(console, options), ending);
   console.Finish();
+  if (const DiskError* error = std::get_if<DiskError>(&ending); error && !error->reason.empty()) {
+    host.WriteError("kelmar: " + error->reason + "\n");
+  }
   // Like any Linux command, --help and --version end with 1 when their text, which is all
   // they do, could not all be written (a full disk, a closed stream).
   if (std::holds_alternative<TextShown>(ending) && !console.AllWritten()) {

@@ -27,12 +27,42 @@ Ending FromStop(const ListingStop& stop) {
   return std::visit([](const auto& reason) -> Ending { return reason; }, stop);
 }
 
-// Shows the rewrites staged in the listing and commits them: the ending is then
-// whenCommitted, or the disk error when not every byte reached the file.
-Ending CommitRewrites(Console& console, TextFile& listing, const std::vector<Rewrite>& rewrites,
-                      Ending whenCommitted) {
+// How long a run waits for another program's lock on the listing before it gives up.
+constexpr int kLockWaitMilliseconds = 10000;
+
+// The lock on the listing, which other programs that edit it honour; a lock that stays
+// held is the disk error, with nothing written.
+std::optional<Ending> LockListing(TextFile& listing, const Options& options) {
+  if (listing.Lock(kLockWaitMilliseconds)) return std::nullopt;
+  return DiskError{options.listingName + " is locked by another program; nothing written"};
+}
+
+// Why a commit failed, in the words of the line on standard error.
+std::string CommitFailure(CommitResult result, const std::string& listingName) {
+  switch (result) {
+    case CommitResult::kChanged:
+      return listingName + " changed during the run; nothing written";
+    case CommitResult::kReplaced:
+      return listingName + " was replaced during the run; nothing written";
+    case CommitResult::kChangedWhileWritten:
+      return listingName + " was cut short, grown or replaced while it was written";
+    case CommitResult::kCommitted:
+    case CommitResult::kFailed:
+      break;
+  }
+  return "";
+}
+
+// Commits the rewrites staged in the listing and then shows them: nothing reaches the
+// console between the scan and the close, so a paused terminal (Ctrl-S) cannot hold the
+// run in the middle while another program edits the file. The ending is whenCommitted, or
+// the disk error when not every byte reached the file.
+Ending CommitRewrites(Console& console, TextFile& listing, const Options& options,
+                      const std::vector<Rewrite>& rewrites, Ending whenCommitted) {
+  CommitResult result = listing.CloseFile();
   for (const Rewrite& rewrite : rewrites) ReportRewrite(console, rewrite);
-  if (listing.CloseFile() != 0) return DiskError{};
+  if (result != CommitResult::kCommitted)
+    return DiskError{CommitFailure(result, options.listingName)};
   return whenCommitted;
 }
 
@@ -40,17 +70,19 @@ Ending CommitRewrites(Console& console, TextFile& listing, const std::vector<Rew
 Ending UpdateNews(Console& console, FileArea& area, const Options& options, TextFile* listing) {
   ReportUsing(console, options.listingName);
   if (!listing) return ListingMissing{};
+  if (std::optional<Ending> locked = LockListing(*listing, options)) return *locked;
   RewritesOrStop update = UpdateNewsEntry(*listing, area, options);
   if (const ListingStop* stop = std::get_if<ListingStop>(&update)) return FromStop(*stop);
   const std::vector<Rewrite>& rewrites = std::get<std::vector<Rewrite>>(update);
   // A listing without a news entry is closed as any other before the run says so.
   Ending none = EntryMissing{{NewsPattern(*options.newsBase)}};
-  return CommitRewrites(console, *listing, rewrites, rewrites.empty() ? none : Updated{});
+  return CommitRewrites(console, *listing, options, rewrites, rewrites.empty() ? none : Updated{});
 }
 
 Ending UpdateNodelist(Console& console, FileArea& area, const Options& options, TextFile* listing,
                       const Today& today, const DaySuffix& suffix) {
   if (!listing) return ListingMissing{};
+  if (std::optional<Ending> locked = LockListing(*listing, options)) return *locked;
   EntryKind diff = DiffEntryKind(options, suffix);
   EntryKind list = ListEntryKind(options, suffix);
   const EntryKind* listLookedFor = options.singleFile ? nullptr : &list;
@@ -61,7 +93,8 @@ Ending UpdateNodelist(Console& console, FileArea& area, const Options& options, 
   ReportJulianDate(console, today.dayOfYear);
   RewritesOrStop update = UpdateNodelistEntries(*listing, diff, listLookedFor);
   if (const ListingStop* stop = std::get_if<ListingStop>(&update)) return FromStop(*stop);
-  return CommitRewrites(console, *listing, std::get<std::vector<Rewrite>>(update), Updated{});
+  return CommitRewrites(console, *listing, options, std::get<std::vector<Rewrite>>(update),
+                        Updated{});
 }
 
 }  // namespace
@@ -116,7 +149,7 @@ int RunToEnd(Machine machine, std::span<const std::string> args) {
     end.ending = DiskError{};
   }
   try {
-    return static_cast<int>(EndRun(console, end.options, end.ending));
+    return static_cast<int>(EndRun(console, machine.host, end.options, end.ending));
   } catch (...) {
     return static_cast<int>(ExitCode::kDiskError);
   }

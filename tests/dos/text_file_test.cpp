@@ -159,9 +159,11 @@ TEST(TextFile, EachChangeGoesOutAloneAtTheClose) {
   file->StageChar('3');
   file->StageChar('1');
   EXPECT_TRUE(host.operations.empty());
-  EXPECT_EQ(file->CloseFile(), 0);
-  EXPECT_EQ(host.operations, (std::vector<std::string>{"size", "hold", "write", "write", "sync",
-                                                       "close", "release"}));
+  EXPECT_EQ(file->CloseFile(), CommitResult::kCommitted);
+  // Staged without the bytes they replace, the changes are not read again before the writes.
+  EXPECT_EQ(host.operations,
+            (std::vector<std::string>{"size", "hold", "path", "write", "write", "sync", "size",
+                                      "path", "close", "release"}));
   EXPECT_EQ(host.Contents("FILES.BBS"), "NODEDIFF.A31 and NODELIST.A31\r\n");
 }
 
@@ -183,7 +185,7 @@ TEST(TextFile, TheBytesBetweenChangesAreNeverWritten) {
     file->StageChar('3');
     file->SeekFile(27);
     file->StageChar('3');
-    EXPECT_EQ(file->CloseFile(), 0);
+    EXPECT_EQ(file->CloseFile(), CommitResult::kCommitted);
     std::string expected = "NODEDIFF.A32 and NODELIST.A32\r\n";
     expected[c.at] = c.now;
     EXPECT_EQ(host.Contents("FILES.BBS"), expected) << c.at;
@@ -205,7 +207,7 @@ TEST(TextFile, AFileCutShortIsNotWritten) {
     file->SeekFile(27);
     file->StageChar('3');
     file->StageChar('1');
-    EXPECT_NE(file->CloseFile(), 0) << length;
+    EXPECT_NE(file->CloseFile(), CommitResult::kCommitted) << length;
     EXPECT_EQ(host.Contents("FILES.BBS"), cut) << length;
     EXPECT_EQ(std::count(host.operations.begin(), host.operations.end(), "write"), 0) << length;
   }
@@ -218,7 +220,7 @@ TEST(TextFile, AnUnknownLengthIsNotWritten) {
   host.fault = [](const std::string& op) { return op == "size"; };
   file->SeekFile(10);
   file->StageChar('3');
-  EXPECT_NE(file->CloseFile(), 0);
+  EXPECT_NE(file->CloseFile(), CommitResult::kCommitted);
   EXPECT_EQ(host.Contents("FILES.BBS"), "NODEDIFF.A12\r\n");
 }
 
@@ -243,7 +245,7 @@ TEST(TextFile, RewritingTheSameBytesIsOneChange) {
   for (char c : std::string("A31")) file->StageChar(c);
   file->SeekFile(10);
   for (char c : std::string("47")) file->StageChar(c);
-  EXPECT_EQ(file->CloseFile(), 0);
+  EXPECT_EQ(file->CloseFile(), CommitResult::kCommitted);
   EXPECT_EQ(std::count(host.operations.begin(), host.operations.end(), "write"), 1);
   EXPECT_EQ(host.Contents("FILES.BBS"), "NODEDIFF.A47\r\n");
 }
@@ -255,7 +257,7 @@ TEST(TextFile, CloseReportsEveryKindOfFailure) {
     host.fault = [&](const std::string& op) { return op == failing; };
     file->SeekFile(10);
     file->StageChar('3');
-    EXPECT_NE(file->CloseFile(), 0) << failing;
+    EXPECT_NE(file->CloseFile(), CommitResult::kCommitted) << failing;
   }
 }
 

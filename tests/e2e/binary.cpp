@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <thread>
 
 namespace kelmar::testing {
@@ -133,14 +134,16 @@ std::vector<std::string> RunCommand(const Invocation& invocation, Environment& e
 }
 
 // In the child: its standard streams, limits and folder as the invocation says, then the
-// command. Never returns.
-[[noreturn]] void StartInChild(const Invocation& invocation, int readEnd, int writeEnd,
+// command. Standard error goes to errorFd, or with standard output when stdoutTo is set.
+// Never returns.
+[[noreturn]] void StartInChild(const Invocation& invocation, int readEnd, int writeEnd, int errorFd,
                                std::vector<char*>& argp, std::vector<char*>& envp) {
   setsid();
   int devnull = open("/dev/null", O_RDONLY);
   dup2(devnull, 0);
   dup2(writeEnd, 1);
-  dup2(writeEnd, 2);
+  dup2(invocation.stdoutTo.empty() ? errorFd : writeEnd, 2);
+  close(errorFd);
   close(readEnd);
   if (invocation.stdoutTo == "-") {
     close(1);
@@ -227,11 +230,21 @@ Result RunBinary(const Invocation& invocation) {
   }
   std::vector<char*> argp = Pointers(argv);
   std::vector<char*> envp = Pointers(envStrings);
+  // Standard error in a file of its own, outside the folder the program works in.
+  char errorPath[] = "/tmp/kelmar-stderr-XXXXXX";
+  int errorFd = mkstemp(errorPath);
+  if (errorFd < 0) return {};
   pid_t child = fork();
-  if (child == 0) StartInChild(invocation, readEnd, writeEnd, argp, envp);
+  if (child == 0) StartInChild(invocation, readEnd, writeEnd, errorFd, argp, envp);
   close(writeEnd);
+  close(errorFd);
   Result result = CollectRun(invocation, child, readEnd);
   close(readEnd);
+  {
+    std::ifstream errors(errorPath, std::ios::binary);
+    result.errors.assign(std::istreambuf_iterator<char>(errors), {});
+  }
+  unlink(errorPath);
   if (invocation.measureMemory) {
     std::ifstream peak(peakFile);
     peak >> result.maxRssKb;

@@ -56,7 +56,8 @@ struct Result {
   int signal = 0;       // the signal that ended it, if one did
   bool killed = false;  // ended by the signal that killAfter sent
   long maxRssKb = 0;    // its peak resident memory, when measured
-  std::string output;
+  std::string output;   // standard output (and standard error when stdoutTo is set)
+  std::string errors;   // standard error, apart, when stdoutTo is not set
 };
 
 Result RunBinary(const Invocation& invocation);

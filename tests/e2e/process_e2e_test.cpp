@@ -197,7 +197,8 @@ TEST(Process, AListingCutShortDuringTheRunIsNotExtended) {
 
 // A catchable signal that comes between the writes of two entries more than a read window
 // apart (strace holds the first write's return) waits until the file is closed: both
-// entries are new, and only then does the signal end the run.
+// entries are new, and only then does the signal end the run. The report lines come after
+// the close, so the signal is sent once the scan has begun.
 TEST(Process, ASignalBetweenTheWritesWaitsForTheClose) {
   KELMAR_NOT_UNDER_WINE("Windows has console control events, not signals");
   const std::string filler = Filler(3 * (std::size_t{1} << 18));
@@ -209,7 +210,7 @@ TEST(Process, ASignalBetweenTheWritesWaitsForTheClose) {
     invocation.strace = {"-P", (dir / "FILES.BBS").string(),
                          "-e", "trace=pwrite64",
                          "-e", "inject=pwrite64:delay_exit=1500000:when=1"};
-    invocation.waitFor = Changed("NODEDIFF.A24", "NODEDIFF.A31");
+    invocation.waitFor = JulianDate(135);
     invocation.then = [&](int pid) {
       std::this_thread::sleep_for(milliseconds(300));
       kill(pid, signal);

@@ -146,7 +146,7 @@ TEST_F(PosixFileSystem, WritesReachTheFileAndCloseReportsSuccess) {
   file->SeekFile(10);
   file->StageChar('3');
   file->StageChar('1');
-  EXPECT_EQ(file->CloseFile(), 0);
+  EXPECT_EQ(file->CloseFile(), CommitResult::kCommitted);
   EXPECT_EQ(dir.Read("files.bbs"), "NODEDIFF.A31 text\r\n");
 }
 

@@ -237,7 +237,9 @@ TEST(NodelistRewrite, ReadsTheListingOnceAndWritesOnlyTheEntries) {
     }
     if (op == "write") ++writes;
   }
-  EXPECT_LE(reads, filler.size() / TextFile::kSmallRead + 3);
+  // The reads of the scan, and one of each entry's bytes just before its write, to be sure
+  // they are still the ones the scan read.
+  EXPECT_LE(reads, filler.size() / TextFile::kSmallRead + 3 + 2);
   EXPECT_FALSE(readAfterWrite);
   EXPECT_EQ(writes, 2u);  // one for each entry, whatever lies between them
 }
@@ -313,7 +315,9 @@ TEST(NodelistRewrite, FailedWriteSyncOrCloseIsADiskError) {
 }
 
 // Whether the entries are neighbours or windows apart, each gets a write of its own, and
-// the signals are held from before the first write until the file is closed.
+// the signals are held from before the first write until the file is closed. Under them,
+// before the writes, the entries' bytes are read again and the name asked whether it still
+// leads to the open file; after the sync, the length and the name are asked again.
 TEST(NodelistRewrite, SignalsAreHeldFromTheFirstWriteToTheClose) {
   std::string filler;
   while (filler.size() < 2 * TextFile::kWindowSize) filler += "FILE0001.ZIP  Described\r\n";
@@ -324,7 +328,8 @@ TEST(NodelistRewrite, SignalsAreHeldFromTheFirstWriteToTheClose) {
     auto release = std::find(hold, host.operations.end(), "release");
     ASSERT_NE(release, host.operations.end());
     EXPECT_EQ(std::vector<std::string>(hold, release + 1),
-              (std::vector<std::string>{"hold", "write", "write", "sync", "close", "release"}))
+              (std::vector<std::string>{"hold", "read", "read", "path", "write", "write", "sync",
+                                        "size", "path", "close", "release"}))
         << between.size();
     EXPECT_EQ(host.Contents("FILES.BBS"), "NODEDIFF.A31 d\r\n" + between + "NODELIST.A31 l\r\n");
   }

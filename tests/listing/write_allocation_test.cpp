@@ -64,6 +64,8 @@ class CountingFile : public HostFile {
   }
   HostEntry Status() override { return HostEntry{EntryType::kRegular, true, 0}; }
   std::optional<std::uint64_t> Size() override { return bytes_.size(); }
+  bool Lock(int) override { return true; }
+  bool StillAtPath() override { return true; }
   void HoldSignalsUntilClose() override {
     held = true;
     counting = true;

@@ -19,8 +19,12 @@ std::string ParentOf(const std::string& path) {
 
 class FakeFile : public HostFile {
  public:
-  FakeFile(FakeHost& host, std::string& bytes, HostEntry entry)
-      : host_(host), bytes_(bytes), entry_(entry) {}
+  FakeFile(FakeHost& host, std::shared_ptr<std::string> bytes, HostEntry entry, std::string path)
+      : host_(host),
+        held_(std::move(bytes)),
+        bytes_(*held_),
+        entry_(entry),
+        path_(std::move(path)) {}
 
   long Read(std::uint64_t offset, char* data, std::size_t size) override {
     if (!host_.Allow("read")) return -1;
@@ -49,6 +53,12 @@ class FakeFile : public HostFile {
     if (!host_.Allow("size")) return std::nullopt;
     return bytes_.size();
   }
+  bool Lock(int) override { return host_.Allow("lock"); }
+  bool StillAtPath() override {
+    if (!host_.Allow("path")) return false;
+    auto it = host_.nodes_.find(path_);
+    return it != host_.nodes_.end() && it->second.bytes == held_;
+  }
   // Holding signals cannot fail, so it is only logged, never asked of fault.
   void HoldSignalsUntilClose() override {
     if (!holding_) host_.operations.push_back("hold");
@@ -57,14 +67,16 @@ class FakeFile : public HostFile {
 
  private:
   FakeHost& host_;
+  std::shared_ptr<std::string> held_;  // the file itself, which a replaced name leaves open
   std::string& bytes_;
   HostEntry entry_;
+  std::string path_;
   bool holding_ = false;
 };
 
 FakeHost::FakeHost() {
-  Add(".", Node{EntryType::kDirectory, "", true, 0});
-  Add("/", Node{EntryType::kDirectory, "", true, 0});
+  AddDirectory(".");
+  AddDirectory("/");
 }
 
 void FakeHost::Add(const std::string& path, Node node) {
@@ -73,27 +85,35 @@ void FakeHost::Add(const std::string& path, Node node) {
 }
 
 void FakeHost::AddDirectory(const std::string& path) {
-  Add(path, Node{EntryType::kDirectory, "", true, 0});
+  Node node;
+  node.type = EntryType::kDirectory;
+  Add(path, std::move(node));
 }
 
 void FakeHost::AddFile(const std::string& path, const std::string& bytes, bool ownerWritable) {
-  Add(path, Node{EntryType::kRegular, bytes, ownerWritable, 0});
+  Node node;
+  node.type = EntryType::kRegular;
+  node.bytes = std::make_shared<std::string>(bytes);
+  node.ownerWritable = ownerWritable;
+  Add(path, std::move(node));
+}
+
+void FakeHost::Replace(const std::string& path, const std::string& bytes) {
+  nodes_.at(path).bytes = std::make_shared<std::string>(bytes);
 }
 
 void FakeHost::SetModified(const std::string& path, std::int64_t modified) {
   nodes_.at(path).modified = modified;
 }
 
-void FakeHost::AddDevice(const std::string& path) {
-  Add(path, Node{EntryType::kOther, "", true, 0});
-}
+void FakeHost::AddDevice(const std::string& path) { Add(path, Node{}); }
 
 void FakeHost::Hide(const std::string& path) { nodes_.at(path).hidden = true; }
 
 const std::string& FakeHost::Contents(const std::string& path) const {
   auto it = nodes_.find(path);
   if (it == nodes_.end()) throw std::out_of_range("no fake file " + path);
-  return it->second.bytes;
+  return *it->second.bytes;
 }
 
 std::string& FakeHost::Edit(const std::string& path) {
@@ -101,15 +121,21 @@ std::string& FakeHost::Edit(const std::string& path) {
 }
 
 const std::vector<std::string>& FakeHost::AllOperations() {
-  static const std::vector<std::string> kAll = {"output", "terminal", "locale", "variable", "clock",
-                                                "list",   "stat",     "open",   "read",     "write",
-                                                "sync",   "close",    "status", "size"};
+  static const std::vector<std::string> kAll = {
+      "output", "terminal", "locale", "variable", "clock",  "list", "stat", "open",
+      "read",   "write",    "sync",   "close",    "status", "size", "lock", "path"};
   return kAll;
 }
 
 bool FakeHost::WriteOutput(const std::string& bytes) {
   if (!Allow("output")) return false;
   output += bytes;
+  return true;
+}
+
+bool FakeHost::WriteError(const std::string& bytes) {
+  if (!Allow("error")) return false;
+  errors += bytes;
   return true;
 }
 
@@ -155,12 +181,14 @@ std::unique_ptr<HostFile> FakeHost::OpenReadWrite(const std::string& path) {
   auto it = nodes_.find(path);
   if (!Allow("open") || it == nodes_.end()) return nullptr;
   Node& node = it->second;
-  return std::make_unique<FakeFile>(*this, node.bytes, node.Entry());
+  return std::make_unique<FakeFile>(*this, node.bytes, node.Entry(), path);
 }
 
 bool FakeHost::Allow(const std::string& operation) {
   operations.push_back(operation);
-  return !fault || !fault(operation);
+  bool allowed = !fault || !fault(operation);
+  if (meanwhile) meanwhile(operation);
+  return allowed;
 }
 
 }  // namespace kelmar::testing

@@ -30,9 +30,16 @@ class FakeHost : public Host {
   const std::string& Contents(const std::string& path) const;
   // The file's bytes, to change them as another program would while a run has it open.
   std::string& Edit(const std::string& path);
+  // Another file put in the place of the one by that name, as `mv new FILES.BBS` does: a
+  // file already open keeps its own bytes.
+  void Replace(const std::string& path, const std::string& bytes);
+  // Called at every host call, after it is logged and allowed: another program at work
+  // while the run goes on.
+  std::function<void(const std::string& operation)> meanwhile;
 
   // Console, environment and clock.
   std::string output;
+  std::string errors;  // what went to standard error
   bool terminal = false;
   bool utf8 = false;
   std::map<std::string, std::string> variables;
@@ -45,14 +52,17 @@ class FakeHost : public Host {
   // true the call fails the way the real one can: "output" writes nothing and says so,
   // "terminal" and "locale" answer no, "variable" and "clock" have no value, "list" and
   // "stat" cannot read, "open" gives no file, "read", "write", "sync" and "close" fail,
-  // "status" cannot tell what the file is, "size" cannot tell its length. Signals held
-  // from the first write log "hold", and "release" once the file is closed.
+  // "status" cannot tell what the file is, "size" cannot tell its length, "lock" stays
+  // held by another, "path" finds the name no longer leading to the open file, "error"
+  // writes nothing to standard error. Signals held from the first write log "hold", and
+  // "release" once the file is closed.
   std::function<bool(const std::string& operation)> fault;
   std::vector<std::string> operations;
   static const std::vector<std::string>& AllOperations();
 
   // Host
   bool WriteOutput(const std::string& bytes) override;
+  bool WriteError(const std::string& bytes) override;
   bool OutputIsTerminal() override { return Allow("terminal") && terminal; }
   bool OutputTakesUtf8() override { return Allow("locale") && utf8; }
   std::optional<std::string> GetVariable(const std::string& name) override;
@@ -67,7 +77,7 @@ class FakeHost : public Host {
  private:
   struct Node {
     EntryType type = EntryType::kOther;
-    std::string bytes;
+    std::shared_ptr<std::string> bytes = std::make_shared<std::string>();
     bool ownerWritable = true;
     std::size_t order = 0;
     std::int64_t modified = 0;
