@@ -14,6 +14,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <sstream>
 #include <thread>
@@ -193,6 +194,95 @@ TEST(Process, AListingCutShortDuringTheRunIsNotExtended) {
   EXPECT_EQ(result.code, 1);
   EXPECT_TRUE(result.output.ends_with(DiskError())) << result.output;
   EXPECT_EQ(dir.Read("FILES.BBS"), listing.substr(0, 100));
+}
+
+// Another program at work on the listing while strace holds the run (its first read of the
+// listing, or its sync): the run never reports success for writes that did not land in the
+// listing as it now is, and says why on standard error.
+TEST(Process, AListingEditedOrReplacedDuringTheRunIsNotReportedUpdated) {
+  KELMAR_NOT_UNDER_WINE("strace cannot hold the calls of Wine's file functions");
+  const std::string listing = "NODEDIFF.A24 d\r\nNODELIST.A24 l\r\n";
+  const std::string edited = "A header line, added\r\n" + listing;
+  struct Case {
+    const char* name;
+    const char* call;  // the call strace holds
+    std::function<void(const TempDir&)> act;
+    std::string after;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"Edited", "pread64", [&](const TempDir& dir) { dir.Write("FILES.BBS", edited); }, edited,
+       "kelmar: FILES.BBS changed during the run; nothing written\n"},
+      {"Replaced", "pread64",
+       [&](const TempDir& dir) {
+         dir.Write("NEW.BBS", listing);
+         fs::rename(dir / "NEW.BBS", dir / "FILES.BBS");
+       },
+       listing, "kelmar: FILES.BBS was replaced during the run; nothing written\n"},
+      {"CutShortAfterTheWrites", "fdatasync,fsync",
+       [](const TempDir& dir) { fs::resize_file(dir / "FILES.BBS", 14); }, "NODEDIFF.A31 d",
+       "kelmar: FILES.BBS was cut short, grown or replaced while it was written\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    WeeklyFiles(dir);
+    dir.Write("FILES.BBS", listing);
+    Invocation invocation;
+    invocation.strace = {"-P", (dir / "FILES.BBS").string(),
+                         "-e", std::string("trace=") + c.call,
+                         "-e", std::string("inject=") + c.call + ":delay_exit=1500000:when=1"};
+    invocation.waitFor = JulianDate(135);
+    invocation.then = [&](int) {
+      std::this_thread::sleep_for(milliseconds(300));
+      c.act(dir);
+    };
+    Result result = RunIn(dir, invocation);
+    EXPECT_EQ(result.code, 1) << result.output;
+    EXPECT_TRUE(result.output.ends_with(DiskError())) << result.output;
+    EXPECT_EQ(result.errors, c.reason);
+    EXPECT_EQ(dir.Read("FILES.BBS"), c.after);
+  }
+}
+
+// An open-file-description lock on the whole listing, as another program that edits it
+// takes: the run waits for it, and gives up after ten seconds with nothing written.
+TEST(Process, TheRunWaitsForAnotherProgramsLockOnTheListing) {
+  KELMAR_NOT_UNDER_WINE("a POSIX program's fcntl lock is not a lock Windows programs see");
+  for (bool released : {true, false}) {
+    SCOPED_TRACE(released ? "released after half a second" : "held throughout");
+    TempDir dir;
+    WeeklyFiles(dir);
+    const std::string listing = "NODEDIFF.A24 d\r\nNODELIST.A24 l\r\n";
+    dir.Write("FILES.BBS", listing);
+    // Not inherited by the program: its copy would hold the lock on after this one closes.
+    int fd = open((dir / "FILES.BBS").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    ASSERT_EQ(fcntl(fd, F_OFD_SETLK, &whole), 0);
+    std::string whileLocked;
+    Invocation invocation;
+    invocation.waitFor = "edition\n\n";
+    invocation.then = [&](int) {
+      std::this_thread::sleep_for(milliseconds(500));
+      whileLocked = dir.Read("FILES.BBS");
+      if (released) close(fd);
+    };
+    Result result = RunIn(dir, invocation);
+    if (!released) close(fd);
+    EXPECT_EQ(whileLocked, listing);  // the run had not written while the lock was held
+    if (released) {
+      EXPECT_EQ(result.code, 0) << result.output;
+      EXPECT_EQ(dir.Read("FILES.BBS"), "NODEDIFF.A31 d\r\nNODELIST.A31 l\r\n");
+    } else {
+      EXPECT_EQ(result.code, 1) << result.output;
+      EXPECT_TRUE(result.output.ends_with(DiskError())) << result.output;
+      EXPECT_EQ(result.errors, "kelmar: FILES.BBS is locked by another program; nothing written\n");
+      EXPECT_EQ(dir.Read("FILES.BBS"), listing);
+    }
+  }
 }
 
 // A catchable signal that comes between the writes of two entries more than a read window

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <new>
 #include <stdexcept>
 
@@ -59,6 +60,77 @@ TEST(RunToEnd, AnExceptionWhileReportingOneStillEndsWithCodeOne) {
   };
   EXPECT_EQ(RunFake(host).code, 1);
   EXPECT_EQ(host.Contents("FILES.BBS"), kEntries);
+}
+
+// Another program at work on the listing while the run has it open: at the moment the
+// commit asks its length (just before the writes) or once the writes are synced. The run
+// must never report success for writes that did not land in the listing as it now is.
+TEST(Commit, AListingChangedDuringTheRunIsNeverReportedUpdated) {
+  struct Case {
+    const char* name;
+    std::string when;  // the host call at which the other program acts
+    std::function<void(FakeHost&)> act;
+    std::string listing;  // FILES.BBS afterwards
+    std::string reason;   // the line on standard error
+  };
+  const std::string edited = "Header added\r\n" + kEntries;  // the entries moved on
+  const Case cases[] = {
+      {"EditedBeforeTheWrites", "size", [&](FakeHost& host) { host.Edit("FILES.BBS") = edited; },
+       edited, "kelmar: FILES.BBS changed during the run; nothing written\n"},
+      {"CutShortBeforeTheWrites", "size", [](FakeHost& host) { host.Edit("FILES.BBS").resize(14); },
+       kEntries.substr(0, 14), "kelmar: FILES.BBS changed during the run; nothing written\n"},
+      {"ReplacedBeforeTheWrites", "size",
+       [](FakeHost& host) { host.Replace("FILES.BBS", kEntries); }, kEntries,
+       "kelmar: FILES.BBS was replaced during the run; nothing written\n"},
+      {"CutShortAfterTheWrites", "sync", [](FakeHost& host) { host.Edit("FILES.BBS").resize(14); },
+       "NODEDIFF.A31 d",
+       "kelmar: FILES.BBS was cut short, grown or replaced while it was written\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeHost host = Area(kEntries);
+    bool acted = false;
+    host.meanwhile = [&](const std::string& operation) {
+      if (operation != c.when || acted) return;
+      acted = true;
+      c.act(host);
+    };
+    Outcome out = RunFake(host);
+    EXPECT_TRUE(acted);
+    EXPECT_EQ(out.code, 1);
+    // The report lines as they always were, then the disk error in place of success.
+    EXPECT_EQ(AfterBanner(out), kReportLines + Changed("NODEDIFF.A24", "NODEDIFF.A31") +
+                                    Changed("NODELIST.A24", "NODELIST.A31") + DiskError());
+    EXPECT_EQ(host.errors, c.reason);
+    EXPECT_EQ(host.Contents("FILES.BBS"), c.listing);
+  }
+}
+
+TEST(Commit, ALockHeldByAnotherProgramEndsTheRunWithNothingWritten) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"/F"}}) {
+    SCOPED_TRACE(::testing::PrintToString(args));
+    FakeHost host = Area("NODEDIFF.A24 d\r\nNODELIST.A24 l\r\nFNEWS412.ZIP n\r\n",
+                         {"NODEDIFF.A31", "NODELIST.A31", "FNEWS413.ZIP"});
+    host.fault = [](const std::string& operation) { return operation == "lock"; };
+    Outcome out = RunFake(host, args);
+    EXPECT_EQ(out.code, 1);
+    EXPECT_TRUE(out.output.ends_with(DiskError())) << out.output;
+    EXPECT_EQ(host.errors, "kelmar: FILES.BBS is locked by another program; nothing written\n");
+    EXPECT_EQ(host.Contents("FILES.BBS"), "NODEDIFF.A24 d\r\nNODELIST.A24 l\r\nFNEWS412.ZIP n\r\n");
+    EXPECT_EQ(std::count(host.operations.begin(), host.operations.end(), "write"), 0);
+  }
+}
+
+// Nothing reaches the console from the scan to the close: a terminal paused there would
+// hold the run with the listing read and not yet written.
+TEST(Commit, NothingIsShownBetweenTheScanAndTheClose) {
+  FakeHost host = Area(kEntries);
+  ASSERT_EQ(RunFake(host).code, 0);
+  const std::vector<std::string>& ops = host.operations;
+  auto firstRead = std::find(ops.begin(), ops.end(), "read");
+  auto close = std::find(firstRead, ops.end(), "close");
+  ASSERT_NE(close, ops.end());
+  EXPECT_EQ(std::find(firstRead, close, "output"), close);
 }
 
 // --help and --version
