@@ -4,10 +4,12 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -35,6 +37,17 @@ HostEntry EntryOf(const struct stat& info) {
 // looked at (no permission, an I/O error), which is not the same as its absence.
 Lookup Absence(int error) {
   return error == ENOENT || error == ENOTDIR || error == ELOOP ? Lookup::kAbsent : Lookup::kFailed;
+}
+
+// The kernel's signal mask: one bit for each of the 64 signals, signal n at bit n - 1.
+using SignalMask = std::uint64_t;
+
+// Changes the mask through the system call itself. glibc's sigprocmask silently leaves out
+// the two real-time signals it reserves for itself (32 and 33), whose default action ends
+// the process: one of them between the writes would leave a half-updated listing. The
+// program starts no threads, so nothing of glibc's needs them meanwhile.
+bool SetSignalMask(int how, SignalMask mask, SignalMask* before) {
+  return ::syscall(SYS_rt_sigprocmask, how, &mask, before, sizeof(SignalMask)) == 0;
 }
 
 class PosixFile : public HostFile {
@@ -119,14 +132,13 @@ class PosixFile : public HostFile {
 
   void HoldSignalsUntilClose() override {
     if (holding_) return;
-    sigset_t held;
-    ::sigfillset(&held);
-    // A fault of the program itself (a bad address, a failed assertion) must still end it
-    // at once; those signals cannot usefully wait, and the kernel would not let them.
+    // Every signal but the faults of the program itself (a bad address, a failed
+    // assertion), which must still end it at once and which the kernel would not let wait.
+    SignalMask held = ~SignalMask{0};
     for (int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT}) {
-      ::sigdelset(&held, fault);
+      held &= ~(SignalMask{1} << (fault - 1));
     }
-    holding_ = ::sigprocmask(SIG_BLOCK, &held, &before_) == 0;
+    holding_ = SetSignalMask(SIG_BLOCK, held, &before_);
   }
 
  private:
@@ -134,7 +146,7 @@ class PosixFile : public HostFile {
   void ReleaseSignals() {
     if (!holding_) return;
     holding_ = false;
-    ::sigprocmask(SIG_SETMASK, &before_, nullptr);
+    SetSignalMask(SIG_SETMASK, before_, nullptr);
   }
 
   static constexpr int kLockPollMilliseconds = 20;
@@ -144,7 +156,7 @@ class PosixFile : public HostFile {
   dev_t device_ = 0;
   ino_t inode_ = 0;
   bool holding_ = false;
-  sigset_t before_{};
+  SignalMask before_ = 0;
 };
 
 // Every byte to the stream, as many writes as that takes; false when one fails.

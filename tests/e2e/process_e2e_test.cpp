@@ -292,7 +292,11 @@ TEST(Process, TheRunWaitsForAnotherProgramsLockOnTheListing) {
 TEST(Process, ASignalBetweenTheWritesWaitsForTheClose) {
   KELMAR_NOT_UNDER_WINE("Windows has console control events, not signals");
   const std::string filler = Filler(3 * (std::size_t{1} << 18));
-  for (int signal : {SIGHUP, SIGINT, SIGTERM, SIGUSR1}) {
+  // 32 and 33 are the real-time signals glibc reserves for itself and leaves out of every
+  // mask set through sigprocmask; their default action ends the process all the same.
+  // qemu-user keeps host real-time signals of its own, so they are tried natively only.
+  for (int signal : {SIGHUP, SIGINT, SIGTERM, SIGUSR1, 32, 33}) {
+    if (signal >= 32 && TestedSystem() != System::kNative) continue;
     TempDir dir;
     WeeklyFiles(dir);
     dir.Write("FILES.BBS", "NODEDIFF.A24 d\r\n" + filler + "NODELIST.A24 l\r\n");
@@ -306,7 +310,10 @@ TEST(Process, ASignalBetweenTheWritesWaitsForTheClose) {
       kill(pid, signal);
     };
     Result result = RunIn(dir, invocation);
-    EXPECT_EQ(result.signal, signal) << result.code << result.output;
+    // strace, which ran it, dies of the same signal, or, for the two glibc reserves (which
+    // it cannot raise on itself), exits with 128 and the signal's number.
+    EXPECT_TRUE(result.signal == signal || (signal >= 32 && result.code == 128 + signal))
+        << signal << ": " << result.signal << " " << result.code << result.output;
     EXPECT_EQ(dir.Read("FILES.BBS"), "NODEDIFF.A31 d\r\n" + filler + "NODELIST.A31 l\r\n")
         << signal;
     EXPECT_EQ(result.output.find(Updated()), std::string::npos) << signal;
