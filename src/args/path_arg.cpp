@@ -5,8 +5,8 @@
 namespace kelmar {
 
 OrRefusal<PathArg> TestPath(FileArea& area, std::string_view arg) {
-  PathArg tested{ToUpperAscii(arg)};
-  PathStatus status = area.QueryPathStatus(tested.path);
+  PathArg tested{ToUpperAscii(arg), std::string(arg)};
+  PathStatus status = area.QueryPathStatus(tested.asWritten);
   if (status == PathStatus::kMissing && tested.path.size() > 1 && tested.path[1] == ':') {
     return ArgumentError{ArgumentError::Kind::kInvalidDrivePath, std::move(tested.path), {}};
   }

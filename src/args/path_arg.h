@@ -10,12 +10,14 @@ namespace kelmar {
 
 // An argument tried as a directory.
 struct PathArg {
-  std::string path;  // upper-cased, as every later use of the argument takes it
+  std::string path;  // upper-cased, as messages and stems take the argument
+  std::string asWritten;
   bool isDirectory = false;
 };
 
-// Whether the argument names an existing directory. A drive-form name ("C:...") that does
-// not exist is refused: it can be nothing else.
+// Whether the argument names an existing directory, looked up as written (each part
+// exactly first, then without regard to case). A drive-form name ("C:...") that does not
+// exist is refused: it can be nothing else.
 OrRefusal<PathArg> TestPath(FileArea& area, std::string_view arg);
 
 }  // namespace kelmar

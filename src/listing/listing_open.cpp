@@ -3,7 +3,7 @@
 namespace kelmar {
 
 std::string DirectoryPart(const Options& options) {
-  return options.directory.empty() ? std::string() : options.directory + "\\";
+  return options.directoryAsWritten.empty() ? std::string() : options.directoryAsWritten + "\\";
 }
 
 std::unique_ptr<TextFile> OpenListing(FileArea& area, const Options& options) {

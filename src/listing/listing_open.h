@@ -9,8 +9,8 @@
 
 namespace kelmar {
 
-// The directory part of a name or pattern: the directory and "\" when one was given,
-// nothing (the current directory) otherwise.
+// The directory part of a name or pattern: the directory as written and "\" when one was
+// given, nothing (the current directory) otherwise.
 std::string DirectoryPart(const Options& options);
 
 // The listing file opened for update in place, in the directory given or the current one;

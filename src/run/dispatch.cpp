@@ -32,6 +32,11 @@ constexpr std::array<std::array<Rest, 3>, 6> kForms = {{
     {Rest::kHelp, Rest::kHelp, Rest::kStemsThenDirectory},
 }};
 
+void TakeDirectory(const PathArg& tested, Options& options) {
+  options.directory = tested.path;
+  options.directoryAsWritten = tested.asWritten;
+}
+
 // Takes what follows the switches, by its form, into the options.
 std::optional<ArgumentError> TakeRest(FileArea& area, Rest form, std::span<const std::string> rest,
                                       Options& options) {
@@ -45,7 +50,7 @@ std::optional<ArgumentError> TakeRest(FileArea& area, Rest form, std::span<const
       if (const ArgumentError* refused = std::get_if<ArgumentError>(&path)) return *refused;
       const PathArg& tested = std::get<PathArg>(path);
       if (tested.isDirectory) {
-        options.directory = tested.path;
+        TakeDirectory(tested, options);
         return std::nullopt;
       }
       // A name that is no directory becomes the stem as the path test left it, upper-cased:
@@ -59,7 +64,7 @@ std::optional<ArgumentError> TakeRest(FileArea& area, Rest form, std::span<const
       if (const ArgumentError* refused = std::get_if<ArgumentError>(&path)) return *refused;
       const PathArg& tested = std::get<PathArg>(path);
       if (!tested.isDirectory) return TakeTwoStems(rest[0], rest[1], options);
-      options.directory = tested.path;
+      TakeDirectory(tested, options);
       return TakeOneStem(rest[0], options);
     }
     case Rest::kStemsThenDirectory: {
@@ -72,7 +77,7 @@ std::optional<ArgumentError> TakeRest(FileArea& area, Rest form, std::span<const
       if (!tested.isDirectory) {
         return ArgumentError{ArgumentError::Kind::kMissingPath, std::move(tested.path), {}};
       }
-      options.directory = std::move(tested.path);
+      TakeDirectory(tested, options);
       return std::nullopt;
     }
     case Rest::kHelp:

@@ -47,5 +47,27 @@ TEST(TestPath, DirectoriesFilesAndMissingNames) {
   }
 }
 
+// A directory behind a parent that cannot be listed: the path as written, in its own case,
+// is found without reading the parent; only another case needs the listing, and fails.
+TEST(TestPath, APathInItsOwnCaseNeedsNoListingOfItsParents) {
+  struct Case {
+    std::string arg;
+    bool isDirectory;
+  };
+  const Case cases[] = {{"bbs/nodes", true}, {"BBS/NODES", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arg);
+    FakeHost host;
+    host.AddDirectory("bbs");
+    host.AddDirectory("bbs/nodes");
+    host.fault = [](const std::string& operation) { return operation == "list"; };
+    FileArea area(host, kPosixPaths);
+    OrRefusal<PathArg> tested = TestPath(area, c.arg);
+    ASSERT_TRUE(std::holds_alternative<PathArg>(tested));
+    EXPECT_EQ(std::get<PathArg>(tested).isDirectory, c.isDirectory);
+    EXPECT_EQ(std::get<PathArg>(tested).path, "BBS/NODES");  // as the messages show it
+  }
+}
+
 }  // namespace
 }  // namespace kelmar::testing

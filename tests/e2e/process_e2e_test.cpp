@@ -245,6 +245,21 @@ TEST(Process, AListingEditedOrReplacedDuringTheRunIsNotReportedUpdated) {
   }
 }
 
+// No directory can be listed (strace fails every getdents64): a file area named in its own
+// case, with the listing and the week's files under their exact names, is still updated.
+TEST(Process, AnAreaInItsOwnCaseNeedsNoDirectoryListing) {
+  KELMAR_NATIVE_ONLY("strace reaches only native system calls");
+  TempDir dir;
+  WeeklyFiles(dir, "bbs/nodes/");
+  dir.Write("bbs/nodes/FILES.BBS", "NODEDIFF.A24 d\r\nNODELIST.A24 l\r\n");
+  Invocation invocation;
+  invocation.args = {"bbs/nodes"};
+  invocation.strace = {"-e", "trace=getdents64", "-e", "inject=getdents64:error=EACCES"};
+  Result result = RunIn(dir, invocation);
+  EXPECT_EQ(result.code, 0) << result.output;
+  EXPECT_EQ(dir.Read("bbs/nodes/FILES.BBS"), "NODEDIFF.A31 d\r\nNODELIST.A31 l\r\n");
+}
+
 // An open-file-description lock on the whole listing, as another program that edits it
 // takes: the run waits for it, and gives up after ten seconds with nothing written.
 TEST(Process, TheRunWaitsForAnotherProgramsLockOnTheListing) {
