@@ -3,10 +3,22 @@
 #include <algorithm>
 #include <string_view>
 
+#include "dos/ascii.h"
+#include "dos/dos_names.h"
 #include "listing/listing_open.h"
 #include "listing/presence.h"
 
 namespace kelmar {
+
+namespace {
+
+bool SameKindOfNameCharacter(unsigned char c, unsigned char like) {
+  if (IsAsciiDigit(like)) return IsAsciiDigit(c);
+  if (IsAsciiLetter(like)) return IsAsciiLetter(c) || IsAsciiDigit(c);
+  return IsDosNameChar(c);
+}
+
+}  // namespace
 
 std::optional<std::size_t> NewsNameLength(const Word& word, const std::string& found) {
   std::size_t point = word.head.find('.');
@@ -18,6 +30,16 @@ std::optional<std::size_t> NewsNameLength(const Word& word, const std::string& f
   // is no reason to pass a word over: its name part then lies within the base, which it
   // shares with the found file, so it already names that file.
   if (std::min(found.find('.'), found.size()) != point) return std::nullopt;
+  // As the digits rule does for the nodelist entries: a header "FNEWS???.TXT" or another
+  // file's entry "FNEWSIDX.TXT" is no news entry, and overwriting it would leave the real
+  // entry old. Each place of the name part holds a character of the kind the found name has
+  // there: a digit for a digit, a letter or digit for a letter, and never a wildcard.
+  for (std::size_t i = 0; i < point; ++i) {
+    if (!SameKindOfNameCharacter(static_cast<unsigned char>(word.head[i]),
+                                 static_cast<unsigned char>(found[i]))) {
+      return std::nullopt;
+    }
+  }
   return point;
 }
 

@@ -13,7 +13,9 @@ namespace kelmar {
 
 // The length of a news word's name part (the place of its first point) when the word can
 // take the found news file's name in place: its point lies within its first nine
-// characters and the found name's own name part is just as long.
+// characters, the found name's own name part is just as long, and each of its places
+// holds a character of the kind the found name has there (a digit for a digit, a letter
+// or digit for a letter; never a wildcard).
 std::optional<std::size_t> NewsNameLength(const Word& word, const std::string& found);
 
 // The pattern the news file is looked for by: "FNEWS*.*".

@@ -58,13 +58,15 @@ TEST(News, EveryOutcomeHereAndInADirectory) {
        .code = 0,
        .after = "FNEWS FNEWS12345.ZIP\r\nFNEWS523.ZIP x\r\n",
        .message = Changed("FNEWS512.ZIP", "FNEWS523.ZIP") + Updated()},
+      // A pattern in a description, or another file's entry, ahead of the real entry is
+      // passed over: it holds no digits where the news file's name has them.
       {.name = "DescriptionWordFirst",
-       .listing = "NEWS.TXT  see FNEWS???.???\r\nFNEWS512.ZIP x\r\n",
+       .listing = "NEWS.TXT  see FNEWS???.???\r\nFNEWSIDX.TXT i\r\nFNEWS512.ZIP x\r\n",
        .newsFiles = {"FNEWS523.ZIP"},
        .args = {"/F"},
        .code = 0,
-       .after = "NEWS.TXT  see FNEWS523.???\r\nFNEWS512.ZIP x\r\n",
-       .message = Changed("FNEWS???.???", "FNEWS523.???") + Updated()},
+       .after = "NEWS.TXT  see FNEWS???.???\r\nFNEWSIDX.TXT i\r\nFNEWS523.ZIP x\r\n",
+       .message = Changed("FNEWS512.ZIP", "FNEWS523.ZIP") + Updated()},
       {.name = "ElevenCharacters",
        .listing = "FILE.ZIP x\r\nFNEWS12.ZIP y\r\n",
        .newsFiles = {"FNEWS13.ZIP"},

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <random>
 
 #include "support/area.h"
@@ -87,6 +88,15 @@ Expected ModelNews(const std::string& bytes, const std::string& found, std::size
     if (w.text.compare(0, base, found, 0, base) != 0 || w.text.size() < base) continue;
     std::size_t point = w.text.find('.');
     if (point == std::string::npos || point >= 9 || point != foundPoint) continue;
+    // Digits where the found name has digits, letters or digits where it has letters.
+    bool shaped = true;
+    for (std::size_t i = 0; i < point; ++i) {
+      bool digit = std::isdigit(static_cast<unsigned char>(found[i])) != 0;
+      bool c = digit ? std::isdigit(static_cast<unsigned char>(w.text[i])) != 0
+                     : std::isalnum(static_cast<unsigned char>(w.text[i])) != 0;
+      shaped = shaped && c;
+    }
+    if (!shaped) continue;
     if (w.text.compare(0, point, found, 0, point) == 0) return {6, bytes};
     std::string after = bytes;
     after.replace(w.offset + base, point - base, found.substr(base, point - base));
