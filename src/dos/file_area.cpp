@@ -83,21 +83,32 @@ PathStatus FileArea::QueryPathStatus(std::string_view path) {
   return resolved.entry.type == EntryType::kDirectory ? PathStatus::kDirectory : PathStatus::kOther;
 }
 
-std::unique_ptr<TextFile> FileArea::OpenForUpdate(std::string_view name) {
+FileArea::Opened FileArea::OpenForUpdate(std::string_view name) {
   auto usable = [](const HostEntry& entry) {
     return entry.type == EntryType::kRegular && entry.ownerWritable;
   };
   ResolvedPath resolved = ResolveDosPath(host_, syntax_, name);
   // Asked before opening, so that no device or FIFO is ever opened; asked again of the
   // open file, so that a name swapped in between cannot slip through.
-  if (resolved.lookup != Lookup::kFound || !usable(resolved.entry)) return nullptr;
-  std::unique_ptr<HostFile> file = host_.OpenReadWrite(resolved.path);
-  if (!file) return nullptr;
-  if (!usable(file->Status())) {
-    file->Close();
-    return nullptr;
+  if (resolved.lookup != Lookup::kFound || !usable(resolved.entry)) return {};
+  HostEntry named;
+  if (host_.StatLink(resolved.path, named) == Lookup::kFound && named.type == EntryType::kLink &&
+      named.owner != 0 && named.owner != resolved.entry.owner) {
+    return {nullptr, std::string(name) +
+                         ": a symbolic link whose owner is neither root nor the owner of the "
+                         "file it leads to; not opened"};
   }
-  return std::make_unique<TextFile>(std::move(file));
+  std::unique_ptr<HostFile> file = host_.OpenReadWrite(resolved.path);
+  if (!file) return {};
+  HostEntry opened = file->Status();
+  // The file opened must be the one looked at: a name (or a link) put in its place in
+  // between leads elsewhere.
+  if (!usable(opened) || opened.device != resolved.entry.device ||
+      opened.inode != resolved.entry.inode) {
+    file->Close();
+    return {};
+  }
+  return {std::make_unique<TextFile>(std::move(file)), ""};
 }
 
 }  // namespace kelmar

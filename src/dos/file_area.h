@@ -39,8 +39,19 @@ class FileArea {
   // be looked at, as DOS reports a path it cannot reach.
   PathStatus QueryPathStatus(std::string_view path);
   // An existing regular file whose owner may write it, opened for reading and writing; never
-  // created or truncated. nullptr otherwise.
-  std::unique_ptr<TextFile> OpenForUpdate(std::string_view name);
+  // created or truncated. No file otherwise, with the refusal's reason when there is more
+  // to say than that it could not be opened.
+  //
+  // A name that is a symbolic link is opened only when the link's owner is root or owns
+  // the file it leads to, the rule Linux applies to links in sticky world-writable
+  // directories: in an area others may write to (an uploads area, a group-writable tree)
+  // nobody can point the listing's name at a file of someone else's and have a root cron
+  // job rewrite it. A link made by the file's owner, or by root, keeps working.
+  struct Opened {
+    std::unique_ptr<TextFile> file;
+    std::string refusal;
+  };
+  Opened OpenForUpdate(std::string_view name);
 
  private:
   // The host directory a pattern searches and the name pattern within it.

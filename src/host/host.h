@@ -13,7 +13,7 @@
 
 namespace kelmar {
 
-enum class EntryType { kRegular, kDirectory, kOther };
+enum class EntryType { kRegular, kDirectory, kLink, kOther };
 
 struct HostEntry {
   EntryType type = EntryType::kOther;
@@ -22,6 +22,10 @@ struct HostEntry {
   // A file the system's own listings hide (Windows' hidden and system attributes). Only a
   // path syntax with hidden entries heeds it; no POSIX host sets it.
   bool hidden = false;
+  std::uint32_t owner = 0;  // the owner's user id; 0 (root) where the system has none
+  // Which file it is: equal for two names of one file, different once one is replaced.
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
 };
 
 // How a question about the file system was answered. A directory that cannot be read is
@@ -99,6 +103,9 @@ class Host {
   // What an entry is, following symbolic links: kAbsent when there is none (a dangling
   // link included), kFailed when it cannot be looked at. entry is set only on kFound.
   virtual Lookup Stat(const std::string& path, HostEntry& entry) = 0;
+  // What the name itself is, a symbolic link not followed (type kLink, with the link's
+  // owner); as Stat for any other name. A system without such links answers as Stat does.
+  virtual Lookup StatLink(const std::string& path, HostEntry& entry) = 0;
   // Opens an existing file for reading and writing, never creating or truncating it.
   virtual std::unique_ptr<HostFile> OpenReadWrite(const std::string& path) = 0;
 };

@@ -25,7 +25,12 @@ HostEntry EntryOf(const struct stat& info) {
     entry.type = EntryType::kRegular;
   } else if (S_ISDIR(info.st_mode)) {
     entry.type = EntryType::kDirectory;
+  } else if (S_ISLNK(info.st_mode)) {
+    entry.type = EntryType::kLink;
   }
+  entry.owner = static_cast<std::uint32_t>(info.st_uid);
+  entry.device = static_cast<std::uint64_t>(info.st_dev);
+  entry.inode = static_cast<std::uint64_t>(info.st_ino);
   entry.ownerWritable = (info.st_mode & S_IWUSR) != 0;
   entry.modified = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 +
                    static_cast<std::int64_t>(info.st_mtim.tv_nsec);
@@ -260,6 +265,13 @@ Lookup PosixHost::ListDirectory(const std::string& path, const NameVisitor& visi
 Lookup PosixHost::Stat(const std::string& path, HostEntry& entry) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) return Absence(errno);
+  entry = EntryOf(info);
+  return Lookup::kFound;
+}
+
+Lookup PosixHost::StatLink(const std::string& path, HostEntry& entry) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0) return Absence(errno);
   entry = EntryOf(info);
   return Lookup::kFound;
 }

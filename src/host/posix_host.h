@@ -16,6 +16,7 @@ class PosixHost : public Host {
   std::optional<LocalTime> ReadLocalClock() override;
   Lookup ListDirectory(const std::string& path, const NameVisitor& visit) override;
   Lookup Stat(const std::string& path, HostEntry& entry) override;
+  Lookup StatLink(const std::string& path, HostEntry& entry) override;
   std::unique_ptr<HostFile> OpenReadWrite(const std::string& path) override;
 };
 

@@ -87,6 +87,8 @@ HostEntry EntryOf(HANDLE handle) {
   entry.ownerWritable = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) == 0;
   entry.modified = NanosecondsSince1970(info.ftLastWriteTime);
   entry.hidden = (info.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0;
+  entry.device = info.dwVolumeSerialNumber;
+  entry.inode = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
   return entry;
 }
 

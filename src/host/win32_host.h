@@ -36,6 +36,8 @@ class Win32Host : public Host {
   std::optional<LocalTime> ReadLocalClock() override;
   Lookup ListDirectory(const std::string& path, const NameVisitor& visit) override;
   Lookup Stat(const std::string& path, HostEntry& entry) override;
+  // Windows' links are left to Windows' own rules: a name is what it leads to.
+  Lookup StatLink(const std::string& path, HostEntry& entry) override { return Stat(path, entry); }
   std::unique_ptr<HostFile> OpenReadWrite(const std::string& path) override;
 
  private:

@@ -6,7 +6,7 @@ std::string DirectoryPart(const Options& options) {
   return options.directoryAsWritten.empty() ? std::string() : options.directoryAsWritten + "\\";
 }
 
-std::unique_ptr<TextFile> OpenListing(FileArea& area, const Options& options) {
+FileArea::Opened OpenListing(FileArea& area, const Options& options) {
   return area.OpenForUpdate(DirectoryPart(options) + options.listingName);
 }
 

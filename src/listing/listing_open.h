@@ -14,8 +14,8 @@ namespace kelmar {
 std::string DirectoryPart(const Options& options);
 
 // The listing file opened for update in place, in the directory given or the current one;
-// nullptr when it cannot be.
-std::unique_ptr<TextFile> OpenListing(FileArea& area, const Options& options);
+// no file when it cannot be.
+FileArea::Opened OpenListing(FileArea& area, const Options& options);
 
 // Stages the first length bytes of changed in place of the word, each with the byte the
 // word held there, which the commit makes sure is still in the file.

@@ -15,7 +15,9 @@ struct DiskError {
   std::string reason;  // for standard error, when more than the disk-error line is known
 };
 // The listing cannot be opened for update.
-struct ListingMissing {};
+struct ListingMissing {
+  std::string reason;  // for standard error, when more than "not found" is known
+};
 // The files the listing is to name are not in the file area: this week's weekly files, or
 // under /F any news file.
 struct FilesMissing {

@@ -162,9 +162,11 @@ class EndingWriter {
 ExitCode EndRun(Console& console, Host& host, const Options& options, const Ending& ending) {
   ExitCode code = std::visit(EndingWriter(console, options), ending);
   console.Finish();
-  if (const DiskError* error = std::get_if<DiskError>(&ending); error && !error->reason.empty()) {
-    host.WriteError("kelmar: " + error->reason + "\n");
-  }
+  std::string reason;
+  if (const DiskError* error = std::get_if<DiskError>(&ending)) reason = error->reason;
+  if (const ListingMissing* missing = std::get_if<ListingMissing>(&ending))
+    reason = missing->reason;
+  if (!reason.empty()) host.WriteError("kelmar: " + reason + "\n");
   // Like any Linux command, --help and --version end with 1 when their text, which is all
   // they do, could not all be written (a full disk, a closed stream).
   if (std::holds_alternative<TextShown>(ending) && !console.AllWritten()) {

@@ -66,10 +66,12 @@ Ending CommitRewrites(Console& console, TextFile& listing, const Options& option
   return whenCommitted;
 }
 
-// listing is null when the listing could not be opened for update.
-Ending UpdateNews(Console& console, FileArea& area, const Options& options, TextFile* listing) {
+// opened holds no file when the listing could not be opened for update.
+Ending UpdateNews(Console& console, FileArea& area, const Options& options,
+                  const FileArea::Opened& opened) {
   ReportUsing(console, options.listingName);
-  if (!listing) return ListingMissing{};
+  TextFile* listing = opened.file.get();
+  if (!listing) return ListingMissing{opened.refusal};
   if (std::optional<Ending> locked = LockListing(*listing, options)) return *locked;
   RewritesOrStop update = UpdateNewsEntry(*listing, area, options);
   if (const ListingStop* stop = std::get_if<ListingStop>(&update)) return FromStop(*stop);
@@ -79,9 +81,10 @@ Ending UpdateNews(Console& console, FileArea& area, const Options& options, Text
   return CommitRewrites(console, *listing, options, rewrites, rewrites.empty() ? none : Updated{});
 }
 
-Ending UpdateNodelist(Console& console, FileArea& area, const Options& options, TextFile* listing,
-                      const Today& today, const DaySuffix& suffix) {
-  if (!listing) return ListingMissing{};
+Ending UpdateNodelist(Console& console, FileArea& area, const Options& options,
+                      const FileArea::Opened& opened, const Today& today, const DaySuffix& suffix) {
+  TextFile* listing = opened.file.get();
+  if (!listing) return ListingMissing{opened.refusal};
   if (std::optional<Ending> locked = LockListing(*listing, options)) return *locked;
   EntryKind diff = DiffEntryKind(options, suffix);
   EntryKind list = ListEntryKind(options, suffix);
@@ -130,10 +133,9 @@ RunEnd RunKelmar(Machine machine, Console& console, std::span<const std::string>
   const Options& options = end.options;
   DaySuffix suffix = MakeDaySuffix(ComputeTargetDay(*today, OffsetRing(options.offset)).number);
   // Closed as the run ends: whatever was staged and not committed by then is dropped.
-  std::unique_ptr<TextFile> listing = OpenListing(area, options);
-  end.ending = options.newsBase
-                   ? UpdateNews(console, area, options, listing.get())
-                   : UpdateNodelist(console, area, options, listing.get(), *today, suffix);
+  FileArea::Opened listing = OpenListing(area, options);
+  end.ending = options.newsBase ? UpdateNews(console, area, options, listing)
+                                : UpdateNodelist(console, area, options, listing, *today, suffix);
   return end;
 }
 

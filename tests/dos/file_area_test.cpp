@@ -74,9 +74,9 @@ TEST(FileArea, OpensTheListingThroughADrive) {
   FakeHost host = DriveArea();
   host.AddFile("C:/AREA/FILES.BBS", "x");
   FileArea area(host, kWindowsPaths);
-  EXPECT_NE(area.OpenForUpdate("C:\\AREA\\FILES.BBS"), nullptr);
+  EXPECT_NE(area.OpenForUpdate("C:\\AREA\\FILES.BBS").file, nullptr);
   FileArea posix(host, kPosixPaths);
-  EXPECT_EQ(posix.OpenForUpdate("C:\\AREA\\FILES.BBS"), nullptr);
+  EXPECT_EQ(posix.OpenForUpdate("C:\\AREA\\FILES.BBS").file, nullptr);
 }
 
 }  // namespace

@@ -260,6 +260,46 @@ TEST(Process, AnAreaInItsOwnCaseNeedsNoDirectoryListing) {
   EXPECT_EQ(dir.Read("bbs/nodes/FILES.BBS"), "NODEDIFF.A31 d\r\nNODELIST.A31 l\r\n");
 }
 
+// A listing that is a symbolic link is followed only when the link's owner is root or owns
+// the file it leads to: in an area others can write to, a link of theirs cannot turn a
+// root cron job's rewrite onto someone else's file.
+TEST(Process, AListingLinkedIntoSomeoneElsesFileIsNotOpened) {
+  KELMAR_NOT_UNDER_WINE("Windows' links follow Windows' own rules");
+  if (geteuid() != 0) GTEST_SKIP() << "giving files and links other owners needs root";
+  const uid_t other = 65534;  // nobody
+  struct Case {
+    const char* name;
+    uid_t linkOwner, targetOwner;
+    int code;
+  };
+  const Case cases[] = {
+      {"ByAnotherUser", other, 0, 3},
+      {"ByRoot", 0, other, 0},
+      {"ByTheTargetsOwner", other, other, 0},
+  };
+  const std::string listing = "NODEDIFF.A24 d\r\nNODELIST.A24 l\r\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    WeeklyFiles(dir);
+    dir.Write("elsewhere.conf", listing);
+    ASSERT_EQ(chown((dir / "elsewhere.conf").c_str(), c.targetOwner, c.targetOwner), 0);
+    fs::create_symlink(dir / "elsewhere.conf", dir / "FILES.BBS");
+    ASSERT_EQ(lchown((dir / "FILES.BBS").c_str(), c.linkOwner, c.linkOwner), 0);
+    Result result = RunIn(dir);
+    EXPECT_EQ(result.code, c.code) << result.output;
+    if (c.code == 3) {
+      EXPECT_TRUE(result.output.ends_with(NotFoundHere("FILES.BBS"))) << result.output;
+      EXPECT_EQ(result.errors,
+                "kelmar: FILES.BBS: a symbolic link whose owner is neither root nor the owner of "
+                "the file it leads to; not opened\n");
+      EXPECT_EQ(dir.Read("elsewhere.conf"), listing);
+    } else {
+      EXPECT_EQ(dir.Read("elsewhere.conf"), "NODEDIFF.A31 d\r\nNODELIST.A31 l\r\n");
+    }
+  }
+}
+
 // An open-file-description lock on the whole listing, as another program that edits it
 // takes: the run waits for it, and gives up after ten seconds with nothing written.
 TEST(Process, TheRunWaitsForAnotherProgramsLockOnTheListing) {

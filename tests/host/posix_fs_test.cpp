@@ -55,7 +55,7 @@ TEST_F(PosixFileSystem, AnExactNameComesFirstThenTheFirstInByteOrder) {
   dir.Write("Nodes/FILES.BBS", "mixed");
   dir.Write("NODES/FILES.BBS", "upper");
   auto contents = [&](const std::string& dosDir) {
-    std::unique_ptr<TextFile> file = os.OpenForUpdate(dir.Dos(dosDir + "\\FILES.BBS"));
+    std::unique_ptr<TextFile> file = os.OpenForUpdate(dir.Dos(dosDir + "\\FILES.BBS")).file;
     if (!file) return std::string("none");
     std::string_view any[] = {"l", "m", "u"};
     std::optional<Word> word = file->ReadWordStartingWith(any);
@@ -130,18 +130,18 @@ TEST_F(PosixFileSystem, OpenForUpdateTakesOnlyWritableRegularFiles) {
   fs::create_symlink(dir / "gone", dir / "dangling.bbs");
   fs::create_symlink(dir / "files.bbs", dir / "link.bbs");
 
-  EXPECT_NE(os.OpenForUpdate(dir.Dos("FILES.BBS")), nullptr);
-  EXPECT_NE(os.OpenForUpdate(dir.Dos("LINK.BBS")), nullptr);
+  EXPECT_NE(os.OpenForUpdate(dir.Dos("FILES.BBS")).file, nullptr);
+  EXPECT_NE(os.OpenForUpdate(dir.Dos("LINK.BBS")).file, nullptr);
   for (const char* refused : {"READONLY.BBS", "DIR.BBS", "FIFO.BBS", "DANGLING.BBS", "NONE.BBS"}) {
-    EXPECT_EQ(os.OpenForUpdate(dir.Dos(refused)), nullptr) << refused;
+    EXPECT_EQ(os.OpenForUpdate(dir.Dos(refused)).file, nullptr) << refused;
   }
-  EXPECT_EQ(os.OpenForUpdate("C:" + dir.Dos("FILES.BBS")), nullptr);
+  EXPECT_EQ(os.OpenForUpdate("C:" + dir.Dos("FILES.BBS")).file, nullptr);
   EXPECT_EQ(dir.Read("files.bbs"), "NODEDIFF.A12\r\n");
 }
 
 TEST_F(PosixFileSystem, WritesReachTheFileAndCloseReportsSuccess) {
   dir.Write("files.bbs", "NODEDIFF.A12 text\r\n");
-  std::unique_ptr<TextFile> file = os.OpenForUpdate(dir.Dos("files.bbs"));
+  std::unique_ptr<TextFile> file = os.OpenForUpdate(dir.Dos("files.bbs")).file;
   ASSERT_NE(file, nullptr);
   file->SeekFile(10);
   file->StageChar('3');

@@ -81,9 +81,9 @@ TEST(Win32Files, TheReadOnlyAttributeIsTheWriteBit) {
   // The program's own check refuses it before it is ever opened (Wine, run as root, would
   // open it all the same).
   FileArea os(host, kWindowsPaths);
-  EXPECT_EQ(os.OpenForUpdate(dir.Dos("FILES.BBS")), nullptr);
+  EXPECT_EQ(os.OpenForUpdate(dir.Dos("FILES.BBS")).file, nullptr);
   SetAttributes(dir / "FILES.BBS", FILE_ATTRIBUTE_NORMAL);
-  EXPECT_NE(os.OpenForUpdate(dir.Dos("FILES.BBS")), nullptr);
+  EXPECT_NE(os.OpenForUpdate(dir.Dos("FILES.BBS")).file, nullptr);
 }
 
 TEST(Win32Files, StatTellsKindTimeAndAbsence) {

@@ -44,7 +44,7 @@ namespace {
 // signals are held (just before the first write) and stops at the close.
 class CountingFile : public HostFile {
  public:
-  explicit CountingFile(std::string& bytes) : bytes_(bytes) {}
+  CountingFile(std::string& bytes, HostEntry entry) : bytes_(bytes), entry_(entry) {}
   long Read(std::uint64_t offset, char* data, std::size_t size) override {
     if (offset >= bytes_.size()) return 0;
     std::size_t count = std::min<std::size_t>(size, bytes_.size() - offset);
@@ -62,7 +62,7 @@ class CountingFile : public HostFile {
     counting = false;
     return true;
   }
-  HostEntry Status() override { return HostEntry{EntryType::kRegular, true, 0}; }
+  HostEntry Status() override { return entry_; }
   std::optional<std::uint64_t> Size() override { return bytes_.size(); }
   bool Lock(int) override { return true; }
   bool StillAtPath() override { return true; }
@@ -76,13 +76,16 @@ class CountingFile : public HostFile {
 
  private:
   std::string& bytes_;
+  HostEntry entry_;  // the fake file's own, which the open checks it is
 };
 
 class CountingHost : public FakeHost {
  public:
   std::unique_ptr<HostFile> OpenReadWrite(const std::string& path) override {
     if (path != "FILES.BBS") return FakeHost::OpenReadWrite(path);
-    return std::make_unique<CountingFile>(Edit(path));
+    HostEntry entry;
+    Stat(path, entry);
+    return std::make_unique<CountingFile>(Edit(path), entry);
   }
 };
 

@@ -69,6 +69,8 @@ class FakeHost : public Host {
   std::optional<LocalTime> ReadLocalClock() override;
   Lookup ListDirectory(const std::string& path, const NameVisitor& visit) override;
   Lookup Stat(const std::string& path, HostEntry& entry) override;
+  // The fake tree has no symbolic links: a name is what it is.
+  Lookup StatLink(const std::string& path, HostEntry& entry) override { return Stat(path, entry); }
   std::unique_ptr<HostFile> OpenReadWrite(const std::string& path) override;
 
   // Whether an operation of that kind may go ahead; logs it either way.
@@ -82,7 +84,9 @@ class FakeHost : public Host {
     std::size_t order = 0;
     std::int64_t modified = 0;
     bool hidden = false;
-    HostEntry Entry() const { return HostEntry{type, ownerWritable, modified, hidden}; }
+    HostEntry Entry() const {
+      return HostEntry{type, ownerWritable, modified, hidden, 0, 0, order};
+    }
   };
   void Add(const std::string& path, Node node);
 
