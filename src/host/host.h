@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace kelmar {
 
@@ -80,11 +81,11 @@ class Host {
   virtual ~Host() = default;
 
   // Standard output, which is also the console; false when not every byte went out.
-  virtual bool WriteOutput(const std::string& bytes) = 0;
+  virtual bool WriteOutput(std::string_view bytes) = 0;
   virtual bool OutputIsTerminal() = 0;
   // Standard error: one line of why a run failed, for the log. False when it could not be
   // written, which changes nothing else.
-  virtual bool WriteError(const std::string& bytes) = 0;
+  virtual bool WriteError(std::string_view bytes) = 0;
   // Whether text handed to WriteOutput is shown as UTF-8; otherwise the bytes of code page
   // 437 go out as they are.
   virtual bool OutputTakesUtf8() = 0;

@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <exception>
+#include <string_view>
 
 namespace kelmar {
 
@@ -165,7 +167,7 @@ class PosixFile : public HostFile {
 };
 
 // Every byte to the stream, as many writes as that takes; false when one fails.
-bool WriteFully(int fd, const std::string& bytes) {
+bool WriteFully(int fd, std::string_view bytes) {
   const char* data = bytes.data();
   std::size_t left = bytes.size();
   while (left > 0) {
@@ -193,18 +195,35 @@ void HoldClosedStandardStreams() {
   }
 }
 
+std::string_view lastWords;
+
+[[noreturn]] void EndWithLastWords() noexcept {
+  const char* data = lastWords.data();
+  std::size_t left = lastWords.size();
+  while (left > 0) {
+    ssize_t put = ::write(STDOUT_FILENO, data, left);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) break;
+    data += put;
+    left -= static_cast<std::size_t>(put);
+  }
+  ::_exit(1);
+}
+
 }  // namespace
 
-void PrepareProcess() {
+void PrepareProcess(std::string_view words) {
+  lastWords = words;
+  std::set_terminate(EndWithLastWords);
   HoldClosedStandardStreams();
   // The write then fails, and the run says so with the disk-error line.
   ::signal(SIGPIPE, SIG_IGN);
   ::signal(SIGXFSZ, SIG_IGN);
 }
 
-bool PosixHost::WriteOutput(const std::string& bytes) { return WriteFully(STDOUT_FILENO, bytes); }
+bool PosixHost::WriteOutput(std::string_view bytes) { return WriteFully(STDOUT_FILENO, bytes); }
 
-bool PosixHost::WriteError(const std::string& bytes) { return WriteFully(STDERR_FILENO, bytes); }
+bool PosixHost::WriteError(std::string_view bytes) { return WriteFully(STDERR_FILENO, bytes); }
 
 bool PosixHost::OutputIsTerminal() { return ::isatty(STDOUT_FILENO) == 1; }
 

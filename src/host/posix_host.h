@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 #include "host/host.h"
 
 namespace kelmar {
@@ -8,9 +10,9 @@ namespace kelmar {
 // and the file system, each a thin wrapper around its system calls.
 class PosixHost : public Host {
  public:
-  bool WriteOutput(const std::string& bytes) override;
+  bool WriteOutput(std::string_view bytes) override;
   bool OutputIsTerminal() override;
-  bool WriteError(const std::string& bytes) override;
+  bool WriteError(std::string_view bytes) override;
   bool OutputTakesUtf8() override;
   std::optional<std::string> GetVariable(const std::string& name) override;
   std::optional<LocalTime> ReadLocalClock() override;
@@ -22,7 +24,9 @@ class PosixHost : public Host {
 
 // What a POSIX process needs before a run: a standard stream that was closed gets a
 // stand-in, and a reader that goes away or a file-size limit fails a write instead of
-// killing the process between two writes to the listing.
-void PrepareProcess();
+// killing the process between two writes to the listing. Should the C++ runtime end the
+// process (memory gone even for an exception), lastWords, which must outlive the process,
+// go to standard output in one raw write and the exit code is 1, never an abort.
+void PrepareProcess(std::string_view lastWords);
 
 }  // namespace kelmar

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <exception>
 
 namespace kelmar {
 
@@ -222,7 +223,7 @@ class Win32File : public HostFile {
 };
 
 // Every byte to a file or pipe, as many writes as that takes; false when one fails.
-bool WriteFully(HANDLE stream, const std::string& bytes) {
+bool WriteFully(HANDLE stream, std::string_view bytes) {
   const char* data = bytes.data();
   std::size_t left = bytes.size();
   while (left > 0) {
@@ -244,14 +245,34 @@ bool IsConsole(HANDLE output, CONSOLE_SCREEN_BUFFER_INFO& info) {
 
 }  // namespace
 
+namespace {
+
+std::string_view lastWords;
+
+[[noreturn]] void EndWithLastWords() noexcept {
+  HANDLE output = ::GetStdHandle(STD_OUTPUT_HANDLE);
+  DWORD put = 0;
+  if (output != INVALID_HANDLE_VALUE && output != nullptr) {
+    ::WriteFile(output, lastWords.data(), static_cast<DWORD>(lastWords.size()), &put, nullptr);
+  }
+  ::ExitProcess(1);
+}
+
+}  // namespace
+
+void PrepareProcess(std::string_view words) {
+  lastWords = words;
+  std::set_terminate(EndWithLastWords);
+}
+
 Win32Host::Win32Host() : output_(::GetStdHandle(STD_OUTPUT_HANDLE)) {
   CONSOLE_SCREEN_BUFFER_INFO info{};
   console_ = IsConsole(output_, info);
 }
 
-bool Win32Host::WriteOutput(const std::string& bytes) {
+bool Win32Host::WriteOutput(std::string_view bytes) {
   if (console_) {
-    std::wstring text = Wide(bytes, CP_UTF8);
+    std::wstring text = Wide(std::string(bytes), CP_UTF8);
     const wchar_t* data = text.data();
     std::size_t left = text.size();
     while (left > 0) {
@@ -271,7 +292,7 @@ Win32NativeConsole::Win32NativeConsole() : output_(::GetStdHandle(STD_OUTPUT_HAN
   if (IsConsole(output_, info)) attributes_ = info.wAttributes;
 }
 
-bool Win32Host::WriteError(const std::string& bytes) {
+bool Win32Host::WriteError(std::string_view bytes) {
   HANDLE error = ::GetStdHandle(STD_ERROR_HANDLE);
   if (error == INVALID_HANDLE_VALUE || error == nullptr) return false;
   return WriteFully(error, bytes);

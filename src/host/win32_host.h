@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 #include "host/host.h"
 #include "host/native_console.h"
 
@@ -26,10 +28,10 @@ class Win32Host : public Host {
  public:
   Win32Host();
 
-  bool WriteOutput(const std::string& bytes) override;
+  bool WriteOutput(std::string_view bytes) override;
   bool OutputIsTerminal() override { return console_; }
   // The bytes as they are, whatever standard error is.
-  bool WriteError(const std::string& bytes) override;
+  bool WriteError(std::string_view bytes) override;
   // A console is written in UTF-16, converted from UTF-8; a file or pipe takes the bytes.
   bool OutputTakesUtf8() override { return console_; }
   std::optional<std::string> GetVariable(const std::string& name) override;
@@ -46,8 +48,10 @@ class Win32Host : public Host {
 };
 
 // Windows hands out no handle in the place of a closed standard one, and a reader that
-// goes away is a failed write, not a signal: there is nothing to prepare.
-inline void PrepareProcess() {}
+// goes away is a failed write, not a signal. Should the C++ runtime end the process
+// (memory gone even for an exception), lastWords, which must outlive the process, go to
+// standard output and the exit code is 1, never an abort.
+void PrepareProcess(std::string_view lastWords);
 
 // The colours and the screen clear of the console that standard output is, through the
 // console's own calls.

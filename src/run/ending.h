@@ -3,6 +3,7 @@
 // Every way a run can end, as a value: the stages return one, and EndRun alone turns it
 // into the messages and the exit code.
 
+#include <string_view>
 #include <variant>
 
 #include "args/argument_error.h"
@@ -12,6 +13,14 @@
 #include "run/exit_code.h"
 
 namespace kelmar {
+
+// The disk-error line as plain text, for the moments when nothing but a raw write of it is
+// left (memory gone, the C++ runtime ending the process), and its words. "occured" is the
+// program's own spelling, which logs and scripts have matched for years.
+inline constexpr std::string_view kDiskErrorLine =
+    "\xfe Abnormal program termination or disk error occured\n\n";
+inline constexpr std::string_view kDiskErrorWords =
+    kDiskErrorLine.substr(1, kDiskErrorLine.size() - 3);
 
 // The clock gave no usable date.
 struct ClockUnreadable {};

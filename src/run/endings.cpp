@@ -40,9 +40,8 @@ class EndingWriter {
   // Whether all of it went out is known only once the console is finished.
   ExitCode operator()(const TextShown&) { return ExitCode::kUpdated; }
 
-  // "occured" is the program's own spelling, which logs and scripts have matched for years.
   ExitCode operator()(const DiskError&) {
-    WriteMessage(console_, {{kLightRed, " Abnormal program termination or disk error occured"}});
+    WriteMessage(console_, {{kLightRed, kDiskErrorWords}});
     console_.WriteControls("\n\a\a\n");
     return ExitCode::kDiskError;
   }

@@ -12,7 +12,7 @@
 #endif
 
 int main(int argc, char** argv) {
-  kelmar::PrepareProcess();
+  kelmar::PrepareProcess(kelmar::kDiskErrorLine);
   try {
     std::vector<std::string> args(argv + 1, argv + argc);
 #ifdef _WIN32

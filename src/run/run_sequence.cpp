@@ -147,12 +147,23 @@ int RunToEnd(Machine machine, std::span<const std::string> args) {
   } catch (...) {
     // Memory ran out (or some other failure no stage expects): the run cannot go on, and
     // the listing's staged changes, if any, were dropped unwritten as it closed. The
-    // disk-error line says it did not finish, if there is still memory to say it.
+    // disk-error line says it did not finish, if there is still memory to say it, on a
+    // line of its own whatever was cut off.
     end.ending = DiskError{};
+    try {
+      console.BreakLine();
+    } catch (...) {
+    }
   }
   try {
     return static_cast<int>(EndRun(console, machine.host, end.options, end.ending));
   } catch (...) {
+    // Not even the ending could be shown: the disk-error line as plain text, as the host
+    // writes it without allocating, and the code all the same.
+    try {
+      machine.host.WriteOutput(kDiskErrorLine);
+    } catch (...) {
+    }
     return static_cast<int>(ExitCode::kDiskError);
   }
 }

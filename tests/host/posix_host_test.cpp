@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <exception>
 #include <filesystem>
 
 #include "support/temp_dir.h"
@@ -119,6 +120,19 @@ TEST(PosixHost, HeldSignalsTakeEffectAfterTheClose) {
     ::sigprocmask(SIG_SETMASK, nullptr, &now);
     EXPECT_FALSE(::sigismember(&now, signal)) << signal;
   }
+}
+
+// The C++ runtime ending the process (an exception it cannot even allocate) ends it with
+// the words it was given on standard output and 1, never with an abort.
+TEST(PosixProcess, TerminateEndsWithTheLastWordsAndOne) {
+  ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+  EXPECT_EXIT(
+      {
+        ::dup2(STDERR_FILENO, STDOUT_FILENO);  // where the death test can read it
+        PrepareProcess("the last words\n");
+        std::terminate();
+      },
+      ::testing::ExitedWithCode(1), "the last words");
 }
 
 }  // namespace

@@ -62,6 +62,28 @@ TEST(RunToEnd, AnExceptionWhileReportingOneStillEndsWithCodeOne) {
   EXPECT_EQ(host.Contents("FILES.BBS"), kEntries);
 }
 
+// Memory that runs out while the ending itself is being shown: the disk-error line still
+// goes out, as plain text, made before the run.
+TEST(RunToEnd, AnExceptionWhileShowingTheEndingStillSaysSo) {
+  FakeHost host = Area(kEntries);
+  bool thrown = false, ending = false;
+  host.fault = [&](const std::string& op) -> bool {
+    if (op == "read" && !thrown) {
+      thrown = true;
+      throw std::bad_alloc();
+    }
+    if (op == "output" && thrown && !ending) {
+      ending = true;
+      throw std::bad_alloc();
+    }
+    return false;
+  };
+  Outcome out = RunFake(host);
+  EXPECT_EQ(out.code, 1);
+  EXPECT_TRUE(out.output.ends_with(DiskError())) << out.output;
+  EXPECT_EQ(host.Contents("FILES.BBS"), kEntries);
+}
+
 // Another program at work on the listing while the run has it open: at the moment the
 // commit asks its length (just before the writes) or once the writes are synced. The run
 // must never report success for writes that did not land in the listing as it now is.

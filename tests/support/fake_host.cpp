@@ -127,13 +127,13 @@ const std::vector<std::string>& FakeHost::AllOperations() {
   return kAll;
 }
 
-bool FakeHost::WriteOutput(const std::string& bytes) {
+bool FakeHost::WriteOutput(std::string_view bytes) {
   if (!Allow("output")) return false;
   output += bytes;
   return true;
 }
 
-bool FakeHost::WriteError(const std::string& bytes) {
+bool FakeHost::WriteError(std::string_view bytes) {
   if (!Allow("error")) return false;
   errors += bytes;
   return true;

@@ -61,8 +61,8 @@ class FakeHost : public Host {
   static const std::vector<std::string>& AllOperations();
 
   // Host
-  bool WriteOutput(const std::string& bytes) override;
-  bool WriteError(const std::string& bytes) override;
+  bool WriteOutput(std::string_view bytes) override;
+  bool WriteError(std::string_view bytes) override;
   bool OutputIsTerminal() override { return Allow("terminal") && terminal; }
   bool OutputTakesUtf8() override { return Allow("locale") && utf8; }
   std::optional<std::string> GetVariable(const std::string& name) override;
