@@ -219,6 +219,8 @@ TEST(Process, AListingEditedOrReplacedDuringTheRunIsNotReportedUpdated) {
          fs::rename(dir / "NEW.BBS", dir / "FILES.BBS");
        },
        listing, "kelmar: FILES.BBS was replaced during the run; nothing written\n"},
+      {"Deleted", "pread64", [](const TempDir& dir) { fs::remove(dir / "FILES.BBS"); }, "",
+       "kelmar: FILES.BBS was replaced during the run; nothing written\n"},
       {"CutShortAfterTheWrites", "fdatasync,fsync",
        [](const TempDir& dir) { fs::resize_file(dir / "FILES.BBS", 14); }, "NODEDIFF.A31 d",
        "kelmar: FILES.BBS was cut short, grown or replaced while it was written\n"},
@@ -241,7 +243,7 @@ TEST(Process, AListingEditedOrReplacedDuringTheRunIsNotReportedUpdated) {
     EXPECT_EQ(result.code, 1) << result.output;
     EXPECT_TRUE(result.output.ends_with(DiskError())) << result.output;
     EXPECT_EQ(result.errors, c.reason);
-    EXPECT_EQ(dir.Read("FILES.BBS"), c.after);
+    EXPECT_EQ(fs::exists(dir / "FILES.BBS") ? dir.Read("FILES.BBS") : "", c.after);
   }
 }
 

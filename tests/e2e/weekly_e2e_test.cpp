@@ -88,6 +88,22 @@ TEST(Weekly, OnlyThisWeeksFilesLetTheListingChange) {
        .code = 0,
        .after = "ND.A31 d\r\n",
        .message = kReport + Changed("ND.A24", "ND.A31") + Changed("ND.A31", "ND.A31") + Updated()},
+      // A mention of this week's name between the entries decides nothing.
+      {.name = "AMentionOfThisWeeksName",
+       .listing =
+           "NODEDIFF.A24 d\r\n(this week: NODEDIFF.A31 expected Friday)\r\nNODELIST.A24 l\r\n",
+       .files = {"NODEDIFF.A31", "NODELIST.A31"},
+       .code = 0,
+       .after = "NODEDIFF.A31 d\r\n(this week: NODEDIFF.A31 expected Friday)\r\nNODELIST.A31 l\r\n",
+       .message = kReport + Changed("NODEDIFF.A24", "NODEDIFF.A31") +
+                  Changed("NODELIST.A24", "NODELIST.A31") + Updated()},
+      // Half updated by hand: the one old entry is rewritten, and said to be.
+      {.name = "HalfUpdated",
+       .listing = "NODEDIFF.A31 d\r\nNODELIST.A24 l\r\n",
+       .files = {"NODEDIFF.A31", "NODELIST.A31"},
+       .code = 0,
+       .after = "NODEDIFF.A31 d\r\nNODELIST.A31 l\r\n",
+       .message = kReport + Changed("NODELIST.A24", "NODELIST.A31") + Updated()},
   };
   for (const WeeklyCase& c : cases) {
     TempDir dir;
