@@ -125,7 +125,6 @@ TEST(PosixHost, HeldSignalsTakeEffectAfterTheClose) {
 // The C++ runtime ending the process (an exception it cannot even allocate) ends it with
 // the words it was given on standard output and 1, never with an abort.
 TEST(PosixProcess, TerminateEndsWithTheLastWordsAndOne) {
-  ::testing::FLAGS_gtest_death_test_style = "threadsafe";
   EXPECT_EXIT(
       {
         ::dup2(STDERR_FILENO, STDOUT_FILENO);  // where the death test can read it
