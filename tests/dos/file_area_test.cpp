@@ -79,5 +79,18 @@ TEST(FileArea, OpensTheListingThroughADrive) {
   EXPECT_EQ(posix.OpenForUpdate("C:\\AREA\\FILES.BBS").file, nullptr);
 }
 
+// A name swapped for another file between the look and the open (the same name, the same
+// kind of file, but not the one looked at) is not what gets opened for writing.
+TEST(FileArea, ANameSwappedBeforeTheOpenIsNotOpened) {
+  FakeHost host;
+  host.AddFile("FILES.BBS", "looked at");
+  host.meanwhile = [&](const std::string& operation) {
+    if (operation == "open") host.Replace("FILES.BBS", "put in its place");
+  };
+  FileArea area(host, kPosixPaths);
+  EXPECT_EQ(area.OpenForUpdate("FILES.BBS").file, nullptr);
+  EXPECT_EQ(host.Contents("FILES.BBS"), "put in its place");
+}
+
 }  // namespace
 }  // namespace kelmar::testing

@@ -99,7 +99,9 @@ void FakeHost::AddFile(const std::string& path, const std::string& bytes, bool o
 }
 
 void FakeHost::Replace(const std::string& path, const std::string& bytes) {
-  nodes_.at(path).bytes = std::make_shared<std::string>(bytes);
+  Node& node = nodes_.at(path);
+  node.bytes = std::make_shared<std::string>(bytes);
+  node.order = ++added_;  // another file: another inode
 }
 
 void FakeHost::SetModified(const std::string& path, std::int64_t modified) {
