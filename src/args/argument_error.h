@@ -19,6 +19,7 @@ struct ArgumentError {
     kInvalidDrivePath,    // a drive path ("C:...") that names no directory
     kMissingPath,         // a directory that must exist and does not
     kInvalidListingName,  // KELMAR names no plain DOS file name
+    kUnknownLongOption,   // a leading "--" argument that is no long option
   };
   Kind kind = Kind::kHelpScreen;
   std::string shown;       // the argument or value as the message shows it

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "args/long_options.h"
 #include "args/switches.h"
 #include "console/message.h"
 
@@ -51,6 +52,16 @@ void WriteHelpScreen(Console& console, std::string_view listingName) {
   WriteMessage(console, {{kYellow, " [d:\\path] required if " + name +
                                        " and filname(s) not in current directory"}});
   console.WriteControls("\n");
+}
+
+void WriteLongHelp(Console& console, std::string_view listingName) {
+  WriteHelpScreen(console, listingName);
+  console.WriteControls("\n");
+  console.SetTextColour(kWhite);
+  for (std::string_view line : kLongOptionHelp) {
+    console.WriteGlyphs(line);
+    console.WriteControls("\n");
+  }
 }
 
 }  // namespace kelmar

@@ -28,6 +28,7 @@ struct Options {
   // right is found without reading the directories above it, which may not be readable.
   std::string directoryAsWritten;
   std::string listingName = std::string(kDefaultListingName);
+  bool dryRun = false;  // --dry-run: every step but the writes
 };
 
 // A weekly file's base name: the stem, the point and, for an archived file, the letter

@@ -28,9 +28,11 @@ struct ClockUnreadable {};
 struct TextShown {};
 // Every change reached the listing.
 struct Updated {};
+// --dry-run: the listing would have been updated; nothing was written.
+struct WouldUpdate {};
 
 using Ending = std::variant<ArgumentError, ClockUnreadable, TextShown, DiskError, ListingMissing,
-                            FilesMissing, EntryMissing, AlreadyUpdated, Updated>;
+                            FilesMissing, EntryMissing, AlreadyUpdated, Updated, WouldUpdate>;
 
 // Writes the messages that end the run, naming the listing and the file area as the
 // options give them, restores the terminal and sends what is held; a reason the ending

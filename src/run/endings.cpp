@@ -69,6 +69,14 @@ class EndingWriter {
     return ExitCode::kAlreadyUpdated;
   }
 
+  // In the message form of the success line, the code it would have given.
+  ExitCode operator()(const WouldUpdate&) {
+    WriteMessage(console_, {{kYellow, " " + options_.listingName},
+                            {kGreen, " would be updated; nothing was written (dry run)"}});
+    console_.WriteControls("\n\n");
+    return ExitCode::kUpdated;
+  }
+
   ExitCode operator()(const Updated&) {
     WriteMessage(console_,
                  {{kYellow, " " + options_.listingName}, {kGreen, " was successfully updated"}});
@@ -137,6 +145,9 @@ class EndingWriter {
         WriteMessage(console_,
                      {{kLightRed, " Path: "}, {kWhite, shown}, {kLightRed, " does not exist."}});
         return BadArgument();
+      case Kind::kUnknownLongOption:
+        // A Unix tool's complaint, on standard error (written by EndRun): nothing else.
+        return ExitCode::kBadArgument;
       case Kind::kInvalidListingName:
         WriteMessage(console_, {{kWhite, " KELMAR"},
                                 {kLightRed, " environment variable: "},
@@ -165,6 +176,10 @@ ExitCode EndRun(Console& console, Host& host, const Options& options, const Endi
   if (const DiskError* error = std::get_if<DiskError>(&ending)) reason = error->reason;
   if (const ListingMissing* missing = std::get_if<ListingMissing>(&ending))
     reason = missing->reason;
+  if (const ArgumentError* error = std::get_if<ArgumentError>(&ending);
+      error && error->kind == ArgumentError::Kind::kUnknownLongOption) {
+    reason = error->shown + ": unknown option (kelmar --help shows them)";
+  }
   if (!reason.empty()) host.WriteError("kelmar: " + reason + "\n");
   // Like any Linux command, --help and --version end with 1 when their text, which is all
   // they do, could not all be written (a full disk, a closed stream).

@@ -4,6 +4,7 @@
 
 #include "args/help_screen.h"
 #include "args/listing_name.h"
+#include "args/long_options.h"
 #include "calendar/calendar.h"
 #include "listing/listing_open.h"
 #include "listing/news_update.h"
@@ -16,12 +17,6 @@
 namespace kelmar {
 
 namespace {
-
-// The two long options every Linux command answers, taken only as the one and only
-// argument, so that no DOS-style command line changes meaning.
-bool IsLongOption(std::span<const std::string> args, const char* option) {
-  return args.size() == 1 && args[0] == option;
-}
 
 Ending FromStop(const ListingStop& stop) {
   return std::visit([](const auto& reason) -> Ending { return reason; }, stop);
@@ -56,9 +51,16 @@ std::string CommitFailure(CommitResult result, const std::string& listingName) {
 // Commits the rewrites staged in the listing and then shows them: nothing reaches the
 // console between the scan and the close, so a paused terminal (Ctrl-S) cannot hold the
 // run in the middle while another program edits the file. The ending is whenCommitted, or
-// the disk error when not every byte reached the file.
+// the disk error when not every byte reached the file. A dry run commits nothing: the
+// listing is closed as the run ends, with no write and no sync, and an update it would
+// have made says so.
 Ending CommitRewrites(Console& console, TextFile& listing, const Options& options,
                       const std::vector<Rewrite>& rewrites, Ending whenCommitted) {
+  if (options.dryRun) {
+    for (const Rewrite& rewrite : rewrites) ReportRewrite(console, rewrite);
+    if (std::holds_alternative<Updated>(whenCommitted)) return WouldUpdate{};
+    return whenCommitted;
+  }
   CommitResult result = listing.CloseFile();
   for (const Rewrite& rewrite : rewrites) ReportRewrite(console, rewrite);
   if (result != CommitResult::kCommitted)
@@ -102,9 +104,14 @@ Ending UpdateNodelist(Console& console, FileArea& area, const Options& options,
 
 }  // namespace
 
-RunEnd RunKelmar(Machine machine, Console& console, std::span<const std::string> args) {
+RunEnd RunKelmar(Machine machine, Console& console, std::span<const std::string> allArgs) {
   RunEnd end{TextShown{}, Options{}};
-  if (IsLongOption(args, "--version")) {
+  LongOptions longOptions = ReadLongOptions(allArgs);
+  if (longOptions.unknown) {
+    return {ArgumentError{ArgumentError::Kind::kUnknownLongOption, *longOptions.unknown, {}},
+            end.options};
+  }
+  if (longOptions.version) {
     WriteVersion(console);
     return end;
   }
@@ -120,16 +127,18 @@ RunEnd RunKelmar(Machine machine, Console& console, std::span<const std::string>
     return {*refused, end.options};
   }
   end.options.listingName = std::get<std::string>(name);
-  if (IsLongOption(args, "--help")) {
-    WriteHelpScreen(console, end.options.listingName);
+  if (longOptions.help) {
+    WriteLongHelp(console, end.options.listingName);
     return end;
   }
   FileArea area(machine.host, machine.paths);
-  OrRefusal<Options> classified = ClassifyArguments(area, args, end.options.listingName);
+  OrRefusal<Options> classified =
+      ClassifyArguments(area, longOptions.dosArgs, end.options.listingName);
   if (const ArgumentError* refused = std::get_if<ArgumentError>(&classified)) {
     return {*refused, end.options};
   }
   end.options = std::get<Options>(classified);
+  end.options.dryRun = longOptions.dryRun;
   const Options& options = end.options;
   DaySuffix suffix = MakeDaySuffix(ComputeTargetDay(*today, OffsetRing(options.offset)).number);
   // Closed as the run ends: whatever was staged and not committed by then is dropped.

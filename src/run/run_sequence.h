@@ -26,7 +26,7 @@ struct RunEnd {
 
 // One whole run, from reading the clock to the commit of the listing; the ending is not
 // yet shown.
-RunEnd RunKelmar(Machine machine, Console& console, std::span<const std::string> args);
+RunEnd RunKelmar(Machine machine, Console& console, std::span<const std::string> allArgs);
 
 // Runs KELMAR and gives the exit code it ended with. Any failure no stage expects (memory
 // running out) ends it as a disk error, the listing's staged changes dropped unwritten.

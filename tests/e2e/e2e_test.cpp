@@ -245,7 +245,7 @@ TEST_F(Binary, EveryExitCodeWithItsMessage) {
   }
 }
 
-TEST_F(Binary, LongOptionsOnlyAsTheOneArgument) {
+TEST_F(Binary, LongOptionsLeadTheCommandLine) {
   Result version = Run({"--version"});
   EXPECT_EQ(version.code, 0);
   EXPECT_EQ(version.output, VersionLine() + "\n");
@@ -253,11 +253,21 @@ TEST_F(Binary, LongOptionsOnlyAsTheOneArgument) {
   lst.env = {{"KELMAR", "files.lst"}};
   Result help = Run({"--help"}, lst);
   EXPECT_EQ(help.code, 0);
-  EXPECT_EQ(help.output, Banner() + HelpScreen("FILES.LST"));
-  // Anywhere else they are what the command line makes of them: here two stems.
-  Result stems = Run({"--help", "--version"});
-  EXPECT_EQ(stems.code, 2);
-  EXPECT_EQ(stems.output, Banner() + StemTooLong("Filename2", "--version"));
+  EXPECT_EQ(help.output, Banner() + LongHelp("FILES.LST"));
+  EXPECT_EQ(Run({"--dry-run", "--help"}).output, Banner() + LongHelp());
+  // After "--", or after the first argument that is no long option, they are what the
+  // DOS command line makes of them: here two stems.
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--", "--help", "--version"}, {"nd", "--version"}}) {
+    Result stems = Run(args);
+    EXPECT_EQ(stems.code, 2);
+    EXPECT_EQ(stems.output, Banner() + StemTooLong("Filename2", "--version"));
+  }
+  // One that is none of them: a line on standard error, and 2.
+  Result unknown = Run({"--frobnicate", "/Z"});
+  EXPECT_EQ(unknown.code, 2);
+  EXPECT_EQ(unknown.output, "");
+  EXPECT_EQ(unknown.errors, "kelmar: --frobnicate: unknown option (kelmar --help shows them)\n");
   EXPECT_EQ(area.Read("FILES.BBS"), kEntries);
 }
 

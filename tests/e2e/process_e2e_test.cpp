@@ -302,6 +302,31 @@ TEST(Process, AListingLinkedIntoSomeoneElsesFileIsNotOpened) {
   }
 }
 
+// --dry-run through the binary: strace sees the listing opened for update (its write lock
+// needs that), read, and not one write, sync or truncate of it.
+TEST(Process, ADryRunWritesNothingToTheListing) {
+  KELMAR_NATIVE_ONLY("strace reaches only native system calls");
+  TempDir dir;
+  WeeklyFiles(dir);
+  const std::string listing = "NODEDIFF.A24 d\r\nNODELIST.A24 l\r\n";
+  dir.Write("FILES.BBS", listing);
+  const std::string log = (dir / "trace.log").string();
+  Invocation invocation;
+  invocation.args = {"--dry-run", "/A"};
+  invocation.strace = {"-o", log, "-P", (dir / "FILES.BBS").string()};
+  Result result = RunIn(dir, invocation);
+  EXPECT_EQ(result.code, 0) << result.output;
+  EXPECT_TRUE(result.output.ends_with(Changed("NODELIST.A24", "NODELIST.A31") + WouldUpdate()))
+      << result.output;
+  EXPECT_EQ(dir.Read("FILES.BBS"), listing);
+  std::string calls = dir.Read("trace.log");
+  EXPECT_NE(calls.find("F_WRLCK"), std::string::npos) << calls;
+  EXPECT_NE(calls.find("pread64("), std::string::npos) << calls;
+  for (const char* call : {"write", "sync(", "truncate"}) {
+    EXPECT_EQ(calls.find(call), std::string::npos) << call << " in\n" << calls;
+  }
+}
+
 // An open-file-description lock on the whole listing, as another program that edits it
 // takes: the run waits for it, and gives up after ten seconds with nothing written.
 TEST(Process, TheRunWaitsForAnotherProgramsLockOnTheListing) {

@@ -155,6 +155,59 @@ TEST(Commit, NothingIsShownBetweenTheScanAndTheClose) {
   EXPECT_EQ(std::find(firstRead, close, "output"), close);
 }
 
+// --dry-run goes through the whole run, the listing opened for update, and ends with the
+// code the real run would give; nothing is written or synced, and an update it would make
+// is said to be one.
+TEST(DryRun, EndsAsTheRealRunWouldAndWritesNothing) {
+  struct Case {
+    const char* name;
+    std::string listing;
+    std::vector<std::string> args;
+    bool writable = true;
+    int code;
+    std::string tail;  // after the banner
+  };
+  const Case cases[] = {
+      {.name = "WouldUpdate",
+       .listing = kEntries,
+       .code = 0,
+       .tail = kReportLines + Changed("NODEDIFF.A24", "NODEDIFF.A31") +
+               Changed("NODELIST.A24", "NODELIST.A31") + WouldUpdate()},
+      {.name = "WouldCompleteAHalfUpdate",
+       .listing = "NODEDIFF.A31 d\r\nNODELIST.A24 l\r\n",
+       .code = 0,
+       .tail = kReportLines + Changed("NODELIST.A24", "NODELIST.A31") + WouldUpdate()},
+      {.name = "News",
+       .listing = "FNEWS412.ZIP n\r\n",
+       .args = {"/F"},
+       .code = 0,
+       .tail = Using() + Changed("FNEWS412.ZIP", "FNEWS413.ZIP") + WouldUpdate()},
+      {.name = "AlreadyUpdated",
+       .listing = "NODEDIFF.A31 d\r\nNODELIST.A31 l\r\n",
+       .code = 6,
+       .tail = kReportLines + AlreadyUpdated()},
+      {.name = "ReadOnly",
+       .listing = kEntries,
+       .writable = false,
+       .code = 3,
+       .tail = NotFoundHere("FILES.BBS")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeHost host = Area("", {"NODEDIFF.A31", "NODELIST.A31", "FNEWS413.ZIP"});
+    host.AddFile("FILES.BBS", c.listing, c.writable);
+    std::vector<std::string> args = {"--dry-run"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    Outcome out = RunFake(host, args);
+    EXPECT_EQ(out.code, c.code);
+    EXPECT_EQ(AfterBanner(out), c.tail);
+    EXPECT_EQ(host.Contents("FILES.BBS"), c.listing);
+    for (const char* call : {"write", "sync", "hold"}) {
+      EXPECT_EQ(std::count(host.operations.begin(), host.operations.end(), call), 0) << call;
+    }
+  }
+}
+
 // --help and --version
 
 const std::string kLongOptionEntries =

@@ -164,6 +164,15 @@ inline std::string HelpScreen(const std::string& listing = "FILES.BBS",
 }
 
 // The refusals of a switch, which show the help screen after their line.
+// What --help shows: the help screen, then a line for each long option.
+inline std::string LongHelp(const std::string& listing = "FILES.BBS") {
+  return HelpScreen(listing) +
+         "\n  kelmar --dry-run  -  all but the writes; ends as the run would"
+         "\n  kelmar --help     -  this help\n  kelmar --version  -  the version line\n";
+}
+inline std::string WouldUpdate(const std::string& listing = "FILES.BBS") {
+  return Line(" " + listing + " would be updated; nothing was written (dry run)");
+}
 inline std::string InvalidSwitch() { return Line(" Invalid /option parameter") + HelpScreen(); }
 inline std::string InvalidOffset() {
   return Line(" Ooops!  Only 0-6 are valid offset parameters!") + HelpScreen();
