@@ -17,6 +17,8 @@ LongOptions ReadLongOptions(std::span<const std::string> args) {
       options.help = true;
     } else if (arg == "--version") {
       options.version = true;
+    } else if (arg.starts_with("--log=") && arg.size() > 6) {
+      options.logFile = arg.substr(6);
     } else if (!options.unknown) {
       options.unknown = arg;
     }

@@ -13,6 +13,7 @@ struct LongOptions {
   bool dryRun = false;                   // --dry-run: the whole run, with nothing written
   bool help = false;                     // --help
   bool version = false;                  // --version
+  std::optional<std::string> logFile;    // --log=FILE: one line per run appended to FILE
   std::optional<std::string> unknown;    // the first that is none of them
   std::span<const std::string> dosArgs;  // what follows them, for the DOS command line
 };
@@ -25,6 +26,7 @@ LongOptions ReadLongOptions(std::span<const std::string> args);
 // The lines --help shows after the help screen: one for each long option.
 inline constexpr std::string_view kLongOptionHelp[] = {
     "  kelmar --dry-run  -  all but the writes; ends as the run would",
+    "  kelmar --log=FILE -  one line per run appended to FILE",
     "  kelmar --help     -  this help",
     "  kelmar --version  -  the version line",
 };

@@ -43,6 +43,9 @@ struct LocalTime {
   int month = 0;    // 1..12
   int day = 0;      // 1..31
   int weekday = 0;  // 0 Sunday .. 6 Saturday
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
 };
 
 // A file opened for reading and writing. Offsets are absolute; nothing here keeps a position.
@@ -109,6 +112,15 @@ class Host {
   virtual Lookup StatLink(const std::string& path, HostEntry& entry) = 0;
   // Opens an existing file for reading and writing, never creating or truncating it.
   virtual std::unique_ptr<HostFile> OpenReadWrite(const std::string& path) = 0;
+
+  // Adds the line to the end of the file, made if missing, in one write, so that the lines
+  // of programs appending at once never mix. An empty string when it went in, else the
+  // system's own reason.
+  virtual std::string AppendLine(const std::string& path, std::string_view line) = 0;
+  // The absolute path of a directory, links resolved; the path itself when it has none.
+  virtual std::string FullPath(const std::string& path) = 0;
+  // This process's number, as the system's logs show it.
+  virtual long ProcessId() = 0;
 };
 
 }  // namespace kelmar

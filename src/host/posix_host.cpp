@@ -257,8 +257,34 @@ std::optional<LocalTime> PosixHost::ReadLocalClock() {
   if (now == static_cast<std::time_t>(-1)) return std::nullopt;
   struct tm local {};
   if (!::localtime_r(&now, &local)) return std::nullopt;
-  return LocalTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_wday};
+  return LocalTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_wday,
+                   local.tm_hour,        local.tm_min,     local.tm_sec};
 }
+
+std::string PosixHost::AppendLine(const std::string& path, std::string_view line) {
+  // Mode 0644 less the umask, as any log file a program makes.
+  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644);
+  if (fd < 0) return std::strerror(errno);
+  std::string reason;
+  ssize_t put = ::write(fd, line.data(), line.size());
+  if (put < 0) {
+    reason = std::strerror(errno);
+  } else if (static_cast<std::size_t>(put) != line.size()) {
+    reason = "only part of the line was written";
+  }
+  if (::close(fd) != 0 && reason.empty()) reason = std::strerror(errno);
+  return reason;
+}
+
+std::string PosixHost::FullPath(const std::string& path) {
+  char* full = ::realpath(path.c_str(), nullptr);
+  if (!full) return path;
+  std::string result(full);
+  std::free(full);
+  return result;
+}
+
+long PosixHost::ProcessId() { return static_cast<long>(::getpid()); }
 
 Lookup PosixHost::ListDirectory(const std::string& path, const NameVisitor& visit) {
   DIR* dir = ::opendir(path.c_str());

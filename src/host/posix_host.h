@@ -20,6 +20,9 @@ class PosixHost : public Host {
   Lookup Stat(const std::string& path, HostEntry& entry) override;
   Lookup StatLink(const std::string& path, HostEntry& entry) override;
   std::unique_ptr<HostFile> OpenReadWrite(const std::string& path) override;
+  std::string AppendLine(const std::string& path, std::string_view line) override;
+  std::string FullPath(const std::string& path) override;
+  long ProcessId() override;
 };
 
 // What a POSIX process needs before a run: a standard stream that was closed gets a

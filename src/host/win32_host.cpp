@@ -342,8 +342,62 @@ std::optional<std::string> Win32Host::GetVariable(const std::string& name) {
 std::optional<LocalTime> Win32Host::ReadLocalClock() {
   SYSTEMTIME now{};
   ::GetLocalTime(&now);
-  return LocalTime{now.wYear, now.wMonth, now.wDay, now.wDayOfWeek};
+  return LocalTime{now.wYear, now.wMonth,  now.wDay,   now.wDayOfWeek,
+                   now.wHour, now.wMinute, now.wSecond};
 }
+
+namespace {
+
+// The system's own words for the last error of the calling thread.
+std::string LastErrorText() {
+  DWORD error = ::GetLastError();
+  wchar_t* text = nullptr;
+  DWORD length = ::FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::string result = "error " + std::to_string(error);
+  if (length > 0 && text) {
+    while (length > 0 &&
+           (text[length - 1] == L'\r' || text[length - 1] == L'\n' || text[length - 1] == L'.')) {
+      text[--length] = L'\0';
+    }
+    if (std::optional<std::string> narrow = Narrow(text)) result = *narrow;
+  }
+  if (text) ::LocalFree(text);
+  return result;
+}
+
+}  // namespace
+
+std::string Win32Host::AppendLine(const std::string& path, std::string_view line) {
+  // FILE_APPEND_DATA alone: every write goes to the end, whoever else appends.
+  HANDLE file = ::CreateFileW(WidePath(path).c_str(), FILE_APPEND_DATA,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return LastErrorText();
+  DWORD put = 0;
+  std::string reason;
+  if (!::WriteFile(file, line.data(), static_cast<DWORD>(line.size()), &put, nullptr)) {
+    reason = LastErrorText();
+  } else if (put != line.size()) {
+    reason = "only part of the line was written";
+  }
+  ::CloseHandle(file);
+  return reason;
+}
+
+std::string Win32Host::FullPath(const std::string& path) {
+  std::wstring wide = WidePath(path);
+  DWORD size = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return path;
+  std::wstring full(size, L'\0');
+  DWORD length = ::GetFullPathNameW(wide.c_str(), size, full.data(), nullptr);
+  if (length == 0 || length >= size) return path;
+  full.resize(length);
+  return Narrow(full.c_str()).value_or(path);
+}
+
+long Win32Host::ProcessId() { return static_cast<long>(::GetCurrentProcessId()); }
 
 Lookup Win32Host::ListDirectory(const std::string& path, const NameVisitor& visit) {
   std::wstring pattern = WidePath(path);

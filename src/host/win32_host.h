@@ -41,6 +41,9 @@ class Win32Host : public Host {
   // Windows' links are left to Windows' own rules: a name is what it leads to.
   Lookup StatLink(const std::string& path, HostEntry& entry) override { return Stat(path, entry); }
   std::unique_ptr<HostFile> OpenReadWrite(const std::string& path) override;
+  std::string AppendLine(const std::string& path, std::string_view line) override;
+  std::string FullPath(const std::string& path) override;
+  long ProcessId() override;
 
  private:
   void* output_;  // the standard output handle

@@ -5,6 +5,7 @@
 
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "args/argument_error.h"
 #include "args/options.h"
@@ -27,9 +28,13 @@ struct ClockUnreadable {};
 // --help or --version: their text, already written, is the whole result.
 struct TextShown {};
 // Every change reached the listing.
-struct Updated {};
+struct Updated {
+  std::vector<Rewrite> rewrites;
+};
 // --dry-run: the listing would have been updated; nothing was written.
-struct WouldUpdate {};
+struct WouldUpdate {
+  std::vector<Rewrite> rewrites;
+};
 
 using Ending = std::variant<ArgumentError, ClockUnreadable, TextShown, DiskError, ListingMissing,
                             FilesMissing, EntryMissing, AlreadyUpdated, Updated, WouldUpdate>;

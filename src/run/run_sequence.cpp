@@ -13,6 +13,7 @@
 #include "run/banner.h"
 #include "run/dispatch.h"
 #include "run/reports.h"
+#include "run/run_log.h"
 
 namespace kelmar {
 
@@ -58,7 +59,7 @@ Ending CommitRewrites(Console& console, TextFile& listing, const Options& option
                       const std::vector<Rewrite>& rewrites, Ending whenCommitted) {
   if (options.dryRun) {
     for (const Rewrite& rewrite : rewrites) ReportRewrite(console, rewrite);
-    if (std::holds_alternative<Updated>(whenCommitted)) return WouldUpdate{};
+    if (std::holds_alternative<Updated>(whenCommitted)) return WouldUpdate{rewrites};
     return whenCommitted;
   }
   CommitResult result = listing.CloseFile();
@@ -80,7 +81,8 @@ Ending UpdateNews(Console& console, FileArea& area, const Options& options,
   const std::vector<Rewrite>& rewrites = std::get<std::vector<Rewrite>>(update);
   // A listing without a news entry is closed as any other before the run says so.
   Ending none = EntryMissing{{NewsPattern(*options.newsBase)}};
-  return CommitRewrites(console, *listing, options, rewrites, rewrites.empty() ? none : Updated{});
+  return CommitRewrites(console, *listing, options, rewrites,
+                        rewrites.empty() ? none : Updated{rewrites});
 }
 
 Ending UpdateNodelist(Console& console, FileArea& area, const Options& options,
@@ -98,15 +100,15 @@ Ending UpdateNodelist(Console& console, FileArea& area, const Options& options,
   ReportJulianDate(console, today.dayOfYear);
   RewritesOrStop update = UpdateNodelistEntries(*listing, diff, listLookedFor);
   if (const ListingStop* stop = std::get_if<ListingStop>(&update)) return FromStop(*stop);
-  return CommitRewrites(console, *listing, options, std::get<std::vector<Rewrite>>(update),
-                        Updated{});
+  const std::vector<Rewrite>& rewrites = std::get<std::vector<Rewrite>>(update);
+  return CommitRewrites(console, *listing, options, rewrites, Updated{rewrites});
 }
 
 }  // namespace
 
-RunEnd RunKelmar(Machine machine, Console& console, std::span<const std::string> allArgs) {
+RunEnd RunKelmar(Machine machine, Console& console, const LongOptions& longOptions) {
   RunEnd end{TextShown{}, Options{}};
-  LongOptions longOptions = ReadLongOptions(allArgs);
+  end.options.dryRun = longOptions.dryRun;
   if (longOptions.unknown) {
     return {ArgumentError{ArgumentError::Kind::kUnknownLongOption, *longOptions.unknown, {}},
             end.options};
@@ -148,11 +150,13 @@ RunEnd RunKelmar(Machine machine, Console& console, std::span<const std::string>
   return end;
 }
 
-int RunToEnd(Machine machine, std::span<const std::string> args) {
-  Console console(machine.host, machine.nativeConsole);
-  RunEnd end{DiskError{}, Options{}};
+namespace {
+
+// Runs KELMAR and shows how it ended; end holds the ending and the options afterwards.
+ExitCode RunAndShow(Machine machine, Console& console, const LongOptions& longOptions,
+                    RunEnd& end) {
   try {
-    end = RunKelmar(machine, console, args);
+    end = RunKelmar(machine, console, longOptions);
   } catch (...) {
     // Memory ran out (or some other failure no stage expects): the run cannot go on, and
     // the listing's staged changes, if any, were dropped unwritten as it closed. The
@@ -165,7 +169,7 @@ int RunToEnd(Machine machine, std::span<const std::string> args) {
     }
   }
   try {
-    return static_cast<int>(EndRun(console, machine.host, end.options, end.ending));
+    return EndRun(console, machine.host, end.options, end.ending);
   } catch (...) {
     // Not even the ending could be shown: the disk-error line as plain text, as the host
     // writes it without allocating, and the code all the same.
@@ -173,8 +177,36 @@ int RunToEnd(Machine machine, std::span<const std::string> args) {
       machine.host.WriteOutput(kDiskErrorLine);
     } catch (...) {
     }
-    return static_cast<int>(ExitCode::kDiskError);
+    return ExitCode::kDiskError;
   }
+}
+
+// The run's line for the log; a log that cannot be written is said on standard error.
+void AppendToLog(Host& host, const std::string& logFile, ExitCode code, const RunEnd& end) {
+  std::string area = host.FullPath(
+      end.options.directoryAsWritten.empty() ? std::string(".") : end.options.directoryAsWritten);
+  std::string line =
+      RunLogLine(host.ReadLocalClock(), host.ProcessId(), area, code, end.ending, end.options);
+  std::string reason = host.AppendLine(logFile, line);
+  if (!reason.empty()) host.WriteError("kelmar: " + logFile + ": cannot append: " + reason + "\n");
+}
+
+}  // namespace
+
+int RunToEnd(Machine machine, std::span<const std::string> args) {
+  Console console(machine.host, machine.nativeConsole);
+  LongOptions longOptions = ReadLongOptions(args);
+  RunEnd end{DiskError{}, Options{}};
+  end.options.dryRun = longOptions.dryRun;
+  ExitCode code = RunAndShow(machine, console, longOptions, end);
+  if (longOptions.logFile) {
+    try {
+      AppendToLog(machine.host, *longOptions.logFile, code, end);
+    } catch (...) {
+      // Memory gone: the run's own code still stands, unlogged.
+    }
+  }
+  return static_cast<int>(code);
 }
 
 }  // namespace kelmar

@@ -3,6 +3,7 @@
 #include <span>
 #include <string>
 
+#include "args/long_options.h"
 #include "host/host.h"
 #include "host/native_console.h"
 #include "host/path_syntax.h"
@@ -24,12 +25,14 @@ struct RunEnd {
   Options options;
 };
 
-// One whole run, from reading the clock to the commit of the listing; the ending is not
-// yet shown.
-RunEnd RunKelmar(Machine machine, Console& console, std::span<const std::string> allArgs);
+// One whole run, from reading the clock to the commit of the listing, with the long
+// options already read; the ending is not yet shown.
+RunEnd RunKelmar(Machine machine, Console& console, const LongOptions& longOptions);
 
-// Runs KELMAR and gives the exit code it ended with. Any failure no stage expects (memory
-// running out) ends it as a disk error, the listing's staged changes dropped unwritten.
+// Runs KELMAR and gives the exit code it ended with; under --log=FILE appends the run's
+// line to FILE, a failure to do so said on standard error and changing nothing else. Any failure no
+// stage expects (memory running out) ends it as a disk error, the listing's staged changes dropped
+// unwritten.
 int RunToEnd(Machine machine, std::span<const std::string> args);
 
 }  // namespace kelmar

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -325,6 +326,54 @@ TEST(Process, ADryRunWritesNothingToTheListing) {
   for (const char* call : {"write", "sync(", "truncate"}) {
     EXPECT_EQ(calls.find(call), std::string::npos) << call << " in\n" << calls;
   }
+}
+
+// --log=FILE through the binary: runs on two areas at once append to one log, and every
+// line comes out whole; a log that cannot be opened is said on standard error, and the
+// run goes on as without it.
+TEST(Process, RunsAtOnceAppendWholeLinesToOneLog) {
+  KELMAR_NOT_UNDER_WINE("the log's path is a POSIX path here");
+  TempDir dir;
+  const std::string log = (dir / "kelmar.log").string();
+  for (const char* area : {"one/", "two/"}) {
+    WeeklyFiles(dir, area);
+    dir.Write(std::string(area) + "FILES.BBS", "NODEDIFF.A24 d\r\nNODELIST.A24 l\r\n");
+  }
+  constexpr int kRuns = 20;
+  auto runs = [&](const char* area) {
+    for (int i = 0; i < kRuns; ++i) {
+      Invocation invocation;
+      invocation.args = {"--log=" + log};
+      invocation.directory = (dir / area).string();
+      RunBinary(invocation);
+    }
+  };
+  std::thread first(runs, "one");
+  std::thread second(runs, "two");
+  first.join();
+  second.join();
+  std::istringstream lines(dir.Read("kelmar.log"));
+  const std::regex whole(
+      R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d kelmar\[\d+\] /.*/(one|two): )"
+      R"((0 updated FILES\.BBS: NODEDIFF\.A24 -> NODEDIFF\.A31, NODELIST\.A24 -> )"
+      R"(NODELIST\.A31|6 already updated FILES\.BBS))");
+  int count = 0, updates = 0;
+  for (std::string line; std::getline(lines, line); ++count) {
+    EXPECT_TRUE(std::regex_match(line, whole)) << line;
+    if (line.find(": 0 ") != std::string::npos) ++updates;
+  }
+  EXPECT_EQ(count, 2 * kRuns);
+  EXPECT_EQ(updates, 2);
+
+  Invocation unwritable;
+  unwritable.args = {"--log=" + (dir / "no/such/folder/kelmar.log").string()};
+  dir.Write("one/FILES.BBS", "NODEDIFF.A24 d\r\nNODELIST.A24 l\r\n");
+  unwritable.directory = (dir / "one").string();
+  Result result = RunBinary(unwritable);
+  EXPECT_EQ(result.code, 0) << result.output;
+  EXPECT_EQ(result.errors, "kelmar: " + (dir / "no/such/folder/kelmar.log").string() +
+                               ": cannot append: No such file or directory\n");
+  EXPECT_EQ(dir.Read("one/FILES.BBS"), "NODEDIFF.A31 d\r\nNODELIST.A31 l\r\n");
 }
 
 // An open-file-description lock on the whole listing, as another program that edits it

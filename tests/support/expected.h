@@ -168,6 +168,7 @@ inline std::string HelpScreen(const std::string& listing = "FILES.BBS",
 inline std::string LongHelp(const std::string& listing = "FILES.BBS") {
   return HelpScreen(listing) +
          "\n  kelmar --dry-run  -  all but the writes; ends as the run would"
+         "\n  kelmar --log=FILE -  one line per run appended to FILE"
          "\n  kelmar --help     -  this help\n  kelmar --version  -  the version line\n";
 }
 inline std::string WouldUpdate(const std::string& listing = "FILES.BBS") {

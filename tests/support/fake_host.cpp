@@ -186,6 +186,13 @@ std::unique_ptr<HostFile> FakeHost::OpenReadWrite(const std::string& path) {
   return std::make_unique<FakeFile>(*this, node.bytes, node.Entry(), path);
 }
 
+std::string FakeHost::AppendLine(const std::string& path, std::string_view line) {
+  if (!Allow("append")) return "Permission denied";
+  if (!nodes_.count(path)) AddFile(path, "");
+  Edit(path) += line;
+  return "";
+}
+
 bool FakeHost::Allow(const std::string& operation) {
   operations.push_back(operation);
   bool allowed = !fault || !fault(operation);

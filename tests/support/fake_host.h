@@ -72,6 +72,13 @@ class FakeHost : public Host {
   // The fake tree has no symbolic links: a name is what it is.
   Lookup StatLink(const std::string& path, HostEntry& entry) override { return Stat(path, entry); }
   std::unique_ptr<HostFile> OpenReadWrite(const std::string& path) override;
+  // Appends to the fake file, made if missing; "append" fails it with "Permission denied".
+  std::string AppendLine(const std::string& path, std::string_view line) override;
+  // The working directory is /srv/bbs/nodes.
+  std::string FullPath(const std::string& path) override {
+    return path == "." ? "/srv/bbs/nodes" : path.starts_with("/") ? path : "/srv/bbs/nodes/" + path;
+  }
+  long ProcessId() override { return 4242; }
 
   // Whether an operation of that kind may go ahead; logs it either way.
   bool Allow(const std::string& operation);

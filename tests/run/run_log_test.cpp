@@ -1,0 +1,107 @@
+#include "run/run_log.h"
+
+#include <gtest/gtest.h>
+
+#include "support/area.h"
+
+namespace kelmar::testing {
+namespace {
+
+const std::string kEntries = "NODEDIFF.A24 d\r\nNODELIST.A24 l\r\n";
+
+// One line per run, whatever its end: the time, the program and its process, the area,
+// the code and what it means.
+TEST(RunLog, ALineForEveryExitCode) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;  // after --log=RUN.LOG
+    std::string listing = kEntries;
+    std::vector<std::string> files = {"NODEDIFF.A31", "NODELIST.A31"};
+    std::string fault;  // a host call that fails
+    int code;
+    std::string says;  // after "kelmar[4242] "
+  };
+  const Case cases[] = {
+      {.name = "Updated",
+       .code = 0,
+       .says = "/srv/bbs/nodes: 0 updated FILES.BBS: NODEDIFF.A24 -> NODEDIFF.A31, "
+               "NODELIST.A24 -> NODELIST.A31"},
+      {.name = "DryRun",
+       .args = {"--dry-run"},
+       .code = 0,
+       .says = "/srv/bbs/nodes: 0 would update FILES.BBS: NODEDIFF.A24 -> NODEDIFF.A31, "
+               "NODELIST.A24 -> NODELIST.A31 (dry run)"},
+      {.name = "Locked",
+       .fault = "lock",
+       .code = 1,
+       .says = "/srv/bbs/nodes: 1 disk error: FILES.BBS is locked by another program; nothing "
+               "written"},
+      {.name = "BadStem",
+       .args = {"nodediff99"},
+       .code = 2,
+       .says = "/srv/bbs/nodes: 2 bad argument"},
+      {.name = "UnknownOption",
+       .args = {"--frobnicate"},
+       .code = 2,
+       .says = "/srv/bbs/nodes: 2 unknown option --frobnicate"},
+      {.name = "NoListing",
+       .listing = "",
+       .fault = "open",
+       .code = 3,
+       .says = "/srv/bbs/nodes: 3 no listing: FILES.BBS not found"},
+      {.name = "NotYet",
+       .files = {"NODEDIFF.A31"},
+       .code = 4,
+       .says = "/srv/bbs/nodes: 4 not yet: NODEDIFF.A31 or NODELIST.A31 not found"},
+      {.name = "NoEntry",
+       .listing = "NODEDIFF.A24 d\r\n",
+       .code = 5,
+       .says = "/srv/bbs/nodes: 5 no entry: NODEDIFF.A?? or NODELIST.A?? not in FILES.BBS"},
+      {.name = "AlreadyUpdated",
+       .listing = "NODEDIFF.A31 d\r\nNODELIST.A31 l\r\n",
+       .code = 6,
+       .says = "/srv/bbs/nodes: 6 already updated FILES.BBS"},
+      {.name = "Help", .args = {"/h"}, .code = 7, .says = "/srv/bbs/nodes: 7 help shown"},
+      {.name = "InTheAreaGiven",
+       .args = {"/Z", "area"},
+       .code = 4,
+       .says = "/srv/bbs/nodes/area: 4 not yet: NODEDIFF.Z31 or NODELIST.Z31 not found"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeHost host = Area(c.listing, c.files);
+    host.AddDirectory("area");
+    host.AddFile("area/FILES.BBS", kEntries);
+    host.clock->hour = 6;
+    host.clock->second = 1;
+    if (!c.fault.empty()) {
+      host.fault = [&](const std::string& operation) { return operation == c.fault; };
+    }
+    std::vector<std::string> args = {"--log=RUN.LOG"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    EXPECT_EQ(RunFake(host, args).code, c.code);
+    EXPECT_EQ(host.Contents("RUN.LOG"), "2024-05-14 06:00:01 kelmar[4242] " + c.says + "\n");
+  }
+}
+
+TEST(RunLog, AClockThatCannotBeReadStillGetsALine) {
+  FakeHost host = Area(kEntries);
+  host.clock = std::nullopt;
+  EXPECT_EQ(RunFake(host, {"--log=RUN.LOG"}).code, 1);
+  EXPECT_EQ(host.Contents("RUN.LOG"),
+            "0000-00-00 00:00:00 kelmar[4242] /srv/bbs/nodes: 1 clock unreadable\n");
+}
+
+// A log that cannot be written is said on standard error, and changes neither the listing
+// nor the code.
+TEST(RunLog, ALogThatCannotBeWrittenChangesNothingElse) {
+  FakeHost host = Area(kEntries);
+  host.fault = [](const std::string& operation) { return operation == "append"; };
+  Outcome out = RunFake(host, {"--log=RUN.LOG"});
+  EXPECT_EQ(out.code, 0);
+  EXPECT_EQ(host.Contents("FILES.BBS"), "NODEDIFF.A31 d\r\nNODELIST.A31 l\r\n");
+  EXPECT_EQ(host.errors, "kelmar: RUN.LOG: cannot append: Permission denied\n");
+}
+
+}  // namespace
+}  // namespace kelmar::testing
