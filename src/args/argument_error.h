@@ -24,6 +24,7 @@ struct ArgumentError {
   Kind kind = Kind::kHelpScreen;
   std::string shown;       // the argument or value as the message shows it
   std::string_view label;  // which stem: "Filename", "Filename1" or "Filename2"
+  std::string given;       // the value as it was given, where it differs from shown
 };
 
 // The value a stage gives, or the argument it refused.

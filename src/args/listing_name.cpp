@@ -23,7 +23,7 @@ OrRefusal<std::string> ResolveListingName(Host& host) {
   std::optional<std::string> value = LookUpVariable(host, "KELMAR");
   std::string candidate = value ? ToUpperAscii(*value) : std::string(kDefaultListingName);
   if (IsValidListingName(candidate)) return candidate;
-  return ArgumentError{ArgumentError::Kind::kInvalidListingName, std::move(candidate), {}};
+  return ArgumentError{ArgumentError::Kind::kInvalidListingName, std::move(candidate), {}, *value};
 }
 
 }  // namespace kelmar

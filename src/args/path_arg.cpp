@@ -8,7 +8,7 @@ OrRefusal<PathArg> TestPath(FileArea& area, std::string_view arg) {
   PathArg tested{ToUpperAscii(arg), std::string(arg)};
   PathStatus status = area.QueryPathStatus(tested.asWritten);
   if (status == PathStatus::kMissing && tested.path.size() > 1 && tested.path[1] == ':') {
-    return ArgumentError{ArgumentError::Kind::kInvalidDrivePath, std::move(tested.path), {}};
+    return ArgumentError{ArgumentError::Kind::kInvalidDrivePath, std::move(tested.path), {}, {}};
   }
   tested.isDirectory = status == PathStatus::kDirectory;
   return tested;

@@ -9,7 +9,7 @@ namespace {
 std::optional<ArgumentError> TakeStem(std::string_view label, std::string_view stem,
                                       std::string& into) {
   if (stem.size() > 8) {
-    return ArgumentError{ArgumentError::Kind::kStemTooLong, std::string(stem), label};
+    return ArgumentError{ArgumentError::Kind::kStemTooLong, std::string(stem), label, {}};
   }
   into = ToUpperAscii(stem);
   return std::nullopt;

@@ -20,21 +20,21 @@ std::optional<ArgumentError> SetUnarchived(std::string_view, Options& options) {
 
 std::optional<ArgumentError> SetOffset(std::string_view arg, Options& options) {
   char digit = arg.size() > 2 ? arg[2] : '\0';
-  if (digit < '0' || digit > '6') return ArgumentError{Kind::kInvalidOffset, {}, {}};
+  if (digit < '0' || digit > '6') return ArgumentError{Kind::kInvalidOffset, {}, {}, {}};
   options.offset = digit - '0';
   return std::nullopt;
 }
 
 std::optional<ArgumentError> SetNewsMode(std::string_view arg, Options& options) {
   std::string base = arg.size() > 2 ? ToUpperAscii(arg.substr(2)) : std::string(kDefaultNewsBase);
-  if (base.size() > 7) return ArgumentError{Kind::kNewsBaseTooLong, std::move(base), {}};
-  if (base.size() < 2) return ArgumentError{Kind::kNewsBaseTooShort, std::move(base), {}};
+  if (base.size() > 7) return ArgumentError{Kind::kNewsBaseTooLong, std::move(base), {}, {}};
+  if (base.size() < 2) return ArgumentError{Kind::kNewsBaseTooShort, std::move(base), {}, {}};
   options.newsBase = std::move(base);
   return std::nullopt;
 }
 
 std::optional<ArgumentError> AskForHelp(std::string_view, Options&) {
-  return ArgumentError{Kind::kHelpScreen, {}, {}};
+  return ArgumentError{Kind::kHelpScreen, {}, {}, {}};
 }
 
 constexpr std::array<SwitchHelp, 2> Help(std::string_view usage, std::string_view meaning) {
@@ -71,7 +71,7 @@ std::optional<ArgumentError> ParseSwitch(std::string_view arg, Options& options)
   for (const Switch& row : kSwitches) {
     if (row.key == key) return row.apply(arg, options);
   }
-  return ArgumentError{Kind::kInvalidSwitch, {}, {}};
+  return ArgumentError{Kind::kInvalidSwitch, {}, {}, {}};
 }
 
 }  // namespace kelmar

@@ -75,7 +75,7 @@ std::optional<ArgumentError> TakeRest(FileArea& area, Rest form, std::span<const
       if (const ArgumentError* refused = std::get_if<ArgumentError>(&path)) return *refused;
       PathArg& tested = std::get<PathArg>(path);
       if (!tested.isDirectory) {
-        return ArgumentError{ArgumentError::Kind::kMissingPath, std::move(tested.path), {}};
+        return ArgumentError{ArgumentError::Kind::kMissingPath, std::move(tested.path), {}, {}};
       }
       TakeDirectory(tested, options);
       return std::nullopt;
@@ -83,7 +83,7 @@ std::optional<ArgumentError> TakeRest(FileArea& area, Rest form, std::span<const
     case Rest::kHelp:
       break;
   }
-  return ArgumentError{ArgumentError::Kind::kHelpScreen, {}, {}};
+  return ArgumentError{ArgumentError::Kind::kHelpScreen, {}, {}, {}};
 }
 
 }  // namespace
@@ -92,7 +92,7 @@ OrRefusal<Options> ClassifyArguments(FileArea& area, std::span<const std::string
                                      std::string listingName) {
   Options options;
   options.listingName = std::move(listingName);
-  if (args.size() > 5) return ArgumentError{ArgumentError::Kind::kHelpScreen, {}, {}};
+  if (args.size() > 5) return ArgumentError{ArgumentError::Kind::kHelpScreen, {}, {}, {}};
   std::size_t switches = 0;
   while (switches < args.size() && switches < 2 && IsSwitch(args[switches])) {
     if (std::optional<ArgumentError> refused = ParseSwitch(args[switches], options)) {

@@ -167,19 +167,29 @@ class EndingWriter {
   const Options& options_;
 };
 
+// The line for standard error, in the form Unix tools use, when the ending knows more
+// than its message on standard output says; empty otherwise.
+std::string ReasonFor(const Ending& ending) {
+  if (const DiskError* error = std::get_if<DiskError>(&ending)) return error->reason;
+  if (const ListingMissing* missing = std::get_if<ListingMissing>(&ending)) return missing->reason;
+  if (std::holds_alternative<ClockUnreadable>(ending)) return "clock: no date can be read from it";
+  if (const ArgumentError* error = std::get_if<ArgumentError>(&ending)) {
+    if (error->kind == Kind::kUnknownLongOption) {
+      return error->shown + ": unknown option (kelmar --help shows them)";
+    }
+    if (error->kind == Kind::kInvalidListingName) {
+      return "KELMAR=" + error->given + ": not a plain DOS file name";
+    }
+  }
+  return "";
+}
+
 }  // namespace
 
 ExitCode EndRun(Console& console, Host& host, const Options& options, const Ending& ending) {
   ExitCode code = std::visit(EndingWriter(console, options), ending);
   console.Finish();
-  std::string reason;
-  if (const DiskError* error = std::get_if<DiskError>(&ending)) reason = error->reason;
-  if (const ListingMissing* missing = std::get_if<ListingMissing>(&ending))
-    reason = missing->reason;
-  if (const ArgumentError* error = std::get_if<ArgumentError>(&ending);
-      error && error->kind == ArgumentError::Kind::kUnknownLongOption) {
-    reason = error->shown + ": unknown option (kelmar --help shows them)";
-  }
+  std::string reason = ReasonFor(ending);
   if (!reason.empty()) host.WriteError("kelmar: " + reason + "\n");
   // Like any Linux command, --help and --version end with 1 when their text, which is all
   // they do, could not all be written (a full disk, a closed stream).

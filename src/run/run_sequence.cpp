@@ -110,7 +110,7 @@ RunEnd RunKelmar(Machine machine, Console& console, const LongOptions& longOptio
   RunEnd end{TextShown{}, Options{}};
   end.options.dryRun = longOptions.dryRun;
   if (longOptions.unknown) {
-    return {ArgumentError{ArgumentError::Kind::kUnknownLongOption, *longOptions.unknown, {}},
+    return {ArgumentError{ArgumentError::Kind::kUnknownLongOption, *longOptions.unknown, {}, {}},
             end.options};
   }
   if (longOptions.version) {

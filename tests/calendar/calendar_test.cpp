@@ -205,6 +205,7 @@ TEST(ReadDayOfYear, UnreadableClockEndsTheRunBeforeTheBanner) {
   Outcome out = RunFake(host);
   EXPECT_EQ(out.code, 1);
   EXPECT_EQ(out.output, ClockError());
+  EXPECT_EQ(host.errors, "kelmar: clock: no date can be read from it\n");
 }
 
 TEST(ReadDayOfYear, MonthOutsideTheYearIsAnError) {
