@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "args/long_options.h"
 #include "fuzz_support.h"
 #include "support/fake_run.h"
 
@@ -37,8 +38,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   kelmar::testing::Outcome out = kelmar::testing::RunFake(host, args);
   KELMAR_REQUIRE(out.code >= 0 && out.code <= 7);
   bool updated = out.output.ends_with(" was successfully updated\n\n");
-  bool longOption = args.size() == 1 && (args[0] == "--help" || args[0] == "--version");
-  KELMAR_REQUIRE(updated == (out.code == 0 && !longOption));
+  // --help, --version and --dry-run end with 0 and leave the listing as it was.
+  kelmar::LongOptions longOptions = kelmar::ReadLongOptions(args);
+  bool writesNothing =
+      !longOptions.unknown && (longOptions.help || longOptions.version || longOptions.dryRun);
+  KELMAR_REQUIRE(updated == (out.code == 0 && !writesNothing));
   if (!updated) {
     KELMAR_REQUIRE(host.Contents("FILES.BBS") == listing);
     KELMAR_REQUIRE(host.Contents("area/FILES.BBS") == listing);
