@@ -198,15 +198,7 @@ void HoldClosedStandardStreams() {
 std::string_view lastWords;
 
 [[noreturn]] void EndWithLastWords() noexcept {
-  const char* data = lastWords.data();
-  std::size_t left = lastWords.size();
-  while (left > 0) {
-    ssize_t put = ::write(STDOUT_FILENO, data, left);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) break;
-    data += put;
-    left -= static_cast<std::size_t>(put);
-  }
+  WriteFully(STDOUT_FILENO, lastWords);
   ::_exit(1);
 }
 

@@ -184,7 +184,8 @@ class Win32File : public HostFile {
                        MAXDWORD, &whole)) {
         return true;
       }
-      if (::GetLastError() != ERROR_LOCK_VIOLATION) return ::GetLastError() == ERROR_NOT_SUPPORTED;
+      DWORD error = ::GetLastError();
+      if (error != ERROR_LOCK_VIOLATION) return error == ERROR_NOT_SUPPORTED;
       if (waited >= waitMilliseconds) return false;
       ::Sleep(kPollMilliseconds);
     }
@@ -251,10 +252,7 @@ std::string_view lastWords;
 
 [[noreturn]] void EndWithLastWords() noexcept {
   HANDLE output = ::GetStdHandle(STD_OUTPUT_HANDLE);
-  DWORD put = 0;
-  if (output != INVALID_HANDLE_VALUE && output != nullptr) {
-    ::WriteFile(output, lastWords.data(), static_cast<DWORD>(lastWords.size()), &put, nullptr);
-  }
+  if (output != INVALID_HANDLE_VALUE && output != nullptr) WriteFully(output, lastWords);
   ::ExitProcess(1);
 }
 

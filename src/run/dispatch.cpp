@@ -37,18 +37,25 @@ void TakeDirectory(const PathArg& tested, Options& options) {
   options.directoryAsWritten = tested.asWritten;
 }
 
+// The argument tried as a directory, into tested; the refusal the test gave, if any.
+std::optional<ArgumentError> TestPathInto(FileArea& area, const std::string& arg, PathArg& tested) {
+  OrRefusal<PathArg> path = TestPath(area, arg);
+  if (const ArgumentError* refused = std::get_if<ArgumentError>(&path)) return *refused;
+  tested = std::move(std::get<PathArg>(path));
+  return std::nullopt;
+}
+
 // Takes what follows the switches, by its form, into the options.
 std::optional<ArgumentError> TakeRest(FileArea& area, Rest form, std::span<const std::string> rest,
                                       Options& options) {
-  // The path tested, or the refusal the test gave.
-  auto test = [&area](const std::string& arg) { return TestPath(area, arg); };
+  PathArg tested;
   switch (form) {
     case Rest::kNothing:
       return std::nullopt;
-    case Rest::kDirectoryOrStem: {
-      OrRefusal<PathArg> path = test(rest[0]);
-      if (const ArgumentError* refused = std::get_if<ArgumentError>(&path)) return *refused;
-      const PathArg& tested = std::get<PathArg>(path);
+    case Rest::kDirectoryOrStem:
+      if (std::optional<ArgumentError> refused = TestPathInto(area, rest[0], tested)) {
+        return refused;
+      }
       if (tested.isDirectory) {
         TakeDirectory(tested, options);
         return std::nullopt;
@@ -56,30 +63,27 @@ std::optional<ArgumentError> TakeRest(FileArea& area, Rest form, std::span<const
       // A name that is no directory becomes the stem as the path test left it, upper-cased:
       // a refusal shows it so.
       return TakeOneStem(tested.path, options);
-    }
     case Rest::kStemOnly:
       return TakeOneStem(rest[0], options);
-    case Rest::kStemAndDirectoryOrStems: {
-      OrRefusal<PathArg> path = test(rest[1]);
-      if (const ArgumentError* refused = std::get_if<ArgumentError>(&path)) return *refused;
-      const PathArg& tested = std::get<PathArg>(path);
+    case Rest::kStemAndDirectoryOrStems:
+      if (std::optional<ArgumentError> refused = TestPathInto(area, rest[1], tested)) {
+        return refused;
+      }
       if (!tested.isDirectory) return TakeTwoStems(rest[0], rest[1], options);
       TakeDirectory(tested, options);
       return TakeOneStem(rest[0], options);
-    }
-    case Rest::kStemsThenDirectory: {
+    case Rest::kStemsThenDirectory:
       if (std::optional<ArgumentError> refused = TakeTwoStems(rest[0], rest[1], options)) {
         return refused;
       }
-      OrRefusal<PathArg> path = test(rest[2]);
-      if (const ArgumentError* refused = std::get_if<ArgumentError>(&path)) return *refused;
-      PathArg& tested = std::get<PathArg>(path);
+      if (std::optional<ArgumentError> refused = TestPathInto(area, rest[2], tested)) {
+        return refused;
+      }
       if (!tested.isDirectory) {
         return ArgumentError{ArgumentError::Kind::kMissingPath, std::move(tested.path), {}, {}};
       }
       TakeDirectory(tested, options);
       return std::nullopt;
-    }
     case Rest::kHelp:
       break;
   }

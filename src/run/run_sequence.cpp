@@ -57,15 +57,14 @@ std::string CommitFailure(CommitResult result, const std::string& listingName) {
 // have made says so.
 Ending CommitRewrites(Console& console, TextFile& listing, const Options& options,
                       const std::vector<Rewrite>& rewrites, Ending whenCommitted) {
-  if (options.dryRun) {
-    for (const Rewrite& rewrite : rewrites) ReportRewrite(console, rewrite);
-    if (std::holds_alternative<Updated>(whenCommitted)) return WouldUpdate{rewrites};
-    return whenCommitted;
-  }
-  CommitResult result = listing.CloseFile();
+  CommitResult result = options.dryRun ? CommitResult::kCommitted : listing.CloseFile();
   for (const Rewrite& rewrite : rewrites) ReportRewrite(console, rewrite);
-  if (result != CommitResult::kCommitted)
+  if (result != CommitResult::kCommitted) {
     return DiskError{CommitFailure(result, options.listingName)};
+  }
+  if (options.dryRun && std::holds_alternative<Updated>(whenCommitted)) {
+    return WouldUpdate{rewrites};
+  }
   return whenCommitted;
 }
 
@@ -108,7 +107,6 @@ Ending UpdateNodelist(Console& console, FileArea& area, const Options& options,
 
 RunEnd RunKelmar(Machine machine, Console& console, const LongOptions& longOptions) {
   RunEnd end{TextShown{}, Options{}};
-  end.options.dryRun = longOptions.dryRun;
   if (longOptions.unknown) {
     return {ArgumentError{ArgumentError::Kind::kUnknownLongOption, *longOptions.unknown, {}, {}},
             end.options};
@@ -197,8 +195,9 @@ int RunToEnd(Machine machine, std::span<const std::string> args) {
   Console console(machine.host, machine.nativeConsole);
   LongOptions longOptions = ReadLongOptions(args);
   RunEnd end{DiskError{}, Options{}};
-  end.options.dryRun = longOptions.dryRun;
   ExitCode code = RunAndShow(machine, console, longOptions, end);
+  // The log says a dry run was one, however early the run ended.
+  end.options.dryRun = longOptions.dryRun;
   if (longOptions.logFile) {
     try {
       AppendToLog(machine.host, *longOptions.logFile, code, end);
