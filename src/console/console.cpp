@@ -90,6 +90,13 @@ void Console::WriteControls(std::string_view text) {
   Flush();
 }
 
+void Console::BreakLine() {
+  if (column_ == 0) return;
+  Flush();
+  if (!host_.WriteOutput("\n")) allWritten_ = false;
+  column_ = 0;
+}
+
 void Console::Finish() {
   if (coloured_ && native_) {
     Flush();

@@ -29,10 +29,9 @@ class Console {
   // bells only when standard output is a terminal. What is held so far goes out.
   void WriteControls(std::string_view text);
   // Moves to the start of a line unless the cursor is there already: a message that
-  // follows text cut off in the middle of its line still begins a line of its own.
-  void BreakLine() {
-    if (column_ != 0) WriteControls("\n");
-  }
+  // follows text cut off in the middle of its line still begins a line of its own. It
+  // allocates nothing, since memory running out is what cuts text off.
+  void BreakLine();
   // Restores the terminal's own colours if any were set and sends what is still held.
   void Finish();
   // Whether everything written so far reached standard output.

@@ -169,9 +169,10 @@ ExitCode RunAndShow(Machine machine, Console& console, const LongOptions& longOp
   try {
     return EndRun(console, machine.host, end.options, end.ending);
   } catch (...) {
-    // Not even the ending could be shown: the disk-error line as plain text, as the host
-    // writes it without allocating, and the code all the same.
+    // Not even the ending could be shown: the disk-error line as plain text, on a line of
+    // its own, as the host writes it without allocating, and the code all the same.
     try {
+      console.BreakLine();
       machine.host.WriteOutput(kDiskErrorLine);
     } catch (...) {
     }
