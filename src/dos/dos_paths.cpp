@@ -10,21 +10,31 @@ namespace {
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
+// The entry the host path names, as Stat tells it.
+ResolvedPath LookAt(Host& host, std::string path) {
+  ResolvedPath resolved;
+  LookupResult looked = host.Stat(path, resolved.entry);
+  resolved.lookup = looked.lookup;
+  if (looked.lookup == Lookup::kFailed) {
+    resolved.fault = HostFault{path, "cannot access", looked.status};
+  }
+  resolved.path = std::move(path);
+  return resolved;
+}
+
 ResolvedPath FindComponent(Host& host, const std::string& dir, const std::string& name) {
-  std::string exact = JoinHostPath(dir, name);
-  HostEntry entry;
-  Lookup lookup = host.Stat(exact, entry);
-  if (lookup != Lookup::kAbsent) return {lookup, exact, entry};
+  ResolvedPath exact = LookAt(host, JoinHostPath(dir, name));
+  if (exact.lookup != Lookup::kAbsent) return exact;
   std::optional<std::string> first;
-  lookup = host.ListDirectory(dir, [&](const std::string& seen) {
+  LookupResult listed = host.ListDirectory(dir, [&](const std::string& seen) {
     if (EqualIgnoringAsciiCase(seen, name) && (!first || seen < *first)) first = seen;
     return true;
   });
-  if (lookup != Lookup::kFound) return {lookup, "", {}};
-  if (!first) return {Lookup::kAbsent, "", {}};
-  exact = JoinHostPath(dir, *first);
-  lookup = host.Stat(exact, entry);
-  return {lookup, exact, entry};
+  if (listed.lookup == Lookup::kFailed) {
+    return {Lookup::kFailed, "", {}, HostFault{dir, "cannot read directory", listed.status}};
+  }
+  if (listed.lookup != Lookup::kFound || !first) return {Lookup::kAbsent, "", {}, {}};
+  return LookAt(host, JoinHostPath(dir, *first));
 }
 
 }  // namespace
@@ -55,7 +65,7 @@ ResolvedPath ResolveDosPath(Host& host, PathSyntax syntax, std::string_view dosP
     dosPath.remove_prefix(2);
   }
   bool fromRoot = !dosPath.empty() && IsSeparator(dosPath.front());
-  ResolvedPath current{Lookup::kFound, std::string(drive) + (fromRoot ? "/" : "."), {}};
+  ResolvedPath current{Lookup::kFound, std::string(drive) + (fromRoot ? "/" : "."), {}, {}};
   bool looked = false;  // whether current.entry has been asked of the host
   std::size_t start = 0;
   while (start <= dosPath.size()) {
@@ -68,7 +78,7 @@ ResolvedPath ResolveDosPath(Host& host, PathSyntax syntax, std::string_view dosP
     }
     start = end + 1;
   }
-  if (!looked) current.lookup = host.Stat(current.path, current.entry);
+  if (!looked) current = LookAt(host, current.path);
   return current;
 }
 

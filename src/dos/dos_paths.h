@@ -2,6 +2,7 @@
 
 // DOS paths over a case-sensitive host file system.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,8 +19,9 @@ bool IsRootOnly(std::string_view dosPath);
 
 struct ResolvedPath {
   Lookup lookup = Lookup::kAbsent;
-  std::string path;  // the host path, set on kFound
-  HostEntry entry;   // what it names, set on kFound
+  std::string path;                // the host path, set on kFound
+  HostEntry entry;                 // what it names, set on kFound
+  std::optional<HostFault> fault;  // why, on kFailed
 };
 
 // The host path of the entry a DOS path names. '\' and '/' both separate components; a

@@ -5,6 +5,7 @@
 // caller decides what a result means.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,7 +20,8 @@ enum class PathStatus { kMissing, kDirectory, kOther };
 // The outcome of a search for a weekly file.
 struct FileMatch {
   Lookup lookup = Lookup::kAbsent;
-  std::string name;  // upper case, set on kFound
+  std::string name;                // upper case, set on kFound
+  std::optional<HostFault> fault;  // why, on kFailed
 };
 
 class FileArea {
@@ -39,8 +41,8 @@ class FileArea {
   // be looked at, as DOS reports a path it cannot reach.
   PathStatus QueryPathStatus(std::string_view path);
   // An existing regular file whose owner may write it, opened for reading and writing; never
-  // created or truncated. No file otherwise, with the refusal's reason when there is more
-  // to say than that it could not be opened.
+  // created or truncated. No file otherwise, and why not: not found, not a regular file,
+  // read-only, or the system's reason the open failed.
   //
   // A name that is a symbolic link is opened only when the link's owner is root or owns
   // the file it leads to, the rule Linux applies to links in sticky world-writable
@@ -49,7 +51,7 @@ class FileArea {
   // job rewrite it. A link made by the file's owner, or by root, keeps working.
   struct Opened {
     std::unique_ptr<TextFile> file;
-    std::string refusal;
+    std::optional<HostFault> refusal;  // set when there is no file
   };
   Opened OpenForUpdate(std::string_view name);
 
@@ -59,6 +61,7 @@ class FileArea {
     Lookup lookup = Lookup::kFound;
     std::string directory;
     std::string_view namePattern;
+    std::optional<HostFault> fault;  // why, on kFailed
   };
   SearchPlace LocatePattern(std::string_view pattern);
   // The name itself when it is an ordinary, visible file as written, with no wildcards.

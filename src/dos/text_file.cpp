@@ -15,10 +15,11 @@ namespace kelmar {
 // page-aligned offsets of the file copy whole pages of the page cache.
 constexpr std::size_t kPage = 4096;
 
-TextFile::TextFile(std::unique_ptr<HostFile> file, std::size_t windowSize)
+TextFile::TextFile(std::unique_ptr<HostFile> file, std::string path, std::size_t windowSize)
     // Left uninitialised: the reads fill what is used, and the pages never touched (all but
     // a few of them for a small listing) are never faulted in.
     : file_(std::move(file)),
+      path_(std::move(path)),
       storage_(new char[kCarry + windowSize + kPage]),
       areaSize_(windowSize),
       granule_(windowSize % kPage == 0 ? kPage : 1) {
@@ -32,7 +33,18 @@ TextFile::TextFile(std::unique_ptr<HostFile> file, std::size_t windowSize)
 // Changes still held when the file is dropped without CloseFile belong to a run that did
 // not finish: they are never written.
 TextFile::~TextFile() {
-  if (!closed_) file_->Close();
+  if (!closed_) (void)file_->Close();
+}
+
+void TextFile::NoteFailure(const char* what, HostStatus status) {
+  if (failedCall_) return;
+  failedCall_ = what;
+  failure_ = status;
+}
+
+std::optional<HostFault> TextFile::Fault() const {
+  if (!failedCall_) return std::nullopt;
+  return HostFault{path_, failedCall_, failure_};
 }
 
 bool TextFile::Load(std::uint64_t offset) {
@@ -61,13 +73,16 @@ bool TextFile::Load(std::uint64_t offset) {
   std::size_t size = readSoFar_ < kSmallReadsUpTo ? std::min(areaSize_, kSmallRead) : areaSize_;
   std::size_t got = 0;
   while (got < size) {
-    long count = file_->Read(readAt + got, area_ + got, size - got);
-    if (count <= 0) {
-      if (count < 0) readFailed_ = true;
+    ReadResult read = file_->Read(readAt + got, area_ + got, size - got);
+    if (!read.status.ok() || read.count == 0) {
+      if (!read.status.ok()) {
+        readFailed_ = true;
+        NoteFailure("read", read.status);
+      }
       textEnd_ = std::min(textEnd_.value_or(readAt + got), readAt + got);
       break;
     }
-    got += static_cast<std::size_t>(count);
+    got += read.count;
   }
   readSoFar_ += got;
   windowLength_ += got;
@@ -261,12 +276,12 @@ bool TextFile::StillHoldsWhatWasRead() {
   for (const Change& change : changes_) {
     for (std::size_t done = 0; done < change.was.size();) {
       std::size_t size = std::min(now.size(), change.was.size() - done);
-      long got = file_->Read(change.offset + done, now.data(), size);
-      if (got <= 0 ||
-          std::memcmp(now.data(), change.was.data() + done, static_cast<std::size_t>(got)) != 0) {
+      ReadResult read = file_->Read(change.offset + done, now.data(), size);
+      if (!read.status.ok()) NoteFailure("read", read.status);
+      if (read.count == 0 || std::memcmp(now.data(), change.was.data() + done, read.count) != 0) {
         return false;
       }
-      done += static_cast<std::size_t>(got);
+      done += read.count;
     }
   }
   return true;
@@ -284,7 +299,10 @@ void TextFile::FlushWrites() {
             [](const Change& a, const Change& b) { return a.offset < b.offset; });
   if (!writeFailed_ && refused_ == CommitResult::kCommitted) {
     std::optional<std::uint64_t> size = file_->Size();
-    if (!size) writeFailed_ = true;
+    if (!size) {
+      writeFailed_ = true;
+      NoteFailure("cannot tell its length", {});
+    }
     for (const Change& change : changes_) {
       if (size && change.offset + change.bytes.size() > *size) refused_ = CommitResult::kChanged;
     }
@@ -293,7 +311,12 @@ void TextFile::FlushWrites() {
   if (!writeFailed_ && refused_ == CommitResult::kCommitted) {
     file_->HoldSignalsUntilClose();
     if (!StillHoldsWhatWasRead()) {
-      refused_ = CommitResult::kChanged;
+      // A read that failed there is a failure of the disk, not a change by another program.
+      if (failedCall_) {
+        writeFailed_ = true;
+      } else {
+        refused_ = CommitResult::kChanged;
+      }
     } else if (!file_->StillAtPath()) {
       refused_ = CommitResult::kReplaced;
     }
@@ -302,8 +325,10 @@ void TextFile::FlushWrites() {
   // was written, never with a later change in place and an earlier one missing.
   for (const Change& change : changes_) {
     if (writeFailed_ || refused_ != CommitResult::kCommitted) break;
-    if (!file_->Write(change.offset, change.bytes.data(), change.bytes.size())) {
+    HostStatus written = file_->Write(change.offset, change.bytes.data(), change.bytes.size());
+    if (!written.ok()) {
       writeFailed_ = true;
+      NoteFailure("write", written);
     }
   }
   changes_.clear();
@@ -314,15 +339,17 @@ CommitResult TextFile::CloseFile() {
   if (closed_) return CommitResult::kFailed;
   bool wrote = !changes_.empty();
   FlushWrites();
-  bool synced = file_->Sync();
+  HostStatus synced = file_->Sync();
+  if (!synced.ok()) NoteFailure("sync", synced);
   // The writes went into the file the name led to, as long as it had: a file cut short,
   // grown or replaced meanwhile may not hold them, and success would be untrue.
   bool unchanged = !wrote || refused_ != CommitResult::kCommitted || writeFailed_ ||
                    (file_->Size() == sizeWritten_ && file_->StillAtPath());
-  bool closed = file_->Close();
+  HostStatus closed = file_->Close();
+  if (!closed.ok()) NoteFailure("close", closed);
   closed_ = true;
   if (refused_ != CommitResult::kCommitted) return refused_;
-  if (writeFailed_ || !synced || !closed) return CommitResult::kFailed;
+  if (writeFailed_ || !synced.ok() || !closed.ok()) return CommitResult::kFailed;
   return unchanged ? CommitResult::kCommitted : CommitResult::kChangedWhileWritten;
 }
 

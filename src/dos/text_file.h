@@ -48,7 +48,8 @@ class TextFile {
  public:
   // windowSize must be well above the longest prefix looked for; tests make it small to
   // put words across window boundaries.
-  explicit TextFile(std::unique_ptr<HostFile> file, std::size_t windowSize = kWindowSize);
+  // path is the host path it was opened by, which a failure names.
+  TextFile(std::unique_ptr<HostFile> file, std::string path, std::size_t windowSize = kWindowSize);
   // Closes the file without writing: changes reach the file only through CloseFile, whose
   // result the caller checks, so a run that ends early (an exception, a check that fails)
   // can never leave a quiet, unchecked write behind.
@@ -86,6 +87,9 @@ class TextFile {
 
   // Whether a read failed; the text then seemed to end where it failed.
   bool ReadFailed() const { return readFailed_; }
+  // The first host call on the file that failed (a read, the length, a write, the sync or
+  // the close), naming the file by its path; nothing while none has.
+  std::optional<HostFault> Fault() const;
 
   static constexpr std::size_t kWindowSize = std::size_t{1} << 18;
   // The first kSmallReadsUpTo bytes of a file are read kSmallRead at a time.
@@ -106,8 +110,14 @@ class TextFile {
   void FlushWrites();
   // Whether the file still holds, at every change, the bytes the run read there.
   bool StillHoldsWhatWasRead();
+  // Keeps the first failure met; allocates nothing, as a failure between the writes must
+  // be kept too.
+  void NoteFailure(const char* what, HostStatus status);
 
   std::unique_ptr<HostFile> file_;
+  std::string path_;
+  const char* failedCall_ = nullptr;  // what NoteFailure kept
+  HostStatus failure_;
   // Room for kCarry bytes carried over from one stretch to the next, then the area the
   // reads fill, on a page boundary.
   static constexpr std::size_t kCarry = 4096;

@@ -29,10 +29,47 @@ struct HostEntry {
   std::uint64_t inode = 0;
 };
 
+// How a host call went: done, or failed for the reason the system gave, as the system's
+// own number for it (errno on POSIX, GetLastError on Windows). A plain number, so that a
+// failure met where nothing may be allocated (between the writes to the listing) is carried
+// all the same; Host::DescribeError gives the system's words for it once the run is over.
+class [[nodiscard]] HostStatus {
+ public:
+  constexpr HostStatus() = default;
+  static constexpr HostStatus Failed(std::uint32_t error) {
+    HostStatus status;
+    status.failed_ = true;
+    status.error_ = error;
+    return status;
+  }
+  constexpr bool ok() const { return !failed_; }
+  constexpr std::uint32_t error() const { return error_; }
+
+ private:
+  bool failed_ = false;
+  std::uint32_t error_ = 0;
+};
+
+// A failure worth a line on standard error, in the form Unix tools use: the path as the
+// system was given it, what was being done ("write", "cannot read directory") and, when a
+// host call failed, its status, whose words end the line. With an ok status, what is the
+// whole reason ("not a regular file").
+struct HostFault {
+  std::string path;
+  std::string what;
+  HostStatus status;
+};
+
 // How a question about the file system was answered. A directory that cannot be read is
 // not an empty one, and a name that cannot be looked at is not a missing one: the caller
 // decides what each means.
 enum class Lookup { kFound, kAbsent, kFailed };
+
+// The answer, and on kFailed the system's reason it could not be given.
+struct LookupResult {
+  Lookup lookup = Lookup::kAbsent;
+  HostStatus status;
+};
 
 // Called with each name of a directory; returning false stops the listing there.
 using NameVisitor = std::function<bool(const std::string& name)>;
@@ -48,18 +85,24 @@ struct LocalTime {
   int second = 0;
 };
 
+// What a read gave: count bytes (0 at the end of the file), or a failure.
+struct ReadResult {
+  std::size_t count = 0;
+  HostStatus status;
+};
+
 // A file opened for reading and writing. Offsets are absolute; nothing here keeps a position.
 class HostFile {
  public:
   virtual ~HostFile() = default;
-  // Reads up to size bytes at offset; the count read (0 at the end of the file), or -1.
-  virtual long Read(std::uint64_t offset, char* data, std::size_t size) = 0;
-  // Writes all size bytes at offset; false when any of them could not be written.
-  virtual bool Write(std::uint64_t offset, const char* data, std::size_t size) = 0;
-  // True once what was written is on the storage device, not only in the system's cache.
-  virtual bool Sync() = 0;
-  // Closes the file; false when the system reports a failure. Called at most once.
-  virtual bool Close() = 0;
+  // Reads up to size bytes at offset.
+  virtual ReadResult Read(std::uint64_t offset, char* data, std::size_t size) = 0;
+  // Writes all size bytes at offset; a failure when any of them could not be written.
+  virtual HostStatus Write(std::uint64_t offset, const char* data, std::size_t size) = 0;
+  // Done once what was written is on the storage device, not only in the system's cache.
+  virtual HostStatus Sync() = 0;
+  // Closes the file; a failure when the system reports one. Called at most once.
+  virtual HostStatus Close() = 0;
   // What the open file itself is, asked of the open descriptor rather than the name.
   virtual HostEntry Status() = 0;
   // The open file's length now, which another program may have changed since it was read;
@@ -77,6 +120,13 @@ class HostFile {
   // once the file is closed: a group of writes is never cut in two by one of them. Nothing
   // but an uncatchable kill or a power cut can come between them.
   virtual void HoldSignalsUntilClose() = 0;
+};
+
+// A file opened for update, or why not. No file and an ok status: the name is no regular
+// file, which is never opened.
+struct OpenResult {
+  std::unique_ptr<HostFile> file;
+  HostStatus status;
 };
 
 class Host {
@@ -103,15 +153,18 @@ class Host {
   // without "." and "..", so that a huge directory costs no memory. kFound when the listing
   // was read to its end (or visit stopped it), kAbsent when there is no such directory,
   // kFailed when it could not be read, even after some names were seen.
-  virtual Lookup ListDirectory(const std::string& path, const NameVisitor& visit) = 0;
+  virtual LookupResult ListDirectory(const std::string& path, const NameVisitor& visit) = 0;
   // What an entry is, following symbolic links: kAbsent when there is none (a dangling
   // link included), kFailed when it cannot be looked at. entry is set only on kFound.
-  virtual Lookup Stat(const std::string& path, HostEntry& entry) = 0;
+  virtual LookupResult Stat(const std::string& path, HostEntry& entry) = 0;
   // What the name itself is, a symbolic link not followed (type kLink, with the link's
   // owner); as Stat for any other name. A system without such links answers as Stat does.
-  virtual Lookup StatLink(const std::string& path, HostEntry& entry) = 0;
-  // Opens an existing file for reading and writing, never creating or truncating it.
-  virtual std::unique_ptr<HostFile> OpenReadWrite(const std::string& path) = 0;
+  virtual LookupResult StatLink(const std::string& path, HostEntry& entry) = 0;
+  // Opens an existing regular file for reading and writing, never creating or truncating
+  // it, and never opening anything else.
+  virtual OpenResult OpenReadWrite(const std::string& path) = 0;
+  // The system's own words for a failed call's error ("No space left on device").
+  virtual std::string DescribeError(std::uint32_t error) = 0;
 
   // Adds the line to the end of the file, made if missing, in one write, so that the lines
   // of programs appending at once never mix. An empty string when it went in, else the

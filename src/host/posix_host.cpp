@@ -39,11 +39,18 @@ HostEntry EntryOf(const struct stat& info) {
   return entry;
 }
 
+// The failure errno names. A call that failed without setting it (a write that put nothing
+// and said nothing) still failed: it is said as an I/O error.
+HostStatus Failure(int error) {
+  return HostStatus::Failed(static_cast<std::uint32_t>(error != 0 ? error : EIO));
+}
+
 // No such entry: nothing by that name, a component that is not a directory, or a link
 // that leads nowhere (dangling or looping). Anything else means the name could not be
 // looked at (no permission, an I/O error), which is not the same as its absence.
-Lookup Absence(int error) {
-  return error == ENOENT || error == ENOTDIR || error == ELOOP ? Lookup::kAbsent : Lookup::kFailed;
+LookupResult Absence(int error) {
+  if (error == ENOENT || error == ENOTDIR || error == ELOOP) return {Lookup::kAbsent, {}};
+  return {Lookup::kFailed, Failure(error)};
 }
 
 // The kernel's signal mask: one bit for each of the 64 signals, signal n at bit n - 1.
@@ -71,32 +78,34 @@ class PosixFile : public HostFile {
     ReleaseSignals();
   }
 
-  long Read(std::uint64_t offset, char* data, std::size_t size) override {
+  ReadResult Read(std::uint64_t offset, char* data, std::size_t size) override {
     for (;;) {
       ssize_t got = ::pread(fd_, data, size, static_cast<off_t>(offset));
-      if (got >= 0 || errno != EINTR) return static_cast<long>(got);
+      if (got >= 0) return {static_cast<std::size_t>(got), {}};
+      if (errno != EINTR) return {0, Failure(errno)};
     }
   }
 
-  bool Write(std::uint64_t offset, const char* data, std::size_t size) override {
+  HostStatus Write(std::uint64_t offset, const char* data, std::size_t size) override {
     while (size > 0) {
+      errno = 0;
       ssize_t put = ::pwrite(fd_, data, size, static_cast<off_t>(offset));
       if (put < 0 && errno == EINTR) continue;
-      if (put <= 0) return false;
+      if (put <= 0) return Failure(errno);
       data += put;
       size -= static_cast<std::size_t>(put);
       offset += static_cast<std::uint64_t>(put);
     }
-    return true;
+    return {};
   }
 
-  bool Sync() override { return ::fsync(fd_) == 0; }
+  HostStatus Sync() override { return ::fsync(fd_) == 0 ? HostStatus() : Failure(errno); }
 
-  bool Close() override {
+  HostStatus Close() override {
     int fd = fd_;
     fd_ = -1;
     // After close() fails the descriptor is gone all the same; it must not be retried.
-    bool closed = ::close(fd) == 0;
+    HostStatus closed = ::close(fd) == 0 ? HostStatus() : Failure(errno);
     ReleaseSignals();
     return closed;
   }
@@ -278,17 +287,17 @@ std::string PosixHost::FullPath(const std::string& path) {
 
 long PosixHost::ProcessId() { return static_cast<long>(::getpid()); }
 
-Lookup PosixHost::ListDirectory(const std::string& path, const NameVisitor& visit) {
+LookupResult PosixHost::ListDirectory(const std::string& path, const NameVisitor& visit) {
   DIR* dir = ::opendir(path.c_str());
   if (!dir) return Absence(errno);
-  Lookup result = Lookup::kFound;
+  LookupResult result{Lookup::kFound, {}};
   std::string name;
   for (;;) {
     errno = 0;
     const struct dirent* entry = ::readdir(dir);
     if (!entry) {
       // readdir says "the end" and "an error" both with NULL; only errno tells them apart.
-      if (errno != 0) result = Lookup::kFailed;
+      if (errno != 0) result = {Lookup::kFailed, Failure(errno)};
       break;
     }
     if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
@@ -299,21 +308,25 @@ Lookup PosixHost::ListDirectory(const std::string& path, const NameVisitor& visi
   return result;
 }
 
-Lookup PosixHost::Stat(const std::string& path, HostEntry& entry) {
+LookupResult PosixHost::Stat(const std::string& path, HostEntry& entry) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) return Absence(errno);
   entry = EntryOf(info);
-  return Lookup::kFound;
+  return {Lookup::kFound, {}};
 }
 
-Lookup PosixHost::StatLink(const std::string& path, HostEntry& entry) {
+LookupResult PosixHost::StatLink(const std::string& path, HostEntry& entry) {
   struct stat info {};
   if (::lstat(path.c_str(), &info) != 0) return Absence(errno);
   entry = EntryOf(info);
-  return Lookup::kFound;
+  return {Lookup::kFound, {}};
 }
 
-std::unique_ptr<HostFile> PosixHost::OpenReadWrite(const std::string& path) {
+std::string PosixHost::DescribeError(std::uint32_t error) {
+  return std::strerror(static_cast<int>(error));
+}
+
+OpenResult PosixHost::OpenReadWrite(const std::string& path) {
   // Opening a device or a FIFO is an act of its own (a modem line hangs up, a tape
   // rewinds, a writer waiting on a FIFO goes ahead), so the name is first looked at
   // through a handle that opens nothing, and only a regular file is opened. That very
@@ -323,19 +336,25 @@ std::unique_ptr<HostFile> PosixHost::OpenReadWrite(const std::string& path) {
   // terminal, and the caller refuses anything that is not regular.
   constexpr int kFlags = O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
   int handle = ::open(path.c_str(), O_PATH | O_CLOEXEC);
-  if (handle < 0) return nullptr;
+  if (handle < 0) return {nullptr, Failure(errno)};
   struct stat info {};
-  if (::fstat(handle, &info) != 0 || !S_ISREG(info.st_mode)) {
+  if (::fstat(handle, &info) != 0) {
+    OpenResult failed{nullptr, Failure(errno)};
     ::close(handle);
-    return nullptr;
+    return failed;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    ::close(handle);
+    return {nullptr, {}};
   }
   char reopen[32];
   std::snprintf(reopen, sizeof reopen, "/proc/self/fd/%d", handle);
   int fd = ::open(reopen, kFlags);
   if (fd < 0 && errno == ENOENT) fd = ::open(path.c_str(), kFlags);
+  HostStatus opened = fd < 0 ? Failure(errno) : HostStatus();
   ::close(handle);
-  if (fd < 0) return nullptr;
-  return std::make_unique<PosixFile>(fd, path);
+  if (fd < 0) return {nullptr, opened};
+  return {std::make_unique<PosixFile>(fd, path), {}};
 }
 
 }  // namespace kelmar

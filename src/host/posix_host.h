@@ -16,10 +16,11 @@ class PosixHost : public Host {
   bool OutputTakesUtf8() override;
   std::optional<std::string> GetVariable(const std::string& name) override;
   std::optional<LocalTime> ReadLocalClock() override;
-  Lookup ListDirectory(const std::string& path, const NameVisitor& visit) override;
-  Lookup Stat(const std::string& path, HostEntry& entry) override;
-  Lookup StatLink(const std::string& path, HostEntry& entry) override;
-  std::unique_ptr<HostFile> OpenReadWrite(const std::string& path) override;
+  LookupResult ListDirectory(const std::string& path, const NameVisitor& visit) override;
+  LookupResult Stat(const std::string& path, HostEntry& entry) override;
+  LookupResult StatLink(const std::string& path, HostEntry& entry) override;
+  OpenResult OpenReadWrite(const std::string& path) override;
+  std::string DescribeError(std::uint32_t error) override;
   std::string AppendLine(const std::string& path, std::string_view line) override;
   std::string FullPath(const std::string& path) override;
   long ProcessId() override;

@@ -48,6 +48,12 @@ std::optional<std::string> Narrow(const wchar_t* wide) {
   return bytes;
 }
 
+// The failure the last call's error names; one that set none is said as a general failure.
+HostStatus LastFailure() {
+  DWORD error = ::GetLastError();
+  return HostStatus::Failed(error != ERROR_SUCCESS ? error : ERROR_GEN_FAILURE);
+}
+
 // The errors that mean "there is no such entry", against those that mean it could not be
 // looked at (no access, a sharing or device fault).
 bool IsAbsence(DWORD error) {
@@ -134,36 +140,40 @@ class Win32File : public HostFile {
     ReleaseEvents();
   }
 
-  long Read(std::uint64_t offset, char* data, std::size_t size) override {
+  ReadResult Read(std::uint64_t offset, char* data, std::size_t size) override {
     OVERLAPPED where = At(offset);
     DWORD got = 0;
     DWORD want = static_cast<DWORD>(std::min(size, kMaxTransfer));
     if (!::ReadFile(handle_, data, want, &got, &where)) {
       // Reading at or past the end with an offset says so as an error.
-      return ::GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
+      if (::GetLastError() == ERROR_HANDLE_EOF) return {0, {}};
+      return {0, LastFailure()};
     }
-    return static_cast<long>(got);
+    return {got, {}};
   }
 
-  bool Write(std::uint64_t offset, const char* data, std::size_t size) override {
+  HostStatus Write(std::uint64_t offset, const char* data, std::size_t size) override {
     while (size > 0) {
       OVERLAPPED where = At(offset);
       DWORD put = 0;
       DWORD want = static_cast<DWORD>(std::min(size, kMaxTransfer));
-      if (!::WriteFile(handle_, data, want, &put, &where) || put == 0) return false;
+      ::SetLastError(ERROR_SUCCESS);
+      if (!::WriteFile(handle_, data, want, &put, &where) || put == 0) return LastFailure();
       data += put;
       size -= put;
       offset += put;
     }
-    return true;
+    return {};
   }
 
-  bool Sync() override { return ::FlushFileBuffers(handle_) != 0; }
+  HostStatus Sync() override {
+    return ::FlushFileBuffers(handle_) != 0 ? HostStatus() : LastFailure();
+  }
 
-  bool Close() override {
+  HostStatus Close() override {
     HANDLE handle = handle_;
     handle_ = INVALID_HANDLE_VALUE;
-    bool closed = ::CloseHandle(handle) != 0;
+    HostStatus closed = ::CloseHandle(handle) != 0 ? HostStatus() : LastFailure();
     ReleaseEvents();
     return closed;
   }
@@ -397,7 +407,7 @@ std::string Win32Host::FullPath(const std::string& path) {
 
 long Win32Host::ProcessId() { return static_cast<long>(::GetCurrentProcessId()); }
 
-Lookup Win32Host::ListDirectory(const std::string& path, const NameVisitor& visit) {
+LookupResult Win32Host::ListDirectory(const std::string& path, const NameVisitor& visit) {
   std::wstring pattern = WidePath(path);
   if (!pattern.empty() && pattern.back() != L'\\' && pattern.back() != L':') pattern += L'\\';
   pattern += L'*';
@@ -407,10 +417,11 @@ Lookup Win32Host::ListDirectory(const std::string& path, const NameVisitor& visi
   if (search == INVALID_HANDLE_VALUE) {
     DWORD error = ::GetLastError();
     // A root has no "." entry: with nothing in it, the search finds no file at all.
-    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_NO_MORE_FILES) return Lookup::kFound;
-    return IsAbsence(error) ? Lookup::kAbsent : Lookup::kFailed;
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_NO_MORE_FILES) return {Lookup::kFound, {}};
+    if (IsAbsence(error)) return {Lookup::kAbsent, {}};
+    return {Lookup::kFailed, HostStatus::Failed(error)};
   }
-  Lookup result = Lookup::kFound;
+  LookupResult result{Lookup::kFound, {}};
   for (;;) {
     bool hidden = (found.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0;
     bool dots = std::wcscmp(found.cFileName, L".") == 0 || std::wcscmp(found.cFileName, L"..") == 0;
@@ -419,7 +430,7 @@ Lookup Win32Host::ListDirectory(const std::string& path, const NameVisitor& visi
       if (name && !visit(*name)) break;
     }
     if (!::FindNextFileW(search, &found)) {
-      if (::GetLastError() != ERROR_NO_MORE_FILES) result = Lookup::kFailed;
+      if (::GetLastError() != ERROR_NO_MORE_FILES) result = {Lookup::kFailed, LastFailure()};
       break;
     }
   }
@@ -427,28 +438,45 @@ Lookup Win32Host::ListDirectory(const std::string& path, const NameVisitor& visi
   return result;
 }
 
-Lookup Win32Host::Stat(const std::string& path, HostEntry& entry) {
+LookupResult Win32Host::Stat(const std::string& path, HostEntry& entry) {
   // Opened with no access at all, which any file allows, only to be asked what it is: this
   // follows links as the POSIX stat does, and tells a device from a file.
   HANDLE handle = ::CreateFileW(WidePath(path).c_str(), 0,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
-    return IsAbsence(::GetLastError()) ? Lookup::kAbsent : Lookup::kFailed;
+    if (IsAbsence(::GetLastError())) return {Lookup::kAbsent, {}};
+    return {Lookup::kFailed, LastFailure()};
   }
   entry = EntryOf(handle);
   ::CloseHandle(handle);
-  return Lookup::kFound;
+  return {Lookup::kFound, {}};
 }
 
-std::unique_ptr<HostFile> Win32Host::OpenReadWrite(const std::string& path) {
+// The system's message for the error, as one line: Windows ends its messages with a full
+// stop and a line break, which a line of the Unix form does without.
+std::string Win32Host::DescribeError(std::uint32_t error) {
+  char* text = nullptr;
+  DWORD length = ::FormatMessageA(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+  std::string words = length > 0 && text ? std::string(text, length) : std::string();
+  if (text) ::LocalFree(text);
+  while (!words.empty() && (words.back() == '\n' || words.back() == '\r' || words.back() == ' ' ||
+                            words.back() == '.')) {
+    words.pop_back();
+  }
+  return words.empty() ? "system error " + std::to_string(error) : words;
+}
+
+OpenResult Win32Host::OpenReadWrite(const std::string& path) {
   // OPEN_EXISTING never creates a file and never truncates one; others may go on reading.
   std::wstring wide = WidePath(path);
   HANDLE handle = ::CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return nullptr;
-  return std::make_unique<Win32File>(handle, std::move(wide));
+  if (handle == INVALID_HANDLE_VALUE) return {nullptr, LastFailure()};
+  return {std::make_unique<Win32File>(handle, std::move(wide)), {}};
 }
 
 }  // namespace kelmar

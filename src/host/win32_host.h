@@ -36,11 +36,14 @@ class Win32Host : public Host {
   bool OutputTakesUtf8() override { return console_; }
   std::optional<std::string> GetVariable(const std::string& name) override;
   std::optional<LocalTime> ReadLocalClock() override;
-  Lookup ListDirectory(const std::string& path, const NameVisitor& visit) override;
-  Lookup Stat(const std::string& path, HostEntry& entry) override;
+  LookupResult ListDirectory(const std::string& path, const NameVisitor& visit) override;
+  LookupResult Stat(const std::string& path, HostEntry& entry) override;
   // Windows' links are left to Windows' own rules: a name is what it leads to.
-  Lookup StatLink(const std::string& path, HostEntry& entry) override { return Stat(path, entry); }
-  std::unique_ptr<HostFile> OpenReadWrite(const std::string& path) override;
+  LookupResult StatLink(const std::string& path, HostEntry& entry) override {
+    return Stat(path, entry);
+  }
+  OpenResult OpenReadWrite(const std::string& path) override;
+  std::string DescribeError(std::uint32_t error) override;
   std::string AppendLine(const std::string& path, std::string_view line) override;
   std::string FullPath(const std::string& path) override;
   long ProcessId() override;

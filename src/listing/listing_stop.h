@@ -3,20 +3,31 @@
 // Why the listing stages stop a run before the listing is committed. Each is a value the
 // run turns into its messages and exit code.
 
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
+
+#include "host/host.h"
 
 namespace kelmar {
 
 // A read of the listing or of the file area failed (nothing read after it can be trusted),
 // or the listing could not be committed.
+// What standard error is told of a failure beyond the run's message: the run's own words
+// ("FILES.BBS changed during the run; nothing written"), or a host call that failed, which
+// the host puts in the system's words as the run ends. Neither when nothing more is known.
+struct FailureReason {
+  std::string words;
+  std::optional<HostFault> fault;
+};
+
 struct DiskError {
-  std::string reason;  // for standard error, when more than the disk-error line is known
+  FailureReason reason;
 };
 // The listing cannot be opened for update.
 struct ListingMissing {
-  std::string reason;  // for standard error, when more than "not found" is known
+  FailureReason reason;
 };
 // The files the listing is to name are not in the file area: this week's weekly files, or
 // under /F any news file.

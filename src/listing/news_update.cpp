@@ -49,7 +49,7 @@ RewritesOrStop UpdateNewsEntry(TextFile& listing, FileArea& area, const Options&
   const std::string& base = *options.newsBase;
   std::string pattern = NewsPattern(base);
   FileMatch match = FindWeeklyFile(area, options, pattern);
-  if (match.lookup == Lookup::kFailed) return ListingStop{DiskError{}};
+  if (match.lookup == Lookup::kFailed) return ListingStop{DiskError{{"", match.fault}}};
   if (match.lookup == Lookup::kAbsent) return ListingStop{FilesMissing{{pattern}}};
   const std::string& found = match.name;
 
@@ -58,7 +58,7 @@ RewritesOrStop UpdateNewsEntry(TextFile& listing, FileArea& area, const Options&
   std::string_view prefix = std::string_view(found).substr(0, base.size());
   for (;;) {
     std::optional<Word> word = listing.ReadWordStartingWith({&prefix, 1});
-    if (listing.ReadFailed()) return ListingStop{DiskError{}};
+    if (listing.ReadFailed()) return ListingStop{DiskError{{"", listing.Fault()}}};
     if (!word) break;
     std::optional<std::size_t> nameLength = NewsNameLength(*word, found);
     if (!nameLength) continue;

@@ -28,7 +28,7 @@ std::variant<FirstEntries, ListingStop> ScanListing(TextFile& listing, const Ent
     std::optional<Word> word = listing.ReadWordStartingWith(prefixes);
     // A failed read ends the text early: saying an entry is missing or current would be
     // untrue.
-    if (listing.ReadFailed()) return DiskError{};
+    if (listing.ReadFailed()) return DiskError{{"", listing.Fault()}};
     if (!word) break;
     for (auto [kind, found] : {std::pair{&diff, &first.diff}, std::pair{list, &first.list}}) {
       if (kind && !*found && IsEntry(*word, *kind)) *found = word;

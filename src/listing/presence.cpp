@@ -15,9 +15,9 @@ std::optional<ListingStop> CheckWeeklyFiles(FileArea& area, const Options& optio
   // week's, which are not there.
   for (const EntryKind* kind : {&diff, list}) {
     if (!kind) continue;
-    Lookup lookup = FindWeeklyFile(area, options, ThisWeeksName(*kind)).lookup;
-    if (lookup == Lookup::kFailed) return DiskError{};
-    if (lookup == Lookup::kAbsent) {
+    FileMatch match = FindWeeklyFile(area, options, ThisWeeksName(*kind));
+    if (match.lookup == Lookup::kFailed) return DiskError{{"", std::move(match.fault)}};
+    if (match.lookup == Lookup::kAbsent) {
       std::vector<std::string> names = {ThisWeeksName(diff)};
       if (list) names.push_back(ThisWeeksName(*list));
       return FilesMissing{std::move(names)};

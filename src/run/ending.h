@@ -47,4 +47,9 @@ using Ending = std::variant<ArgumentError, ClockUnreadable, TextShown, DiskError
 // ends with 1 when it did not all go out.
 ExitCode EndRun(Console& console, Host& host, const Options& options, const Ending& ending);
 
+// What standard error is told of the ending beyond its messages, as it follows "kelmar: "
+// ("/srv/bbs/nodes/FILES.BBS: write: No space left on device"); empty when nothing more
+// is known. A host call's failure is put in the system's words here, once the run is over.
+std::string ReasonFor(const Ending& ending, Host& host);
+
 }  // namespace kelmar

@@ -167,11 +167,25 @@ class EndingWriter {
   const Options& options_;
 };
 
-// The line for standard error, in the form Unix tools use, when the ending knows more
-// than its message on standard output says; empty otherwise.
-std::string ReasonFor(const Ending& ending) {
-  if (const DiskError* error = std::get_if<DiskError>(&ending)) return error->reason;
-  if (const ListingMissing* missing = std::get_if<ListingMissing>(&ending)) return missing->reason;
+// A host call's failure in the system's words: "FILES.BBS: write: No space left on
+// device". The run's own words come first when it has both.
+std::string Worded(Host& host, const FailureReason& reason) {
+  if (!reason.fault) return reason.words;
+  const HostFault& fault = *reason.fault;
+  std::string line = fault.path + ": " + fault.what;
+  if (!fault.status.ok()) line += ": " + host.DescribeError(fault.status.error());
+  return reason.words.empty() ? line : reason.words + " (" + line + ")";
+}
+
+}  // namespace
+
+std::string ReasonFor(const Ending& ending, Host& host) {
+  if (const DiskError* error = std::get_if<DiskError>(&ending)) {
+    return Worded(host, error->reason);
+  }
+  if (const ListingMissing* missing = std::get_if<ListingMissing>(&ending)) {
+    return Worded(host, missing->reason);
+  }
   if (std::holds_alternative<ClockUnreadable>(ending)) return "clock: no date can be read from it";
   if (const ArgumentError* error = std::get_if<ArgumentError>(&ending)) {
     if (error->kind == Kind::kUnknownLongOption) {
@@ -184,12 +198,10 @@ std::string ReasonFor(const Ending& ending) {
   return "";
 }
 
-}  // namespace
-
 ExitCode EndRun(Console& console, Host& host, const Options& options, const Ending& ending) {
   ExitCode code = std::visit(EndingWriter(console, options), ending);
   console.Finish();
-  std::string reason = ReasonFor(ending);
+  std::string reason = ReasonFor(ending, host);
   if (!reason.empty()) host.WriteError("kelmar: " + reason + "\n");
   // Like any Linux command, --help and --version end with 1 when their text, which is all
   // they do, could not all be written (a full disk, a closed stream).

@@ -23,7 +23,8 @@ std::string Changes(const std::vector<Rewrite>& rewrites) {
 // What the exit code means, in a few words, and what the run knows of it.
 class Meaning {
  public:
-  explicit Meaning(const Options& options) : listing_(options.listingName) {}
+  Meaning(const Options& options, const std::string& reason)
+      : listing_(options.listingName), reason_(reason) {}
 
   std::string operator()(const ArgumentError& error) const {
     switch (error.kind) {
@@ -41,11 +42,11 @@ class Meaning {
   }
   std::string operator()(const ClockUnreadable&) const { return "clock unreadable"; }
   std::string operator()(const TextShown&) const { return "text shown"; }
-  std::string operator()(const DiskError& error) const {
-    return "disk error" + (error.reason.empty() ? "" : ": " + error.reason);
+  std::string operator()(const DiskError&) const {
+    return "disk error" + (reason_.empty() ? "" : ": " + reason_);
   }
-  std::string operator()(const ListingMissing& missing) const {
-    return "no listing: " + (missing.reason.empty() ? listing_ + " not found" : missing.reason);
+  std::string operator()(const ListingMissing&) const {
+    return "no listing: " + (reason_.empty() ? listing_ + " not found" : reason_);
   }
   std::string operator()(const FilesMissing& missing) const {
     return "not yet: " + Joined(missing.names, " or ") + " not found";
@@ -63,12 +64,14 @@ class Meaning {
 
  private:
   const std::string& listing_;
+  const std::string& reason_;
 };
 
 }  // namespace
 
 std::string RunLogLine(const std::optional<LocalTime>& at, long processId, const std::string& area,
-                       ExitCode code, const Ending& ending, const Options& options) {
+                       ExitCode code, const Ending& ending, const Options& options,
+                       const std::string& reason) {
   char stamp[32] = "0000-00-00 00:00:00";  // a clock that cannot be read
   if (at) {
     std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d:%02d:%02d", at->year, at->month,
@@ -76,7 +79,7 @@ std::string RunLogLine(const std::optional<LocalTime>& at, long processId, const
   }
   std::string line = std::string(stamp) + " kelmar[" + std::to_string(processId) + "] " + area +
                      ": " + std::to_string(static_cast<int>(code)) + " " +
-                     std::visit(Meaning(options), ending);
+                     std::visit(Meaning(options, reason), ending);
   if (options.dryRun) line += " (dry run)";
   return line + "\n";
 }

@@ -15,8 +15,10 @@ namespace kelmar {
 
 // The local time (all noughts when the clock cannot be read), the program and its
 // process, the file area, the exit code and what it means, and for an update the entries
-// changed; a dry run says so. Ends with a line end.
+// changed; a dry run says so. reason is what standard error was told, which a failure's
+// line gives too. Ends with a line end.
 std::string RunLogLine(const std::optional<LocalTime>& at, long processId, const std::string& area,
-                       ExitCode code, const Ending& ending, const Options& options);
+                       ExitCode code, const Ending& ending, const Options& options,
+                       const std::string& reason);
 
 }  // namespace kelmar

@@ -30,7 +30,7 @@ constexpr int kLockWaitMilliseconds = 10000;
 // held is the disk error, with nothing written.
 std::optional<Ending> LockListing(TextFile& listing, const Options& options) {
   if (listing.Lock(kLockWaitMilliseconds)) return std::nullopt;
-  return DiskError{options.listingName + " is locked by another program; nothing written"};
+  return DiskError{{options.listingName + " is locked by another program; nothing written", {}}};
 }
 
 // Why a commit failed, in the words of the line on standard error.
@@ -60,7 +60,7 @@ Ending CommitRewrites(Console& console, TextFile& listing, const Options& option
   CommitResult result = options.dryRun ? CommitResult::kCommitted : listing.CloseFile();
   for (const Rewrite& rewrite : rewrites) ReportRewrite(console, rewrite);
   if (result != CommitResult::kCommitted) {
-    return DiskError{CommitFailure(result, options.listingName)};
+    return DiskError{{CommitFailure(result, options.listingName), listing.Fault()}};
   }
   if (options.dryRun && std::holds_alternative<Updated>(whenCommitted)) {
     return WouldUpdate{rewrites};
@@ -73,7 +73,7 @@ Ending UpdateNews(Console& console, FileArea& area, const Options& options,
                   const FileArea::Opened& opened) {
   ReportUsing(console, options.listingName);
   TextFile* listing = opened.file.get();
-  if (!listing) return ListingMissing{opened.refusal};
+  if (!listing) return ListingMissing{{"", opened.refusal}};
   if (std::optional<Ending> locked = LockListing(*listing, options)) return *locked;
   RewritesOrStop update = UpdateNewsEntry(*listing, area, options);
   if (const ListingStop* stop = std::get_if<ListingStop>(&update)) return FromStop(*stop);
@@ -87,7 +87,7 @@ Ending UpdateNews(Console& console, FileArea& area, const Options& options,
 Ending UpdateNodelist(Console& console, FileArea& area, const Options& options,
                       const FileArea::Opened& opened, const Today& today, const DaySuffix& suffix) {
   TextFile* listing = opened.file.get();
-  if (!listing) return ListingMissing{opened.refusal};
+  if (!listing) return ListingMissing{{"", opened.refusal}};
   if (std::optional<Ending> locked = LockListing(*listing, options)) return *locked;
   EntryKind diff = DiffEntryKind(options, suffix);
   EntryKind list = ListEntryKind(options, suffix);
@@ -184,8 +184,8 @@ ExitCode RunAndShow(Machine machine, Console& console, const LongOptions& longOp
 void AppendToLog(Host& host, const std::string& logFile, ExitCode code, const RunEnd& end) {
   std::string area = host.FullPath(
       end.options.directoryAsWritten.empty() ? std::string(".") : end.options.directoryAsWritten);
-  std::string line =
-      RunLogLine(host.ReadLocalClock(), host.ProcessId(), area, code, end.ending, end.options);
+  std::string line = RunLogLine(host.ReadLocalClock(), host.ProcessId(), area, code, end.ending,
+                                end.options, ReasonFor(end.ending, host));
   std::string reason = host.AppendLine(logFile, line);
   if (!reason.empty()) host.WriteError("kelmar: " + logFile + ": cannot append: " + reason + "\n");
 }

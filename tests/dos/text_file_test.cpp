@@ -14,7 +14,7 @@ namespace {
 std::unique_ptr<TextFile> Open(FakeHost& host, const std::string& bytes,
                                std::size_t window = TextFile::kWindowSize) {
   host.AddFile("FILES.BBS", bytes);
-  return std::make_unique<TextFile>(host.OpenReadWrite("FILES.BBS"), window);
+  return std::make_unique<TextFile>(host.OpenReadWrite("FILES.BBS").file, "FILES.BBS", window);
 }
 
 // Every word that begins with one of the prefixes, as (offset, head).

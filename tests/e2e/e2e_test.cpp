@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cctype>
 #include <filesystem>
 #include <optional>
 
@@ -328,7 +329,64 @@ TEST_F(Binary, ReadOnlyListingIsRefusedEvenForRoot) {
   Result result = Run();
   EXPECT_EQ(result.code, 3);
   EXPECT_EQ(result.output, Banner() + NotFoundHere("FILES.BBS"));
+  EXPECT_EQ(result.errors, "kelmar: FILES.BBS: read-only: its owner may not write it\n");
   EXPECT_EQ(area.Read("FILES.BBS"), kEntries);
+}
+
+struct OpenFaultCase {
+  const char* name;
+  std::string traced;  // the path whose calls strace follows, in the area
+  std::string inject;
+  int code;
+  std::string output;  // after the banner
+  std::string errors;  // after "kelmar: " and the area's path
+};
+
+// The system's own reason goes to standard error, naming the path as it was opened, and
+// standard output says what it always said. The area is given by its absolute path, so
+// the path named is the full one.
+TEST_F(Binary, AFailedOpenOrReadSaysTheSystemsReason) {
+  KELMAR_NATIVE_ONLY("strace injects faults into the system calls of a native program only");
+  const std::string dir = area.path().string();
+  std::string shown = dir;  // as the messages show a directory
+  for (char& c : shown) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const OpenFaultCase cases[] = {
+      {.name = "OpenNoAccess",
+       .traced = "FILES.BBS",
+       .inject = "openat:error=EACCES",
+       .code = 3,
+       .output = NotFoundInSubdirectory("FILES.BBS", shown),
+       .errors = "/FILES.BBS: open for update: Permission denied\n"},
+      {.name = "OpenReadOnlyFileSystem",
+       .traced = "FILES.BBS",
+       .inject = "openat:error=EROFS",
+       .code = 3,
+       .output = NotFoundInSubdirectory("FILES.BBS", shown),
+       .errors = "/FILES.BBS: open for update: Read-only file system\n"},
+      {.name = "Read",
+       .traced = "FILES.BBS",
+       .inject = "pread64:error=EIO",
+       .code = 1,
+       .output = Using() + JulianDate(135) + DiskError(),
+       .errors = "/FILES.BBS: read: Input/output error\n"},
+      // The weekly files are there in lower case only, so the area is read for them.
+      {.name = "UnreadableDirectory",
+       .traced = "",
+       .inject = "getdents64:error=EACCES",
+       .code = 1,
+       .output = DiskError(),
+       .errors = ": cannot read directory: Permission denied\n"},
+  };
+  for (const OpenFaultCase& c : cases) {
+    Invocation invocation;
+    invocation.strace = {"-P", c.traced.empty() ? dir : (area / c.traced).string(), "-e",
+                         "inject=" + c.inject};
+    Result result = Run({dir}, invocation);
+    EXPECT_EQ(result.code, c.code) << c.name << result.output;
+    EXPECT_EQ(result.output, Banner() + c.output) << c.name;
+    EXPECT_EQ(result.errors, "kelmar: " + dir + c.errors) << c.name;
+    EXPECT_EQ(area.Read("FILES.BBS"), kEntries) << c.name;
+  }
 }
 
 TEST_F(Binary, DirectoryArgumentWithBackslashesAndAnyCase) {
@@ -424,7 +482,8 @@ TEST_F(Binary, ListingBytesNeverReachTheTerminalAsControls) {
 struct FaultCase {
   const char* name;
   std::vector<std::string> strace;
-  bool unchanged;  // the write itself failed, so nothing reached the file
+  bool unchanged;      // the write itself failed, so nothing reached the file
+  std::string errors;  // standard error, after "kelmar: " and the listing's path
 };
 
 TEST_F(Binary, AFailedWriteSyncOrCloseEndsWithTheDiskError) {
@@ -432,13 +491,16 @@ TEST_F(Binary, AFailedWriteSyncOrCloseEndsWithTheDiskError) {
   const FaultCase cases[] = {
       {.name = "write",
        .strace = {"-e", "trace=pwrite64", "-e", "inject=pwrite64:error=ENOSPC"},
-       .unchanged = true},
+       .unchanged = true,
+       .errors = ": write: No space left on device\n"},
       {.name = "fsync",
        .strace = {"-e", "trace=fsync", "-e", "inject=fsync:error=EIO"},
-       .unchanged = false},
+       .unchanged = false,
+       .errors = ": sync: Input/output error\n"},
       {.name = "close",
        .strace = {"-e", "trace=close", "-e", "inject=close:error=EIO"},
-       .unchanged = false},
+       .unchanged = false,
+       .errors = ": close: Input/output error\n"},
   };
   for (const FaultCase& c : cases) {
     area.Write("FILES.BBS", kEntries);
@@ -452,6 +514,8 @@ TEST_F(Binary, AFailedWriteSyncOrCloseEndsWithTheDiskError) {
                                  Changed("NODEDIFF.A24", "NODEDIFF.A31") +
                                  Changed("NODELIST.A24", "NODELIST.A31") + DiskError())
         << c.name;
+    // Named as it was opened: the run was given no directory.
+    EXPECT_EQ(result.errors, "kelmar: FILES.BBS" + c.errors) << c.name;
     std::string after = area.Read("FILES.BBS");
     EXPECT_EQ(after.size(), kEntries.size());
     if (c.unchanged) {

@@ -41,12 +41,17 @@ TEST(Stress, ListingsThatAreNoOrdinaryFile) {
   struct Case {
     const char* name;
     std::function<void(const TempDir&)> make;
+    std::string errors;  // standard error: why, when the listing is there
   };
+  const std::string notRegular = "kelmar: FILES.BBS: not a regular file\n";
   const Case cases[] = {
-      {"Directory", [](const TempDir& d) { fs::create_directory(d / "FILES.BBS"); }},
-      {"Fifo", [](const TempDir& d) { ASSERT_EQ(mkfifo((d / "FILES.BBS").c_str(), 0644), 0); }},
-      {"Device", [](const TempDir& d) { fs::create_symlink("/dev/null", d / "FILES.BBS"); }},
-      {"DanglingLink", [](const TempDir& d) { fs::create_symlink(d / "gone", d / "FILES.BBS"); }},
+      {"Directory", [](const TempDir& d) { fs::create_directory(d / "FILES.BBS"); }, notRegular},
+      {"Fifo", [](const TempDir& d) { ASSERT_EQ(mkfifo((d / "FILES.BBS").c_str(), 0644), 0); },
+       notRegular},
+      {"Device", [](const TempDir& d) { fs::create_symlink("/dev/null", d / "FILES.BBS"); },
+       notRegular},
+      {"DanglingLink", [](const TempDir& d) { fs::create_symlink(d / "gone", d / "FILES.BBS"); },
+       ""},
   };
   for (const Case& c : cases) {
     TempDir dir;
@@ -55,6 +60,7 @@ TEST(Stress, ListingsThatAreNoOrdinaryFile) {
     Result result = RunIn(dir);
     EXPECT_EQ(result.code, 3) << c.name;
     EXPECT_EQ(result.output, Banner() + NotFoundHere("FILES.BBS")) << c.name;
+    EXPECT_EQ(result.errors, c.errors) << c.name;
   }
 }
 

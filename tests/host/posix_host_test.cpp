@@ -43,14 +43,14 @@ TEST(PosixHost, OpensNothingButARegularFile) {
   fs::create_symlink("/dev/null", dir / "device.bbs");
   fs::create_directory(dir / "dir.bbs");
   for (const char* refused : {"fifo.bbs", "fifolink.bbs", "device.bbs", "dir.bbs", "none.bbs"}) {
-    std::unique_ptr<HostFile> file = host.OpenReadWrite((dir / refused).string());
+    std::unique_ptr<HostFile> file = host.OpenReadWrite((dir / refused).string()).file;
     EXPECT_EQ(file, nullptr) << refused;
     EXPECT_FALSE(FifoHasAReader(dir / "fifo.bbs")) << refused;
   }
-  std::unique_ptr<HostFile> file = host.OpenReadWrite((dir / "link.bbs").string());
+  std::unique_ptr<HostFile> file = host.OpenReadWrite((dir / "link.bbs").string()).file;
   ASSERT_NE(file, nullptr);
-  EXPECT_TRUE(file->Write(10, "31", 2));
-  EXPECT_TRUE(file->Close());
+  EXPECT_TRUE(file->Write(10, "31", 2).ok());
+  EXPECT_TRUE(file->Close().ok());
   EXPECT_EQ(dir.Read("files.bbs"), "NODEDIFF.A31\r\n");
 }
 
@@ -69,9 +69,9 @@ TEST(PosixHost, OpensTheListingWhereProcIsMissing) {
     }
     if (::access("/proc/self/fd", F_OK) == 0) ::_exit(78);
     PosixHost host;
-    if (host.OpenReadWrite((dir / "fifo.bbs").string())) ::_exit(2);
-    std::unique_ptr<HostFile> file = host.OpenReadWrite((dir / "files.bbs").string());
-    if (!file || !file->Write(10, "31", 2) || !file->Close()) ::_exit(3);
+    if (host.OpenReadWrite((dir / "fifo.bbs").string()).file) ::_exit(2);
+    std::unique_ptr<HostFile> file = host.OpenReadWrite((dir / "files.bbs").string()).file;
+    if (!file || !file->Write(10, "31", 2).ok() || !file->Close().ok()) ::_exit(3);
     ::_exit(0);
   }
   int status = 0;
@@ -86,12 +86,12 @@ TEST(PosixHost, SizeIsTheLengthNowNotWhenOpened) {
   TempDir dir;
   PosixHost host;
   dir.Write("files.bbs", std::string(1000, 'x'));
-  std::unique_ptr<HostFile> file = host.OpenReadWrite((dir / "files.bbs").string());
+  std::unique_ptr<HostFile> file = host.OpenReadWrite((dir / "files.bbs").string()).file;
   ASSERT_NE(file, nullptr);
   EXPECT_EQ(file->Size(), 1000u);
   fs::resize_file(dir / "files.bbs", 10);
   EXPECT_EQ(file->Size(), 10u);
-  EXPECT_TRUE(file->Close());
+  EXPECT_TRUE(file->Close().ok());
 }
 
 volatile sig_atomic_t caught = 0;
@@ -107,13 +107,13 @@ TEST(PosixHost, HeldSignalsTakeEffectAfterTheClose) {
     action.sa_handler = [](int) { caught = caught + 1; };
     ASSERT_EQ(::sigaction(signal, &action, &before), 0);
     caught = 0;
-    std::unique_ptr<HostFile> file = host.OpenReadWrite((dir / "files.bbs").string());
+    std::unique_ptr<HostFile> file = host.OpenReadWrite((dir / "files.bbs").string()).file;
     ASSERT_NE(file, nullptr);
     file->HoldSignalsUntilClose();
     ::raise(signal);
-    EXPECT_TRUE(file->Write(0, "y", 1));
+    EXPECT_TRUE(file->Write(0, "y", 1).ok());
     EXPECT_EQ(caught, 0) << signal;
-    EXPECT_TRUE(file->Close());
+    EXPECT_TRUE(file->Close().ok());
     EXPECT_EQ(caught, 1) << signal;
     ::sigaction(signal, &before, nullptr);
     sigset_t now;

@@ -17,10 +17,12 @@ namespace {
 
 std::vector<std::string> Names(Win32Host& host, const std::string& path, Lookup& lookup) {
   std::vector<std::string> names;
-  lookup = host.ListDirectory(path, [&](const std::string& name) {
-    names.push_back(name);
-    return true;
-  });
+  lookup = host.ListDirectory(path,
+                              [&](const std::string& name) {
+                                names.push_back(name);
+                                return true;
+                              })
+               .lookup;
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -47,27 +49,42 @@ TEST(Win32Files, OpenReadWriteNeitherCreatesNorTruncatesAndWritesInPlace) {
   TempDir dir;
   dir.Write("FILES.BBS", "NODELIST.A24 weekly\r\n");
   Win32Host host;
-  EXPECT_EQ(host.OpenReadWrite((dir / "NOFILE.BBS").string()), nullptr);
+  OpenResult none = host.OpenReadWrite((dir / "NOFILE.BBS").string());
+  EXPECT_EQ(none.file, nullptr);
+  EXPECT_EQ(none.status.error(), static_cast<std::uint32_t>(ERROR_FILE_NOT_FOUND));
   EXPECT_FALSE(std::filesystem::exists(dir / "NOFILE.BBS"));
 
-  std::unique_ptr<HostFile> file = host.OpenReadWrite((dir / "FILES.BBS").string());
+  std::unique_ptr<HostFile> file = host.OpenReadWrite((dir / "FILES.BBS").string()).file;
   ASSERT_NE(file, nullptr);
   HostEntry status = file->Status();
   EXPECT_EQ(status.type, EntryType::kRegular);
   EXPECT_TRUE(status.ownerWritable);
   char buffer[64] = {};
-  EXPECT_EQ(file->Read(9, buffer, 3), 3);
+  EXPECT_EQ(file->Read(9, buffer, 3).count, 3u);
   EXPECT_EQ(std::string(buffer, 3), "A24");
-  EXPECT_EQ(file->Read(21, buffer, sizeof buffer), 0);   // at the end
-  EXPECT_EQ(file->Read(400, buffer, sizeof buffer), 0);  // past it
+  EXPECT_EQ(file->Read(21, buffer, sizeof buffer).count, 0u);   // at the end
+  EXPECT_EQ(file->Read(400, buffer, sizeof buffer).count, 0u);  // past it
   EXPECT_EQ(file->Size(), 21u);
   file->HoldSignalsUntilClose();  // nothing came meanwhile: the close goes on as ever
-  EXPECT_TRUE(file->Write(10, "31", 2));
-  EXPECT_TRUE(file->Write(21, "+", 1));
+  EXPECT_TRUE(file->Write(10, "31", 2).ok());
+  EXPECT_TRUE(file->Write(21, "+", 1).ok());
   EXPECT_EQ(file->Size(), 22u);
-  EXPECT_TRUE(file->Sync());
-  EXPECT_TRUE(file->Close());
+  EXPECT_TRUE(file->Sync().ok());
+  EXPECT_TRUE(file->Close().ok());
   EXPECT_EQ(dir.Read("FILES.BBS"), "NODELIST.A31 weekly\r\n+");
+}
+
+// The system's message, as one line of the Unix form: no line break, no full stop.
+TEST(Win32Files, AnErrorIsDescribedInTheSystemsWords) {
+  Win32Host host;
+  for (DWORD error :
+       {DWORD{ERROR_DISK_FULL}, DWORD{ERROR_ACCESS_DENIED}, DWORD{ERROR_WRITE_PROTECT}}) {
+    std::string words = host.DescribeError(error);
+    EXPECT_FALSE(words.empty()) << error;
+    EXPECT_EQ(words.find_first_of("\r\n"), std::string::npos) << words;
+    EXPECT_FALSE(words.ends_with(".")) << words;
+  }
+  EXPECT_NE(host.DescribeError(ERROR_DISK_FULL), host.DescribeError(ERROR_ACCESS_DENIED));
 }
 
 TEST(Win32Files, TheReadOnlyAttributeIsTheWriteBit) {
@@ -76,7 +93,7 @@ TEST(Win32Files, TheReadOnlyAttributeIsTheWriteBit) {
   SetAttributes(dir / "FILES.BBS", FILE_ATTRIBUTE_READONLY);
   Win32Host host;
   HostEntry entry;
-  ASSERT_EQ(host.Stat((dir / "FILES.BBS").string(), entry), Lookup::kFound);
+  ASSERT_EQ(host.Stat((dir / "FILES.BBS").string(), entry).lookup, Lookup::kFound);
   EXPECT_FALSE(entry.ownerWritable);
   // The program's own check refuses it before it is ever opened (Wine, run as root, would
   // open it all the same).
@@ -123,13 +140,13 @@ TEST(Win32Files, StatTellsKindTimeAndAbsence) {
   };
   for (const Case& c : cases) {
     HostEntry entry;
-    EXPECT_EQ(host.Stat(c.path, entry), c.lookup) << c.path;
+    EXPECT_EQ(host.Stat(c.path, entry).lookup, c.lookup) << c.path;
     if (c.lookup == Lookup::kFound) {
       EXPECT_EQ(entry.type, c.type) << c.path;
     }
   }
   HostEntry entry;
-  ASSERT_EQ(host.Stat(file, entry), Lookup::kFound);
+  ASSERT_EQ(host.Stat(file, entry).lookup, Lookup::kFound);
   EXPECT_EQ(entry.modified, std::int64_t{1715342400} * 1000000000);
 }
 
@@ -155,7 +172,8 @@ TEST(Win32Files, ListingPassesOverHiddenAndSystemEntries) {
 
   int seen = 0;
   EXPECT_EQ(
-      host.ListDirectory((dir / "AREA").string(), [&](const std::string&) { return ++seen < 2; }),
+      host.ListDirectory((dir / "AREA").string(), [&](const std::string&) { return ++seen < 2; })
+          .lookup,
       Lookup::kFound);
   EXPECT_EQ(seen, 2);
 

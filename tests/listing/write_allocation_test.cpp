@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <new>
 
@@ -45,22 +46,22 @@ namespace {
 class CountingFile : public HostFile {
  public:
   CountingFile(std::string& bytes, HostEntry entry) : bytes_(bytes), entry_(entry) {}
-  long Read(std::uint64_t offset, char* data, std::size_t size) override {
-    if (offset >= bytes_.size()) return 0;
+  ReadResult Read(std::uint64_t offset, char* data, std::size_t size) override {
+    if (offset >= bytes_.size()) return {0, {}};
     std::size_t count = std::min<std::size_t>(size, bytes_.size() - offset);
     std::copy_n(bytes_.data() + offset, count, data);
-    return static_cast<long>(count);
+    return {count, {}};
   }
-  bool Write(std::uint64_t offset, const char* data, std::size_t size) override {
+  HostStatus Write(std::uint64_t offset, const char* data, std::size_t size) override {
     ++writes;
-    if (offset + size > bytes_.size()) return false;
+    if (offset + size > bytes_.size()) return HostStatus::Failed(EFBIG);
     std::copy_n(data, size, bytes_.data() + offset);
-    return true;
+    return {};
   }
-  bool Sync() override { return true; }
-  bool Close() override {
+  HostStatus Sync() override { return {}; }
+  HostStatus Close() override {
     counting = false;
-    return true;
+    return {};
   }
   HostEntry Status() override { return entry_; }
   std::optional<std::uint64_t> Size() override { return bytes_.size(); }
@@ -81,11 +82,11 @@ class CountingFile : public HostFile {
 
 class CountingHost : public FakeHost {
  public:
-  std::unique_ptr<HostFile> OpenReadWrite(const std::string& path) override {
+  OpenResult OpenReadWrite(const std::string& path) override {
     if (path != "FILES.BBS") return FakeHost::OpenReadWrite(path);
     HostEntry entry;
-    Stat(path, entry);
-    return std::make_unique<CountingFile>(Edit(path), entry);
+    (void)Stat(path, entry);
+    return {std::make_unique<CountingFile>(Edit(path), entry), {}};
   }
 };
 

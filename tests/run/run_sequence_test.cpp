@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <functional>
 #include <new>
 #include <stdexcept>
@@ -126,6 +127,84 @@ TEST(Commit, AListingChangedDuringTheRunIsNeverReportedUpdated) {
     EXPECT_EQ(host.errors, c.reason);
     EXPECT_EQ(host.Contents("FILES.BBS"), c.listing);
   }
+}
+
+// A host call that fails is said on standard error in the system's words, naming the path
+// as the run opened it; standard output, the code and the listing are what they were, and
+// stay so when standard error cannot be written either.
+TEST(Reasons, AFailedHostCallIsSaidInTheSystemsWords) {
+  struct Case {
+    const char* name;
+    std::string fault;
+    std::uint32_t error = 0;  // the failed call's error, when not the fake's usual one
+    std::vector<std::string> weeklyFiles = {"NODEDIFF.A31", "NODELIST.A31"};
+    int code;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {.name = "DiskFull",
+       .fault = "write",
+       .code = 1,
+       .reason = "kelmar: FILES.BBS: write: No space left on device\n"},
+      {.name = "TooLarge",
+       .fault = "write",
+       .error = EFBIG,
+       .code = 1,
+       .reason = "kelmar: FILES.BBS: write: File too large\n"},
+      {.name = "SyncFailed",
+       .fault = "sync",
+       .code = 1,
+       .reason = "kelmar: FILES.BBS: sync: Input/output error\n"},
+      {.name = "ReadFailed",
+       .fault = "read",
+       .code = 1,
+       .reason = "kelmar: FILES.BBS: read: Input/output error\n"},
+      {.name = "ReadOnlyFileSystem",
+       .fault = "open",
+       .error = EROFS,
+       .code = 3,
+       .reason = "kelmar: FILES.BBS: open for update: Read-only file system\n"},
+      {.name = "AreaUnreadable",
+       .fault = "list",
+       .weeklyFiles = {"nodediff.a31", "nodelist.a31"},  // found only by reading the area
+       .code = 1,
+       .reason = "kelmar: .: cannot read directory: Permission denied\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string output;
+    for (bool errorsWritable : {true, false}) {
+      FakeHost host = Area(kEntries, c.weeklyFiles);
+      if (c.error) host.faultErrors[c.fault] = c.error;
+      host.fault = [&](const std::string& operation) {
+        return operation == c.fault || (!errorsWritable && operation == "error");
+      };
+      Outcome out = RunFake(host);
+      EXPECT_EQ(out.code, c.code);
+      EXPECT_EQ(host.errors, errorsWritable ? c.reason : "");
+      EXPECT_EQ(std::count(host.operations.begin(), host.operations.end(), "error"), 1);
+      if (c.fault != "sync") {
+        EXPECT_EQ(host.Contents("FILES.BBS"), kEntries);
+      }
+      if (errorsWritable) output = out.output;
+      EXPECT_EQ(out.output, output);
+    }
+  }
+}
+
+// The listing named by the path it was opened by, a directory given included.
+TEST(Reasons, TheListingIsNamedByItsPathInTheArea) {
+  FakeHost host = Area(kEntries);
+  host.AddDirectory("/srv");
+  host.AddDirectory("/srv/bbs");
+  host.AddDirectory("/srv/bbs/nodes");
+  host.AddFile("/srv/bbs/nodes/FILES.BBS", "NODEDIFF.Z24 d\r\nNODELIST.Z24 l\r\n");
+  host.AddFile("/srv/bbs/nodes/NODEDIFF.Z31", "d");
+  host.AddFile("/srv/bbs/nodes/NODELIST.Z31", "l");
+  host.fault = [](const std::string& operation) { return operation == "write"; };
+  Outcome out = RunFake(host, {"/Z", "/srv/bbs/nodes"});
+  EXPECT_EQ(out.code, 1);
+  EXPECT_EQ(host.errors, "kelmar: /srv/bbs/nodes/FILES.BBS: write: No space left on device\n");
 }
 
 TEST(Commit, ALockHeldByAnotherProgramEndsTheRunWithNothingWritten) {

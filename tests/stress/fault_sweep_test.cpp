@@ -13,6 +13,11 @@
 namespace kelmar::testing {
 namespace {
 
+// The calls whose failure the system explains; the others (a lock held, a name that
+// leads elsewhere now) the run explains in its own words.
+const std::set<std::string> kSaidInTheSystemsWords = {"open",  "read", "write", "sync",
+                                                      "close", "list", "stat"};
+
 struct SweepCase {
   const char* name;
   std::string listing;
@@ -88,6 +93,17 @@ TEST(FaultSweep, NoFailedOperationIsReportedAsSuccess) {
         EXPECT_TRUE(out.code == 1 || out.code == cleanCode) << label << ": " << out.code;
       } else {
         EXPECT_EQ(out.code, 1) << label;
+      }
+      // A failure that ends the run says why on standard error, in one line, and a failed
+      // call of the file system in the system's words for it.
+      if (out.code != cleanCode && failed != "output" && failed != "error") {
+        EXPECT_TRUE(host.errors.starts_with("kelmar: ") && host.errors.ends_with("\n") &&
+                    host.errors.find('\n') == host.errors.size() - 1)
+            << label << ": " << host.errors;
+        if (kSaidInTheSystemsWords.count(failed)) {
+          std::string words = host.DescribeError(host.FaultError(failed));
+          EXPECT_TRUE(host.errors.ends_with(": " + words + "\n")) << label << ": " << host.errors;
+        }
       }
       // Writes go out in file order, so "as far as written" is the finished listing up to
       // some point and the original after it.

@@ -1,6 +1,7 @@
 #include "support/fake_host.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <stdexcept>
 
 namespace kelmar::testing {
@@ -26,24 +27,24 @@ class FakeFile : public HostFile {
         entry_(entry),
         path_(std::move(path)) {}
 
-  long Read(std::uint64_t offset, char* data, std::size_t size) override {
-    if (!host_.Allow("read")) return -1;
-    if (offset >= bytes_.size()) return 0;
+  ReadResult Read(std::uint64_t offset, char* data, std::size_t size) override {
+    if (HostStatus status = host_.Attempt("read"); !status.ok()) return {0, status};
+    if (offset >= bytes_.size()) return {0, {}};
     std::size_t count = std::min<std::size_t>(size, bytes_.size() - offset);
     std::copy_n(bytes_.data() + offset, count, data);
-    return static_cast<long>(count);
+    return {count, {}};
   }
 
-  bool Write(std::uint64_t offset, const char* data, std::size_t size) override {
-    if (!host_.Allow("write")) return false;
+  HostStatus Write(std::uint64_t offset, const char* data, std::size_t size) override {
+    if (HostStatus status = host_.Attempt("write"); !status.ok()) return status;
     if (bytes_.size() < offset + size) bytes_.resize(offset + size);
     std::copy_n(data, size, bytes_.data() + offset);
-    return true;
+    return {};
   }
 
-  bool Sync() override { return host_.Allow("sync"); }
-  bool Close() override {
-    bool closed = host_.Allow("close");
+  HostStatus Sync() override { return host_.Attempt("sync"); }
+  HostStatus Close() override {
+    HostStatus closed = host_.Attempt("close");
     if (holding_) host_.operations.push_back("release");
     holding_ = false;
     return closed;
@@ -153,10 +154,12 @@ std::optional<std::string> FakeHost::GetVariable(const std::string& name) {
   return it->second;
 }
 
-Lookup FakeHost::ListDirectory(const std::string& path, const NameVisitor& visit) {
-  if (!Allow("list")) return Lookup::kFailed;
+LookupResult FakeHost::ListDirectory(const std::string& path, const NameVisitor& visit) {
+  if (HostStatus status = Attempt("list"); !status.ok()) return {Lookup::kFailed, status};
   auto dir = nodes_.find(path);
-  if (dir == nodes_.end() || dir->second.type != EntryType::kDirectory) return Lookup::kAbsent;
+  if (dir == nodes_.end() || dir->second.type != EntryType::kDirectory) {
+    return {Lookup::kAbsent, {}};
+  }
   std::vector<std::pair<std::size_t, std::string>> found;
   for (const auto& [name, node] : nodes_) {
     if (name != "." && name != "/" && !node.hidden && ParentOf(name) == path) {
@@ -168,22 +171,33 @@ Lookup FakeHost::ListDirectory(const std::string& path, const NameVisitor& visit
   for (auto& entry : found) {
     if (!visit(entry.second)) break;
   }
-  return Lookup::kFound;
+  return {Lookup::kFound, {}};
 }
 
-Lookup FakeHost::Stat(const std::string& path, HostEntry& entry) {
-  if (!Allow("stat")) return Lookup::kFailed;
+LookupResult FakeHost::Stat(const std::string& path, HostEntry& entry) {
+  if (HostStatus status = Attempt("stat"); !status.ok()) return {Lookup::kFailed, status};
   auto it = nodes_.find(path);
-  if (it == nodes_.end()) return Lookup::kAbsent;
+  if (it == nodes_.end()) return {Lookup::kAbsent, {}};
   entry = it->second.Entry();
-  return Lookup::kFound;
+  return {Lookup::kFound, {}};
 }
 
-std::unique_ptr<HostFile> FakeHost::OpenReadWrite(const std::string& path) {
+OpenResult FakeHost::OpenReadWrite(const std::string& path) {
   auto it = nodes_.find(path);
-  if (!Allow("open") || it == nodes_.end()) return nullptr;
+  if (HostStatus status = Attempt("open"); !status.ok()) return {nullptr, status};
+  if (it == nodes_.end()) return {nullptr, HostStatus::Failed(ENOENT)};
   Node& node = it->second;
-  return std::make_unique<FakeFile>(*this, node.bytes, node.Entry(), path);
+  if (node.type != EntryType::kRegular) return {nullptr, {}};
+  return {std::make_unique<FakeFile>(*this, node.bytes, node.Entry(), path), {}};
+}
+
+std::string FakeHost::DescribeError(std::uint32_t error) {
+  static const std::map<std::uint32_t, std::string> kWords = {
+      {EIO, "Input/output error"},      {ENOENT, "No such file or directory"},
+      {EACCES, "Permission denied"},    {ENOSPC, "No space left on device"},
+      {EROFS, "Read-only file system"}, {EFBIG, "File too large"}};
+  auto it = kWords.find(error);
+  return it == kWords.end() ? "error " + std::to_string(error) : it->second;
 }
 
 std::string FakeHost::AppendLine(const std::string& path, std::string_view line) {
@@ -191,6 +205,19 @@ std::string FakeHost::AppendLine(const std::string& path, std::string_view line)
   if (!nodes_.count(path)) AddFile(path, "");
   Edit(path) += line;
   return "";
+}
+
+std::uint32_t FakeHost::FaultError(const std::string& operation) const {
+  auto set = faultErrors.find(operation);
+  if (set != faultErrors.end()) return set->second;
+  if (operation == "write") return ENOSPC;
+  if (operation == "open" || operation == "list" || operation == "stat") return EACCES;
+  return EIO;
+}
+
+HostStatus FakeHost::Attempt(const std::string& operation) {
+  if (Allow(operation)) return {};
+  return HostStatus::Failed(FaultError(operation));
 }
 
 bool FakeHost::Allow(const std::string& operation) {

@@ -57,6 +57,10 @@ class FakeHost : public Host {
   // writes nothing to standard error. Signals held from the first write log "hold", and
   // "release" once the file is closed.
   std::function<bool(const std::string& operation)> fault;
+  // The error number a failed call gives, by operation; EIO for any not named here.
+  // "write" gives ENOSPC, "open", "list" and "stat" EACCES unless set otherwise.
+  std::map<std::string, std::uint32_t> faultErrors;
+  std::uint32_t FaultError(const std::string& operation) const;
   std::vector<std::string> operations;
   static const std::vector<std::string>& AllOperations();
 
@@ -67,11 +71,15 @@ class FakeHost : public Host {
   bool OutputTakesUtf8() override { return Allow("locale") && utf8; }
   std::optional<std::string> GetVariable(const std::string& name) override;
   std::optional<LocalTime> ReadLocalClock() override;
-  Lookup ListDirectory(const std::string& path, const NameVisitor& visit) override;
-  Lookup Stat(const std::string& path, HostEntry& entry) override;
+  LookupResult ListDirectory(const std::string& path, const NameVisitor& visit) override;
+  LookupResult Stat(const std::string& path, HostEntry& entry) override;
   // The fake tree has no symbolic links: a name is what it is.
-  Lookup StatLink(const std::string& path, HostEntry& entry) override { return Stat(path, entry); }
-  std::unique_ptr<HostFile> OpenReadWrite(const std::string& path) override;
+  LookupResult StatLink(const std::string& path, HostEntry& entry) override {
+    return Stat(path, entry);
+  }
+  OpenResult OpenReadWrite(const std::string& path) override;
+  // The words glibc gives for the errors the fake's faults use, on every host.
+  std::string DescribeError(std::uint32_t error) override;
   // Appends to the fake file, made if missing; "append" fails it with "Permission denied".
   std::string AppendLine(const std::string& path, std::string_view line) override;
   // The working directory is /srv/bbs/nodes.
@@ -82,6 +90,8 @@ class FakeHost : public Host {
 
   // Whether an operation of that kind may go ahead; logs it either way.
   bool Allow(const std::string& operation);
+  // Allow's answer as a host call's status, with the operation's error when it failed.
+  HostStatus Attempt(const std::string& operation);
 
  private:
   struct Node {
