@@ -1,7 +1,9 @@
 """The benchmark behind bench/run. In the same run and on the same warm files it times
-kelmar against grep -c -F, cat, a plain read() loop it builds itself (the floor: what
-reading the file costs at all) and, for start-up, /bin/true; it prints medians and ratios,
-writes them to a data file and draws them with gnuplot."""
+kelmar against grep -c -F, cat, two floors it builds itself and, for start-up, /bin/true:
+a plain read() loop (the floor: what reading the file costs at all) and a loop that maps
+the file read-only in 4 MiB windows and touches one byte of every 64-byte line (the mmap
+floor: what a reader without the copy into a buffer would pay in page faults alone). It
+prints medians and ratios, writes them to a data file and draws them with gnuplot."""
 
 import datetime
 import os
@@ -62,6 +64,34 @@ int main(int argc, char** argv) {
   long n;
   while ((n = read(fd, buffer, sizeof buffer)) > 0) {}
   return n < 0;
+}
+"""
+
+MMAP_FLOOR_SOURCE = r"""
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+/* Maps the file read-only 4 MiB at a time and loads one byte of every 64-byte cache line,
+   so that each page is faulted in and read; each window is unmapped before the next is
+   mapped, so the resident set stays at one window whatever the file's size. The sum goes
+   to a volatile, so the compiler cannot drop the loads. */
+enum { WINDOW = 4 << 20, LINE = 64 };
+static volatile unsigned long sink;
+int main(int argc, char** argv) {
+  int fd = open(argv[argc - 1], O_RDONLY);
+  struct stat st;
+  if (fd < 0 || fstat(fd, &st) != 0) return 2;
+  unsigned long sum = 0;
+  for (off_t at = 0; at < st.st_size; at += WINDOW) {
+    size_t length = st.st_size - at < WINDOW ? (size_t)(st.st_size - at) : WINDOW;
+    const unsigned char* window = mmap(NULL, length, PROT_READ, MAP_PRIVATE, fd, at);
+    if (window == MAP_FAILED) return 2;
+    for (size_t i = 0; i < length; i += LINE) sum += window[i];
+    munmap((void*)window, length);
+  }
+  sink = sum;
+  return 0;
 }
 """
 
@@ -128,11 +158,11 @@ def peak_kib(argv):
     return int(done.stderr.strip().splitlines()[-1]), done.returncode
 
 
-def build_floor(root):
-    source = os.path.join(root, "floor.c")
-    binary = os.path.join(root, "read-floor")
+def build_floor(root, name, text):
+    source = os.path.join(root, name + ".c")
+    binary = os.path.join(root, name)
     with open(source, "w") as f:
-        f.write(FLOOR_SOURCE)
+        f.write(text)
     subprocess.run(["cc", "-O2", "-o", binary, source], check=True)
     return binary
 
@@ -154,6 +184,7 @@ def bench(tools, mix, size, runs, root, startup):
         "grep": [tools["grep"], "-c", "-F", "NODEDIFF.A", "FILES.BBS"],
         "cat": [tools["cat"], "FILES.BBS"],
         "floor": [tools["floor"], "FILES.BBS"],
+        "mmap": [tools["mmap"], "FILES.BBS"],
     }
     if startup:
         commands["true"] = ["/bin/true"]
@@ -178,15 +209,16 @@ def bench(tools, mix, size, runs, root, startup):
 
 
 def draw(data_path, chart_path, rows):
-    """Bars per content mix at 1 GiB: kelmar, grep and the read floor."""
+    """Bars per content mix at 1 GiB: kelmar, grep, the read floor and the mmap floor."""
     if not shutil.which("gnuplot"):
         print("gnuplot is missing; no chart drawn")
         return
     big = [r for r in rows if r[1] == "1G"]
     with open(data_path, "w") as f:
-        f.write("# content kelmar grep floor (seconds, 1 GiB, medians)\n")
+        f.write("# content kelmar grep floor mmap-floor (seconds, 1 GiB, medians)\n")
         for mix, _, m, _ in big:
-            f.write("%s %.4f %.4f %.4f\n" % (mix, m["kelmar"], m["grep"], m["floor"]))
+            f.write("%s %.4f %.4f %.4f %.4f\n" % (mix, m["kelmar"], m["grep"], m["floor"],
+                                                  m["mmap"]))
     script = """
 set terminal svg size 640,360 font "sans,12" background "white"
 set output '%s'
@@ -201,7 +233,8 @@ set key top left
 set grid ytics
 plot '%s' using 2:xtic(1) title "kelmar" lc rgb "#1f77b4", \\
      '' using 3 title "grep -c -F" lc rgb "#d62728", \\
-     '' using 4 title "read() floor" lc rgb "#7f7f7f"
+     '' using 4 title "read() floor" lc rgb "#7f7f7f", \\
+     '' using 5 title "mmap floor" lc rgb "#bcbd22"
 """ % (chart_path, data_path)
     subprocess.run(["gnuplot"], input=script, text=True, check=True)
     # gnuplot indents with tabs and leaves blanks at line ends; the tree keeps neither.
@@ -221,13 +254,14 @@ def main():
                            tempfile.mkdtemp(prefix="kelmar-bench-"))
     os.makedirs(root, exist_ok=True)
     tools = {"kelmar": kelmar, "grep": shutil.which("grep"), "cat": shutil.which("cat"),
-             "floor": build_floor(root)}
+             "floor": build_floor(root, "read-floor", FLOOR_SOURCE),
+             "mmap": build_floor(root, "mmap-floor", MMAP_FLOOR_SOURCE)}
 
     print("medians in ms: %d runs at 64 MiB and 1 GiB, %d rounds for start-up; "
           "kelmar rewrites both entries, the last words" % (runs, rounds))
-    header = "%-6s %5s %9s %9s %9s %9s %7s %11s %12s %10s" % (
-        "mix", "size", "kelmar", "grep -cF", "cat", "floor", "true", "kelmar/grep",
-        "kelmar/floor", "peak KiB")
+    header = "%-6s %5s %9s %9s %9s %9s %10s %7s %11s %12s %11s %10s" % (
+        "mix", "size", "kelmar", "grep -cF", "cat", "floor", "mmap floor", "true",
+        "kelmar/grep", "kelmar/floor", "kelmar/mmap", "peak KiB")
     print(header)
     rows = []
     plan = [("mixed", s, True) for s in STARTUP_SIZES]
@@ -235,10 +269,11 @@ def main():
     for mix, text, startup in plan:
         m, rss = bench(tools, mix, parse_size(text), rounds if startup else runs, root, startup)
         rows.append((mix, text, m, rss))
-        print("%-6s %5s %9.3f %9.3f %9.3f %9.3f %7s %11.2f %12.2f %10d" % (
+        print("%-6s %5s %9.3f %9.3f %9.3f %9.3f %10.3f %7s %11.2f %12.2f %11.2f %10d" % (
             mix, text, 1e3 * m["kelmar"], 1e3 * m["grep"], 1e3 * m["cat"], 1e3 * m["floor"],
-            "%.3f" % (1e3 * m["true"]) if "true" in m else "-", m["kelmar"] / m["grep"],
-            m["kelmar"] / m["floor"], rss), flush=True)
+            1e3 * m["mmap"], "%.3f" % (1e3 * m["true"]) if "true" in m else "-",
+            m["kelmar"] / m["grep"], m["kelmar"] / m["floor"], m["kelmar"] / m["mmap"], rss),
+            flush=True)
     for mix in MIXES:
         small = next(r[2]["kelmar"] for r in rows if r[0] == mix and r[1] == "64M")
         big = next(r[2]["kelmar"] for r in rows if r[0] == mix and r[1] == "1G")
