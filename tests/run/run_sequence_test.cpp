@@ -137,6 +137,7 @@ TEST(Reasons, AFailedHostCallIsSaidInTheSystemsWords) {
     const char* name;
     std::string fault;
     std::uint32_t error = 0;  // the failed call's error, when not the fake's usual one
+    std::string thenFails;    // a later call that fails too
     std::vector<std::string> weeklyFiles = {"NODEDIFF.A31", "NODELIST.A31"};
     int code;
     std::string reason;
@@ -151,6 +152,11 @@ TEST(Reasons, AFailedHostCallIsSaidInTheSystemsWords) {
        .error = EFBIG,
        .code = 1,
        .reason = "kelmar: FILES.BBS: write: File too large\n"},
+      {.name = "FirstFailureIsTheCause",
+       .fault = "write",
+       .thenFails = "sync",
+       .code = 1,
+       .reason = "kelmar: FILES.BBS: write: No space left on device\n"},
       {.name = "SyncFailed",
        .fault = "sync",
        .code = 1,
@@ -177,7 +183,8 @@ TEST(Reasons, AFailedHostCallIsSaidInTheSystemsWords) {
       FakeHost host = Area(kEntries, c.weeklyFiles);
       if (c.error) host.faultErrors[c.fault] = c.error;
       host.fault = [&](const std::string& operation) {
-        return operation == c.fault || (!errorsWritable && operation == "error");
+        return operation == c.fault || operation == c.thenFails ||
+               (!errorsWritable && operation == "error");
       };
       Outcome out = RunFake(host);
       EXPECT_EQ(out.code, c.code);
