@@ -15,20 +15,13 @@ namespace kelmar {
 // page-aligned offsets of the file copy whole pages of the page cache.
 constexpr std::size_t kPage = 4096;
 
-TextFile::TextFile(std::unique_ptr<HostFile> file, std::string path, std::size_t windowSize)
-    // Left uninitialised: the reads fill what is used, and the pages never touched (all but
-    // a few of them for a small listing) are never faulted in.
+TextFile::TextFile(std::unique_ptr<HostFile> file, std::string path,
+                   std::optional<std::size_t> windowSize)
     : file_(std::move(file)),
       path_(std::move(path)),
-      storage_(new char[kCarry + windowSize + kPage]),
-      areaSize_(windowSize),
-      granule_(windowSize % kPage == 0 ? kPage : 1) {
-  void* start = storage_.get() + kCarry;
-  std::size_t room = windowSize + kPage;
-  std::align(kPage, windowSize, start, room);
-  area_ = static_cast<char*>(start);
-  data_ = area_;
-}
+      mapWindow_(windowSize.value_or(kMapWindow)),
+      areaSize_(windowSize.value_or(kWindowSize)),
+      granule_(areaSize_ % kPage == 0 ? kPage : 1) {}
 
 // Changes still held when the file is dropped without CloseFile belong to a run that did
 // not finish: they are never written.
@@ -47,7 +40,48 @@ std::optional<HostFault> TextFile::Fault() const {
   return HostFault{path_, failedCall_, failure_};
 }
 
+void TextFile::NoteIfCutShort() {
+  if (mapping_ && mapping_->CutShort() && !readFailed_) {
+    readFailed_ = true;
+    NoteFailure("cut short or unreadable while it was read", {});
+  }
+}
+
+// Scanning the mapped pages in place spares the copy of every byte into a buffer, which
+// is most of what reading a large listing costs.
+std::optional<bool> TextFile::LoadMapped(std::uint64_t offset) {
+  NoteIfCutShort();
+  std::uint64_t from = offset > 0 ? offset - 1 : 0;
+  mapping_.reset();
+  windowLength_ = 0;
+  mapping_ = file_->Map(from, mapWindow_);
+  if (!mapping_) return std::nullopt;
+  data_ = mapping_->data();
+  windowStart_ = from;
+  windowLength_ = mapping_->size();
+  // Short of a whole window: the file ends there.
+  if (windowLength_ < mapWindow_) {
+    std::uint64_t end = from + windowLength_;
+    textEnd_ = std::min(textEnd_.value_or(end), end);
+  }
+  return WindowTextEnd() > offset;
+}
+
 bool TextFile::Load(std::uint64_t offset) {
+  if (!readsOnly_) {
+    if (std::optional<bool> loaded = LoadMapped(offset)) return *loaded;
+    readsOnly_ = true;
+  }
+  if (!storage_) {
+    // Left uninitialised: the reads fill what is used, and the pages never touched (all
+    // but a few of them for a small listing) are never faulted in.
+    storage_.reset(new char[kCarry + areaSize_ + kPage]);
+    void* start = storage_.get() + kCarry;
+    std::size_t room = areaSize_ + kPage;
+    std::align(kPage, areaSize_, start, room);
+    area_ = static_cast<char*>(start);
+    data_ = area_;
+  }
   std::uint64_t windowEnd = windowStart_ + windowLength_;
   std::uint64_t readAt = offset - offset % granule_;
   std::uint64_t keepFrom = std::max(windowStart_, offset > 0 ? offset - 1 : 0);
@@ -241,9 +275,12 @@ std::optional<Word> TextFile::ReadWordStartingWith(std::span<const std::string_v
   if (!start) {
     position_ = std::max(position_, textEnd_.value_or(position_));
     positionStartsWord_ = false;
+    NoteIfCutShort();
     return std::nullopt;
   }
-  return TakeWord(*start);
+  Word word = TakeWord(*start);
+  NoteIfCutShort();
+  return word;
 }
 
 void TextFile::SeekFile(std::uint64_t offset) {
@@ -337,6 +374,8 @@ void TextFile::FlushWrites() {
 
 CommitResult TextFile::CloseFile() {
   if (closed_) return CommitResult::kFailed;
+  // The commit reads what it checks with reads of its own.
+  mapping_.reset();
   bool wrote = !changes_.empty();
   FlushWrites();
   HostStatus synced = file_->Sync();

@@ -4,8 +4,9 @@
 // byte by byte. Every offset counts every byte of the file, carriage returns included; a
 // carriage return is white space like a blank, and the first 0x1A byte ends the text.
 //
-// Memory stays bounded whatever the file holds: the file is read through one window of
-// kWindowSize bytes and a word is held only up to kWordHeadLimit bytes.
+// Memory stays bounded whatever the file holds: the file is scanned through one window at a
+// time, a stretch of kMapWindow bytes mapped in place where the host maps files, or else
+// kWindowSize bytes read into a buffer, and a word is held only up to kWordHeadLimit bytes.
 
 #include <cstdint>
 #include <memory>
@@ -46,10 +47,11 @@ struct Word {
 
 class TextFile {
  public:
-  // windowSize must be well above the longest prefix looked for; tests make it small to
-  // put words across window boundaries.
-  // path is the host path it was opened by, which a failure names.
-  TextFile(std::unique_ptr<HostFile> file, std::string path, std::size_t windowSize = kWindowSize);
+  // path is the host path it was opened by, which a failure names. windowSize, when given,
+  // is the window of either way of reading; it must be well above the longest prefix looked
+  // for, and tests make it small to put words across window boundaries.
+  TextFile(std::unique_ptr<HostFile> file, std::string path,
+           std::optional<std::size_t> windowSize = std::nullopt);
   // Closes the file without writing: changes reach the file only through CloseFile, whose
   // result the caller checks, so a run that ends early (an exception, a check that fails)
   // can never leave a quiet, unchecked write behind.
@@ -92,6 +94,9 @@ class TextFile {
   std::optional<HostFault> Fault() const;
 
   static constexpr std::size_t kWindowSize = std::size_t{1} << 18;
+  // A few MiB: each window costs a mapping and an unmapping, and the pages of the one
+  // mapped count in the process's resident memory.
+  static constexpr std::size_t kMapWindow = std::size_t{1} << 22;
   // The first kSmallReadsUpTo bytes of a file are read kSmallRead at a time.
   static constexpr std::size_t kSmallRead = std::size_t{1} << 16;
   static constexpr std::uint64_t kSmallReadsUpTo = std::uint64_t{1} << 21;
@@ -100,6 +105,11 @@ class TextFile {
   // Loads the window so that it holds offset and, when the window held it before, the
   // byte before it; false when offset lies at or past the end of the text.
   bool Load(std::uint64_t offset);
+  // Load by mapping the stretch from the byte before offset; nothing when the file cannot
+  // be mapped, and it is read from then on.
+  std::optional<bool> LoadMapped(std::uint64_t offset);
+  // A mapping whose file was cut short under it has given zeros for bytes: a read failure.
+  void NoteIfCutShort();
   // The byte at offset, or -1 at or past the end of the text. Read forward from a place
   // inside the text, so that a 0x1A met is the first one, which ends it.
   int ByteAt(std::uint64_t offset);
@@ -116,17 +126,20 @@ class TextFile {
 
   std::unique_ptr<HostFile> file_;
   std::string path_;
-  const char* failedCall_ = nullptr;  // what NoteFailure kept
+  std::size_t mapWindow_;
+  std::unique_ptr<HostMapping> mapping_;  // the window, where the file is mapped
+  bool readsOnly_ = false;                // the file could not be mapped: it is read
+  const char* failedCall_ = nullptr;      // what NoteFailure kept
   HostStatus failure_;
   // Room for kCarry bytes carried over from one stretch to the next, then the area the
-  // reads fill, on a page boundary.
+  // reads fill, on a page boundary; made at the first read, which a mapped file never needs.
   static constexpr std::size_t kCarry = 4096;
   std::unique_ptr<char[]> storage_;
   char* area_ = nullptr;
   std::size_t areaSize_ = 0;
   std::uint64_t readSoFar_ = 0;
-  std::size_t granule_ = 1;  // every read at a file offset that is a multiple of it
-  char* data_ = nullptr;     // the window's first byte: area_, or bytes carried in front of it
+  std::size_t granule_ = 1;     // every read at a file offset that is a multiple of it
+  const char* data_ = nullptr;  // the window's first byte: area_, or bytes carried in front of it
   std::uint64_t windowStart_ = 0;
   std::size_t windowLength_ = 0;
   std::optional<std::uint64_t> textEnd_;  // known once the end of the file or a 0x1A is seen

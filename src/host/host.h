@@ -91,12 +91,36 @@ struct ReadResult {
   HostStatus status;
 };
 
+// A stretch of a file mapped read-only into memory, there until the mapping is destroyed.
+// Another program may cut the file short meanwhile: the bytes of a page then past its end
+// (or of one the device cannot read) read as zeros instead of ending the process, and
+// CutShort tells that it happened, so that nothing read through the mapping is trusted.
+class HostMapping {
+ public:
+  virtual ~HostMapping() = default;
+  const char* data() const { return data_; }
+  std::size_t size() const { return size_; }
+  virtual bool CutShort() const = 0;
+
+ protected:
+  HostMapping(const char* data, std::size_t size) : data_(data), size_(size) {}
+
+ private:
+  const char* data_;
+  std::size_t size_;
+};
+
 // A file opened for reading and writing. Offsets are absolute; nothing here keeps a position.
 class HostFile {
  public:
   virtual ~HostFile() = default;
   // Reads up to size bytes at offset.
   virtual ReadResult Read(std::uint64_t offset, char* data, std::size_t size) = 0;
+  // Up to most bytes of the file from offset, as far as the file goes now, mapped read-only
+  // into memory to be read in place with no copy: fewer at the end of the file, none at or
+  // past it. Nothing where the host or its file system does not map files; the caller
+  // reads them instead.
+  virtual std::unique_ptr<HostMapping> Map(std::uint64_t offset, std::size_t most) = 0;
   // Writes all size bytes at offset; a failure when any of them could not be written.
   virtual HostStatus Write(std::uint64_t offset, const char* data, std::size_t size) = 0;
   // Done once what was written is on the storage device, not only in the system's cache.

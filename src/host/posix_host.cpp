@@ -3,10 +3,12 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
@@ -64,6 +66,85 @@ bool SetSignalMask(int how, SignalMask mask, SignalMask* before) {
   return ::syscall(SYS_rt_sigprocmask, how, &mask, before, sizeof(SignalMask)) == 0;
 }
 
+// A mapped stretch of a listing, registered so that the bus-error handler can tell a
+// page of it from a fault of the program itself. A run maps one window at a time; the
+// other slots are spare. Lock-free atomics, as a signal handler may read only those.
+struct MappedRange {
+  std::atomic<std::uintptr_t> start{0};  // 0: the slot is free
+  std::atomic<std::size_t> size{0};
+  std::atomic<bool> cutShort{false};
+};
+MappedRange mappedRanges[4];
+std::size_t pageSize = 0;
+
+// A page of a mapped file that is past the file's end (another program cut it short) or
+// that the device cannot read raises SIGBUS at the first touch. Such a page is replaced,
+// right where it is, by a page of zeros, and the range marked; the load that faulted then
+// runs again and reads zeros. This is sound where a long jump out of the scan would not
+// be: the signal is synchronous, so it interrupts nothing but that load, no frame is left
+// without its destructors, and the one call made here, mmap over the page, is a single
+// system call that takes no lock of the C library. The scan reads on through zeros, which
+// are neither white space nor the end of text, and the mark makes what it found a disk
+// error. A bus error anywhere else is the program's own: the default action is restored,
+// and the load faults again and ends the process as it always would.
+void OnBusError(int, siginfo_t* info, void*) {
+  auto address = reinterpret_cast<std::uintptr_t>(info->si_addr);
+  for (MappedRange& range : mappedRanges) {
+    std::uintptr_t start = range.start.load();
+    if (start == 0 || address < start || address - start >= range.size.load()) continue;
+    void* page = static_cast<char*>(info->si_addr) - address % pageSize;
+    if (::mmap(page, pageSize, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) !=
+        MAP_FAILED) {
+      range.cutShort.store(true);
+      return;
+    }
+    break;
+  }
+  ::signal(SIGBUS, SIG_DFL);
+}
+
+// Installs the bus-error handler, once; false when it cannot be, and nothing is mapped.
+bool CatchBusErrors() {
+  static const bool caught = [] {
+    long page = ::sysconf(_SC_PAGESIZE);
+    if (page <= 0) return false;
+    pageSize = static_cast<std::size_t>(page);
+    struct sigaction action {};
+    action.sa_sigaction = OnBusError;
+    action.sa_flags = SA_SIGINFO;
+    sigemptyset(&action.sa_mask);
+    return ::sigaction(SIGBUS, &action, nullptr) == 0;
+  }();
+  return caught;
+}
+
+class PosixMapping : public HostMapping {
+ public:
+  // No range: the mapping of nothing, at the end of the file.
+  PosixMapping(void* base, std::size_t length, std::size_t skip, std::size_t size,
+               MappedRange* range)
+      : HostMapping(static_cast<const char*>(base) + skip, size),
+        base_(base),
+        length_(length),
+        range_(range) {
+    if (!range_) return;
+    range_->cutShort.store(false);
+    range_->size.store(length);
+    range_->start.store(reinterpret_cast<std::uintptr_t>(base));
+  }
+  ~PosixMapping() override {
+    if (!range_) return;
+    range_->start.store(0);
+    ::munmap(base_, length_);
+  }
+  bool CutShort() const override { return range_ && range_->cutShort.load(); }
+
+ private:
+  void* base_;
+  std::size_t length_;
+  MappedRange* range_;
+};
+
 class PosixFile : public HostFile {
  public:
   PosixFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {
@@ -86,6 +167,36 @@ class PosixFile : public HostFile {
     }
   }
 
+  // A file with holes is read instead: a page of a hole touched through a mapping needs a
+  // page of the file system's own (tmpfs gives one), which a full one cannot give, and the
+  // touch raises SIGBUS where a read would simply give zeros.
+  std::unique_ptr<HostMapping> Map(std::uint64_t offset, std::size_t most) override {
+    struct stat info {};
+    if (::fstat(fd_, &info) != 0 || info.st_size < 0 ||
+        static_cast<std::uint64_t>(info.st_blocks) * 512 <
+            static_cast<std::uint64_t>(info.st_size) ||
+        !CatchBusErrors()) {
+      return nullptr;
+    }
+    std::optional<std::uint64_t> end = static_cast<std::uint64_t>(info.st_size);
+    static char nothing = 0;
+    if (offset >= *end || most == 0) {
+      return std::make_unique<PosixMapping>(&nothing, 0, 0, 0, nullptr);
+    }
+    MappedRange* free = nullptr;
+    for (MappedRange& range : mappedRanges) {
+      if (range.start.load() == 0) free = &range;
+    }
+    if (!free) return nullptr;
+    std::size_t size = static_cast<std::size_t>(std::min<std::uint64_t>(most, *end - offset));
+    std::size_t skip = static_cast<std::size_t>(offset % pageSize);
+    std::size_t length = skip + size;
+    void* base =
+        ::mmap(nullptr, length, PROT_READ, MAP_SHARED, fd_, static_cast<off_t>(offset - skip));
+    if (base == MAP_FAILED) return nullptr;
+    return std::make_unique<PosixMapping>(base, length, skip, size, free);
+  }
+
   HostStatus Write(std::uint64_t offset, const char* data, std::size_t size) override {
     while (size > 0) {
       errno = 0;
@@ -99,7 +210,11 @@ class PosixFile : public HostFile {
     return {};
   }
 
-  HostStatus Sync() override { return ::fsync(fd_) == 0 ? HostStatus() : Failure(errno); }
+  // fdatasync: the listing's bytes change in place and its length never does, so the data
+  // and what is needed to reach it are all that must be on the disk, and the modification
+  // time may follow later. Measured here (ext4, 3 writes of 12 bytes in place, thousands of
+  // paired rounds) it is the cheaper of the two by a few microseconds of about 0.2 ms.
+  HostStatus Sync() override { return ::fdatasync(fd_) == 0 ? HostStatus() : Failure(errno); }
 
   HostStatus Close() override {
     int fd = fd_;

@@ -152,6 +152,12 @@ class Win32File : public HostFile {
     return {got, {}};
   }
 
+  // The window is read: a mapped view of a file that another program truncates cannot be
+  // told from a fault of the program itself as cheaply as on POSIX, and Windows refuses
+  // to truncate a file while a view of it is mapped, which would hold up the program
+  // that edits the listing.
+  std::unique_ptr<HostMapping> Map(std::uint64_t, std::size_t) override { return nullptr; }
+
   HostStatus Write(std::uint64_t offset, const char* data, std::size_t size) override {
     while (size > 0) {
       OVERLAPPED where = At(offset);

@@ -122,9 +122,12 @@ TEST(TextFile, AgreesWithAPlainWordSplitAcrossWindowBoundaries) {
     }
     const auto& prefixes = prefixSets[random() % prefixSets.size()];
     std::size_t window = 12 + random() % 30;
-    FakeHost host;
-    EXPECT_EQ(AllWords(*Open(host, text, window), prefixes), ModelWords(text, prefixes))
-        << "window " << window << " text [" << text << "]";
+    for (bool mapped : {false, true}) {
+      FakeHost host;
+      host.mapsFiles = mapped;
+      EXPECT_EQ(AllWords(*Open(host, text, window), prefixes), ModelWords(text, prefixes))
+          << (mapped ? "mapped" : "read") << " window " << window << " text [" << text << "]";
+    }
   }
 }
 
@@ -267,6 +270,39 @@ TEST(TextFile, AFailedReadIsRemembered) {
   host.fault = [](const std::string& op) { return op == "read"; };
   EXPECT_FALSE(file->ReadWordStartingWith(std::vector<std::string_view>{"NODE"}));
   EXPECT_TRUE(file->ReadFailed());
+  ASSERT_TRUE(file->Fault());
+  EXPECT_EQ(file->Fault()->what, "read");
+}
+
+// A mapping whose file was cut short under it gave zeros for some bytes: what the scan
+// found is not trusted, even a word it did find.
+TEST(TextFile, AMappingCutShortIsAReadFailure) {
+  FakeHost host;
+  host.mapsFiles = true;
+  auto file = Open(host, "NODEDIFF.A12 NODELIST.A12\r\n");
+  EXPECT_TRUE(file->ReadWordStartingWith(std::vector<std::string_view>{"NODEDIFF"}));
+  EXPECT_FALSE(file->ReadFailed());
+  host.mappingsCutShort = true;
+  file->ReadWordStartingWith(std::vector<std::string_view>{"NODELIST"});
+  EXPECT_TRUE(file->ReadFailed());
+  ASSERT_TRUE(file->Fault());
+  EXPECT_EQ(file->Fault()->what, "cut short or unreadable while it was read");
+}
+
+// Where a file cannot be mapped after all, it is read, from wherever the scan is.
+TEST(TextFile, AFileThatCannotBeMappedIsRead) {
+  FakeHost host;
+  host.mapsFiles = true;
+  std::string text = "NODEDIFF.A12 " + std::string(100, 'x') + " NODELIST.A12\r\n";
+  auto file = Open(host, text, 40);
+  const std::vector<std::string_view> prefixes = {"NODEDIFF", "NODELIST"};
+  ASSERT_TRUE(file->ReadWordStartingWith(prefixes));
+  host.fault = [](const std::string& op) { return op == "map"; };
+  std::optional<Word> second = file->ReadWordStartingWith(prefixes);
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->head, "NODELIST.A12");
+  EXPECT_EQ(second->offset, text.find("NODELIST"));
+  EXPECT_FALSE(file->ReadFailed());
 }
 
 }  // namespace

@@ -363,11 +363,13 @@ TEST_F(Binary, AFailedOpenOrReadSaysTheSystemsReason) {
        .code = 3,
        .output = NotFoundInSubdirectory("FILES.BBS", shown),
        .errors = "/FILES.BBS: open for update: Read-only file system\n"},
+      // The scan reads the listing in place; this is the commit's second look at the entries.
       {.name = "Read",
        .traced = "FILES.BBS",
        .inject = "pread64:error=EIO",
        .code = 1,
-       .output = Using() + JulianDate(135) + DiskError(),
+       .output = Using() + JulianDate(135) + Changed("NODEDIFF.A24", "NODEDIFF.A31") +
+                 Changed("NODELIST.A24", "NODELIST.A31") + DiskError(),
        .errors = "/FILES.BBS: read: Input/output error\n"},
       // The weekly files are there in lower case only, so the area is read for them.
       {.name = "UnreadableDirectory",
@@ -493,8 +495,8 @@ TEST_F(Binary, AFailedWriteSyncOrCloseEndsWithTheDiskError) {
        .strace = {"-e", "trace=pwrite64", "-e", "inject=pwrite64:error=ENOSPC"},
        .unchanged = true,
        .errors = ": write: No space left on device\n"},
-      {.name = "fsync",
-       .strace = {"-e", "trace=fsync", "-e", "inject=fsync:error=EIO"},
+      {.name = "fdatasync",
+       .strace = {"-e", "trace=fdatasync", "-e", "inject=fdatasync:error=EIO"},
        .unchanged = false,
        .errors = ": sync: Input/output error\n"},
       {.name = "close",

@@ -174,18 +174,19 @@ TEST(Process, ASparseListingOnAFullFileSystem) {
   EXPECT_EQ(now.st_blocks, before.st_blocks);
 }
 
-// Another program cuts the listing short while the run reads it (strace holds the scan's
-// read): nothing is written past the new end, nor anywhere else, and the run says so.
-TEST(Process, AListingCutShortDuringTheRunIsNotExtended) {
-  KELMAR_NOT_UNDER_WINE("strace cannot hold the reads of Wine's file calls");
+// Another program cuts the listing short while the run scans it in place (strace holds the
+// run just after the listing is mapped): the first touch of a page past the new end raises
+// SIGBUS, which must end the run as a disk error, not kill it or let the zeros read there
+// pass for the listing. Nothing is written past the new end, nor anywhere else.
+TEST(Process, AListingCutShortDuringTheScanIsADiskError) {
+  KELMAR_NATIVE_ONLY("strace holds the system calls of a native program only");
   TempDir dir;
   WeeklyFiles(dir);
-  const std::string listing = "NODEDIFF.A24 d\r\n" + Filler(2000) + "NODELIST.A24 l\r\n";
+  const std::string listing = "NODEDIFF.A24 d\r\n" + Filler(200000) + "NODELIST.A24 l\r\n";
   dir.Write("FILES.BBS", listing);
   Invocation invocation;
-  invocation.strace = {"-P", (dir / "FILES.BBS").string(),
-                       "-e", "trace=pread64",
-                       "-e", "inject=pread64:delay_exit=1500000:when=1"};
+  invocation.strace = {"-P", (dir / "FILES.BBS").string(),           "-e", "trace=mmap",
+                       "-e", "inject=mmap:delay_exit=1500000:when=1"};
   invocation.waitFor = JulianDate(135);
   invocation.then = [&](int) {
     std::this_thread::sleep_for(milliseconds(300));
@@ -193,13 +194,16 @@ TEST(Process, AListingCutShortDuringTheRunIsNotExtended) {
   };
   Result result = RunIn(dir, invocation);
   EXPECT_EQ(result.code, 1);
-  EXPECT_TRUE(result.output.ends_with(DiskError())) << result.output;
+  EXPECT_EQ(result.signal, 0);
+  EXPECT_EQ(result.output, Banner() + Using() + JulianDate(135) + DiskError());
+  EXPECT_EQ(result.errors, "kelmar: FILES.BBS: cut short or unreadable while it was read\n");
   EXPECT_EQ(dir.Read("FILES.BBS"), listing.substr(0, 100));
 }
 
-// Another program at work on the listing while strace holds the run (its first read of the
-// listing, or its sync): the run never reports success for writes that did not land in the
-// listing as it now is, and says why on standard error.
+// Another program at work on the listing while strace holds the run, before it executes
+// the first read of the listing (the commit's second look at the entries, the scan having
+// read them in place) or its sync: the run never reports success for writes that did not
+// land in the listing as it now is, and says why on standard error.
 TEST(Process, AListingEditedOrReplacedDuringTheRunIsNotReportedUpdated) {
   KELMAR_NOT_UNDER_WINE("strace cannot hold the calls of Wine's file functions");
   const std::string listing = "NODEDIFF.A24 d\r\nNODELIST.A24 l\r\n";
@@ -234,7 +238,7 @@ TEST(Process, AListingEditedOrReplacedDuringTheRunIsNotReportedUpdated) {
     Invocation invocation;
     invocation.strace = {"-P", (dir / "FILES.BBS").string(),
                          "-e", std::string("trace=") + c.call,
-                         "-e", std::string("inject=") + c.call + ":delay_exit=1500000:when=1"};
+                         "-e", std::string("inject=") + c.call + ":delay_enter=1500000:when=1"};
     invocation.waitFor = JulianDate(135);
     invocation.then = [&](int) {
       std::this_thread::sleep_for(milliseconds(300));
@@ -322,7 +326,7 @@ TEST(Process, ADryRunWritesNothingToTheListing) {
   EXPECT_EQ(dir.Read("FILES.BBS"), listing);
   std::string calls = dir.Read("trace.log");
   EXPECT_NE(calls.find("F_WRLCK"), std::string::npos) << calls;
-  EXPECT_NE(calls.find("pread64("), std::string::npos) << calls;
+  EXPECT_NE(calls.find("mmap("), std::string::npos) << calls;  // scanned in place
   for (const char* call : {"write", "sync(", "truncate"}) {
     EXPECT_EQ(calls.find(call), std::string::npos) << call << " in\n" << calls;
   }

@@ -143,7 +143,7 @@ TEST(Stress, FailedSystemCallsThroughLibfiu) {
   const Case cases[] = {
       {.point = "posix/io/oc/open,failinfo=13", .code = 3, .after = kEntries},
       {.point = "posix/io/rw/pwrite,failinfo=28", .code = 1, .after = kEntries},
-      {.point = "posix/io/sync/fsync,failinfo=5", .code = 1, .after = kUpdated},
+      {.point = "posix/io/sync/fdatasync,failinfo=5", .code = 1, .after = kUpdated},
       {.point = "posix/io/oc/close,failinfo=5", .code = 1, .after = kUpdated},
   };
   for (const Case& c : cases) {

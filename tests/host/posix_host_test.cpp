@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <exception>
 #include <filesystem>
+#include <fstream>
 
 #include "support/temp_dir.h"
 
@@ -80,6 +81,50 @@ TEST(PosixHost, OpensTheListingWhereProcIsMissing) {
   if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no mount namespace here";
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(dir.Read("files.bbs"), "NODEDIFF.A31\r\n");
+}
+
+// A stretch is mapped as far as the file goes; a file cut short under the mapping gives
+// zeros past its new end and says so, instead of ending the process with SIGBUS.
+TEST(PosixHost, AMappingSurvivesTheFileCutShortUnderIt) {
+  TempDir dir;
+  PosixHost host;
+  const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  std::string bytes(3 * page, 'x');
+  bytes.replace(page + 5, 12, "NODEDIFF.A12");
+  dir.Write("files.bbs", bytes);
+  std::unique_ptr<HostFile> file = host.OpenReadWrite((dir / "files.bbs").string()).file;
+  ASSERT_NE(file, nullptr);
+  std::unique_ptr<HostMapping> past = file->Map(bytes.size(), 100);
+  ASSERT_NE(past, nullptr);
+  EXPECT_EQ(past->size(), 0u);
+  std::unique_ptr<HostMapping> mapping = file->Map(page + 5, 10 * page);
+  ASSERT_NE(mapping, nullptr);
+  ASSERT_EQ(mapping->size(), bytes.size() - page - 5);
+  EXPECT_EQ(std::string(mapping->data(), 12), "NODEDIFF.A12");
+  EXPECT_FALSE(mapping->CutShort());
+  fs::resize_file(dir / "files.bbs", 10);
+  volatile const char* far = mapping->data() + page;  // in the third page, now gone
+  EXPECT_EQ(*far, '\0');
+  EXPECT_TRUE(mapping->CutShort());
+  mapping.reset();
+  EXPECT_TRUE(file->Close().ok());
+}
+
+// A file with holes is read rather than mapped: on a full tmpfs a hole touched through a
+// mapping raises SIGBUS where a read gives zeros.
+TEST(PosixHost, AFileWithHolesIsNotMapped) {
+  TempDir dir;
+  PosixHost host;
+  {
+    std::ofstream sparse(dir / "files.bbs", std::ios::binary);
+    sparse << "NODEDIFF.A12";
+    sparse.seekp(1 << 20);
+    sparse << "NODELIST.A12";
+  }
+  std::unique_ptr<HostFile> file = host.OpenReadWrite((dir / "files.bbs").string()).file;
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(file->Map(0, 4096), nullptr);
+  EXPECT_TRUE(file->Close().ok());
 }
 
 TEST(PosixHost, SizeIsTheLengthNowNotWhenOpened) {

@@ -52,6 +52,7 @@ class CountingFile : public HostFile {
     std::copy_n(bytes_.data() + offset, count, data);
     return {count, {}};
   }
+  std::unique_ptr<HostMapping> Map(std::uint64_t, std::size_t) override { return nullptr; }
   HostStatus Write(std::uint64_t offset, const char* data, std::size_t size) override {
     ++writes;
     if (offset + size > bytes_.size()) return HostStatus::Failed(EFBIG);

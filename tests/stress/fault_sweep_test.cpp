@@ -23,6 +23,7 @@ struct SweepCase {
   std::string listing;
   std::vector<std::string> args;
   std::vector<std::string> files;
+  bool mapped = false;  // scanned in place, as on POSIX, rather than read
 };
 
 TEST(FaultSweep, NoFailedOperationIsReportedAsSuccess) {
@@ -31,6 +32,9 @@ TEST(FaultSweep, NoFailedOperationIsReportedAsSuccess) {
   const SweepCase cases[] = {
       {.name = "TwoEntries", .listing = "NODEDIFF.A24 d\r\nNODELIST.A24 l\r\n"},
       {.name = "FarApart", .listing = "NODEDIFF.A24 d\r\n" + big + "NODELIST.A24 l\r\n"},
+      {.name = "FarApartMapped",
+       .listing = "NODEDIFF.A24 d\r\n" + big + "NODELIST.A24 l\r\n",
+       .mapped = true},
       {.name = "Single", .listing = "ND.A24 d\r\n", .args = {"nd"}, .files = {"ND.A31"}},
       {.name = "News",
        .listing = big + "FNEWS512.ZIP n\r\n",
@@ -44,6 +48,7 @@ TEST(FaultSweep, NoFailedOperationIsReportedAsSuccess) {
     std::vector<std::string> files = {"NODEDIFF.A31", "NODELIST.A31"};
     files.insert(files.end(), c.files.begin(), c.files.end());
     FakeHost clean = Area(c.listing, files);
+    clean.mapsFiles = c.mapped;
     int cleanCode = RunFake(clean, c.args).code;
     const std::string& finished = clean.Contents("FILES.BBS");
 
@@ -51,6 +56,7 @@ TEST(FaultSweep, NoFailedOperationIsReportedAsSuccess) {
     std::set<std::string> failedKinds;
     for (std::size_t failAt = 1;; ++failAt) {
       FakeHost host = Area(c.listing, files);
+      host.mapsFiles = c.mapped;
       std::size_t count = 0;
       std::string failed;
       host.fault = [&](const std::string& op) {
@@ -69,15 +75,16 @@ TEST(FaultSweep, NoFailedOperationIsReportedAsSuccess) {
           std::string(c.name) + ": operation " + std::to_string(failAt) + " (" + failed + ")";
       // The console and its questions (is it a terminal, in UTF-8, which colours) change
       // what is shown, never what happens to the listing. A clock that cannot be read ends
-      // the run before anything is opened. A listing that cannot be looked at or opened is
-      // one not found; a file area that cannot be read is a disk error, since nobody can
-      // say whether the week's files are there. A run that writes nothing (the entry
-      // current or missing) may keep its own code when only the final close fails: the
-      // listing is untouched and the code is true. Every other failure is a disk error.
+      // the run before anything is opened. A file that cannot be mapped is read. A listing
+      // that cannot be looked at or opened is one not found; a file area that cannot be read
+      // is a disk error, since nobody can say whether the week's files are there. A run that
+      // writes nothing (the entry current or missing) may keep its own code when only the
+      // final close fails: the listing is untouched and the code is true. Every other
+      // failure is a disk error.
       bool writesNothing = cleanCode == 5 || cleanCode == 6;
       const std::string& after = host.Contents("FILES.BBS");
       if (failed == "output" || failed == "terminal" || failed == "locale" ||
-          failed == "variable") {
+          failed == "variable" || failed == "map") {
         EXPECT_EQ(out.code, cleanCode) << label;
         EXPECT_EQ(after, finished) << label;
       } else if (failed == "clock" || failed == "open" || failed == "status") {

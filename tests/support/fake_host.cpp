@@ -18,6 +18,18 @@ std::string ParentOf(const std::string& path) {
 
 }  // namespace
 
+// A copy of the stretch, as the fake's mappings are: what the scan reads through it.
+class FakeMapping : public HostMapping {
+ public:
+  FakeMapping(std::unique_ptr<std::string> bytes, const bool& cutShort)
+      : HostMapping(bytes->data(), bytes->size()), bytes_(std::move(bytes)), cutShort_(cutShort) {}
+  bool CutShort() const override { return cutShort_; }
+
+ private:
+  std::unique_ptr<std::string> bytes_;
+  const bool& cutShort_;
+};
+
 class FakeFile : public HostFile {
  public:
   FakeFile(FakeHost& host, std::shared_ptr<std::string> bytes, HostEntry entry, std::string path)
@@ -33,6 +45,13 @@ class FakeFile : public HostFile {
     std::size_t count = std::min<std::size_t>(size, bytes_.size() - offset);
     std::copy_n(bytes_.data() + offset, count, data);
     return {count, {}};
+  }
+
+  std::unique_ptr<HostMapping> Map(std::uint64_t offset, std::size_t most) override {
+    if (!host_.mapsFiles || !host_.Allow("map")) return nullptr;
+    auto bytes = std::make_unique<std::string>();
+    if (offset < bytes_.size()) *bytes = bytes_.substr(offset, most);
+    return std::make_unique<FakeMapping>(std::move(bytes), host_.mappingsCutShort);
   }
 
   HostStatus Write(std::uint64_t offset, const char* data, std::size_t size) override {
@@ -125,8 +144,8 @@ std::string& FakeHost::Edit(const std::string& path) {
 
 const std::vector<std::string>& FakeHost::AllOperations() {
   static const std::vector<std::string> kAll = {
-      "output", "terminal", "locale", "variable", "clock",  "list", "stat", "open",
-      "read",   "write",    "sync",   "close",    "status", "size", "lock", "path"};
+      "output", "terminal", "locale", "variable", "clock", "list", "stat", "open", "read",
+      "write",  "sync",     "close",  "status",   "size",  "lock", "path", "map"};
   return kAll;
 }
 

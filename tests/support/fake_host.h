@@ -48,12 +48,18 @@ class FakeHost : public Host {
     clock = LocalTime{year, month, day, weekday};
   }
 
+  // Whether files are mapped for the scan, as the POSIX host maps them; read otherwise, as
+  // on Windows. A mapping is a copy of the stretch at the time it is made, and tells it was
+  // cut short while mappingsCutShort is set.
+  bool mapsFiles = false;
+  bool mappingsCutShort = false;
+
   // Every host call is logged by its name and asked of fault first; when fault answers
   // true the call fails the way the real one can: "output" writes nothing and says so,
   // "terminal" and "locale" answer no, "variable" and "clock" have no value, "list" and
   // "stat" cannot read, "open" gives no file, "read", "write", "sync" and "close" fail,
-  // "status" cannot tell what the file is, "size" cannot tell its length, "lock" stays
-  // held by another, "path" finds the name no longer leading to the open file, "error"
+  // "status" cannot tell what the file is, "map" maps nothing, "size" cannot tell its length,
+  // "lock" stays held by another, "path" finds the name no longer leading to the open file, "error"
   // writes nothing to standard error. Signals held from the first write log "hold", and
   // "release" once the file is closed.
   std::function<bool(const std::string& operation)> fault;
