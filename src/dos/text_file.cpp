@@ -40,10 +40,14 @@ std::optional<HostFault> TextFile::Fault() const {
   return HostFault{path_, failedCall_, failure_};
 }
 
+void TextFile::NoteReadFailure(const char* what, HostStatus status) {
+  readFailed_ = true;
+  NoteFailure(what, status);
+}
+
 void TextFile::NoteIfCutShort() {
   if (mapping_ && mapping_->CutShort() && !readFailed_) {
-    readFailed_ = true;
-    NoteFailure("cut short or unreadable while it was read", {});
+    NoteReadFailure("cut short or unreadable while it was read", {});
   }
 }
 
@@ -108,11 +112,8 @@ bool TextFile::Load(std::uint64_t offset) {
   std::size_t got = 0;
   while (got < size) {
     ReadResult read = file_->Read(readAt + got, area_ + got, size - got);
-    if (!read.status.ok() || read.count == 0) {
-      if (!read.status.ok()) {
-        readFailed_ = true;
-        NoteFailure("read", read.status);
-      }
+    if (!read.status.ok()) NoteReadFailure("read", read.status);
+    if (read.count == 0) {
       textEnd_ = std::min(textEnd_.value_or(readAt + got), readAt + got);
       break;
     }

@@ -108,6 +108,9 @@ class TextFile {
   // Load by mapping the stretch from the byte before offset; nothing when the file cannot
   // be mapped, and it is read from then on.
   std::optional<bool> LoadMapped(std::uint64_t offset);
+  // A read of the text that failed: the text seems to end there, and nothing found is
+  // trusted.
+  void NoteReadFailure(const char* what, HostStatus status);
   // A mapping whose file was cut short under it has given zeros for bytes: a read failure.
   void NoteIfCutShort();
   // The byte at offset, or -1 at or past the end of the text. Read forward from a place
