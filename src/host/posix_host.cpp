@@ -170,7 +170,12 @@ class PosixFile : public HostFile {
   // A file with holes is read instead: a page of a hole touched through a mapping needs a
   // page of the file system's own (tmpfs gives one), which a full one cannot give, and the
   // touch raises SIGBUS where a read would simply give zeros.
+  //
+  // Only on 64-bit systems. A 32-bit one reads: its recovery from SIGBUS could only be tried
+  // under an emulator, qemu-arm, which reports the faulting address a page off, and an
+  // untried recovery is no safeguard.
   std::unique_ptr<HostMapping> Map(std::uint64_t offset, std::size_t most) override {
+    if constexpr (sizeof(void*) < 8) return nullptr;
     struct stat info {};
     if (::fstat(fd_, &info) != 0 || info.st_size < 0 ||
         static_cast<std::uint64_t>(info.st_blocks) * 512 <

@@ -86,6 +86,7 @@ TEST(PosixHost, OpensTheListingWhereProcIsMissing) {
 // A stretch is mapped as far as the file goes; a file cut short under the mapping gives
 // zeros past its new end and says so, instead of ending the process with SIGBUS.
 TEST(PosixHost, AMappingSurvivesTheFileCutShortUnderIt) {
+  if (sizeof(void*) < 8) GTEST_SKIP() << "a 32-bit system reads the listing";
   TempDir dir;
   PosixHost host;
   const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
