@@ -200,10 +200,22 @@ TEST(Process, AListingCutShortDuringTheScanIsADiskError) {
   EXPECT_EQ(dir.Read("FILES.BBS"), listing.substr(0, 100));
 }
 
-// Another program at work on the listing while strace holds the run, before it executes
-// the first read of the listing (the commit's second look at the entries, the scan having
-// read them in place) or its sync: the run never reports success for writes that did not
-// land in the listing as it now is, and says why on standard error.
+// Whether the binary scans the listing through a mapping (64-bit POSIX systems) rather than
+// reading it: strace sees the listing mapped in a dry run.
+bool ScansInPlace(const TempDir& dir) {
+  const std::string log = (dir / "probe.log").string();
+  Invocation probe;
+  probe.args = {"--dry-run"};
+  probe.strace = {"-o", log, "-P", (dir / "FILES.BBS").string(), "-e", "trace=mmap"};
+  RunIn(dir, probe);
+  return dir.Read("probe.log").find("mmap(") != std::string::npos;
+}
+
+// Another program at work on the listing between the scan and the commit, or during the
+// sync, while strace holds the run: the run never reports success for writes that did not
+// land in the listing as it now is, and says why on standard error. The first read of the
+// listing is the scan's where the listing is read, held once it has read, and the commit's
+// second look at the entries where it is scanned in place, held before it reads.
 TEST(Process, AListingEditedOrReplacedDuringTheRunIsNotReportedUpdated) {
   KELMAR_NOT_UNDER_WINE("strace cannot hold the calls of Wine's file functions");
   const std::string listing = "NODEDIFF.A24 d\r\nNODELIST.A24 l\r\n";
@@ -235,10 +247,13 @@ TEST(Process, AListingEditedOrReplacedDuringTheRunIsNotReportedUpdated) {
     TempDir dir;
     WeeklyFiles(dir);
     dir.Write("FILES.BBS", listing);
+    const char* hold =
+        ScansInPlace(dir) ? ":delay_enter=1500000:when=1" : ":delay_exit=1500000:when=1";
+    dir.Write("FILES.BBS", listing);
     Invocation invocation;
     invocation.strace = {"-P", (dir / "FILES.BBS").string(),
                          "-e", std::string("trace=") + c.call,
-                         "-e", std::string("inject=") + c.call + ":delay_enter=1500000:when=1"};
+                         "-e", std::string("inject=") + c.call + hold};
     invocation.waitFor = JulianDate(135);
     invocation.then = [&](int) {
       std::this_thread::sleep_for(milliseconds(300));
