@@ -18,16 +18,18 @@ std::string ParentOf(const std::string& path) {
 
 }  // namespace
 
-// A copy of the stretch, as the fake's mappings are: what the scan reads through it.
+// A copy of the stretch, as the fake's mappings are: what the scan reads through it. Each
+// question whether it was cut short is a host call of its own, "cut", which a fault
+// answers yes, as a file cut short under the scan would.
 class FakeMapping : public HostMapping {
  public:
-  FakeMapping(std::unique_ptr<std::string> bytes, const bool& cutShort)
-      : HostMapping(bytes->data(), bytes->size()), bytes_(std::move(bytes)), cutShort_(cutShort) {}
-  bool CutShort() const override { return cutShort_; }
+  FakeMapping(FakeHost& host, std::unique_ptr<std::string> bytes)
+      : HostMapping(bytes->data(), bytes->size()), host_(host), bytes_(std::move(bytes)) {}
+  bool CutShort() const override { return !host_.Allow("cut") || host_.mappingsCutShort; }
 
  private:
+  FakeHost& host_;
   std::unique_ptr<std::string> bytes_;
-  const bool& cutShort_;
 };
 
 class FakeFile : public HostFile {
@@ -51,7 +53,7 @@ class FakeFile : public HostFile {
     if (!host_.mapsFiles || !host_.Allow("map")) return nullptr;
     auto bytes = std::make_unique<std::string>();
     if (offset < bytes_.size()) *bytes = bytes_.substr(offset, most);
-    return std::make_unique<FakeMapping>(std::move(bytes), host_.mappingsCutShort);
+    return std::make_unique<FakeMapping>(host_, std::move(bytes));
   }
 
   HostStatus Write(std::uint64_t offset, const char* data, std::size_t size) override {
@@ -145,7 +147,7 @@ std::string& FakeHost::Edit(const std::string& path) {
 const std::vector<std::string>& FakeHost::AllOperations() {
   static const std::vector<std::string> kAll = {
       "output", "terminal", "locale", "variable", "clock", "list", "stat", "open", "read",
-      "write",  "sync",     "close",  "status",   "size",  "lock", "path", "map"};
+      "write",  "sync",     "close",  "status",   "size",  "lock", "path", "map",  "cut"};
   return kAll;
 }
 

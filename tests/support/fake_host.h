@@ -58,10 +58,10 @@ class FakeHost : public Host {
   // true the call fails the way the real one can: "output" writes nothing and says so,
   // "terminal" and "locale" answer no, "variable" and "clock" have no value, "list" and
   // "stat" cannot read, "open" gives no file, "read", "write", "sync" and "close" fail,
-  // "status" cannot tell what the file is, "map" maps nothing, "size" cannot tell its length,
-  // "lock" stays held by another, "path" finds the name no longer leading to the open file, "error"
-  // writes nothing to standard error. Signals held from the first write log "hold", and
-  // "release" once the file is closed.
+  // "status" cannot tell what the file is, "map" maps nothing, "cut" finds a mapping cut short,
+  // "size" cannot tell its length, "lock" stays held by another, "path" finds the name no longer
+  // leading to the open file, "error" writes nothing to standard error. Signals held from the first
+  // write log "hold", and "release" once the file is closed.
   std::function<bool(const std::string& operation)> fault;
   // The error number a failed call gives, by operation; EIO for any not named here.
   // "write" gives ENOSPC, "open", "list" and "stat" EACCES unless set otherwise.
