@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   kelmar::ResolvedPath resolved = kelmar::ResolveDosPath(host, kelmar::kPosixPaths, input);
   bool found = resolved.lookup == kelmar::Lookup::kFound;
   kelmar::HostEntry entry;
-  if (found) KELMAR_REQUIRE(host.Stat(resolved.path, entry) == kelmar::Lookup::kFound);
+  if (found) KELMAR_REQUIRE(host.Stat(resolved.path, entry).lookup == kelmar::Lookup::kFound);
   kelmar::FileArea os(host, kelmar::kPosixPaths);
   kelmar::PathStatus status = os.QueryPathStatus(input);
   if (status != kelmar::PathStatus::kMissing) KELMAR_REQUIRE(found);
