@@ -385,15 +385,15 @@ std::optional<LocalTime> PosixHost::ReadLocalClock() {
 std::string PosixHost::AppendLine(const std::string& path, std::string_view line) {
   // Mode 0644 less the umask, as any log file a program makes.
   int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644);
-  if (fd < 0) return std::strerror(errno);
+  if (fd < 0) return DescribeError(static_cast<std::uint32_t>(errno));
   std::string reason;
   ssize_t put = ::write(fd, line.data(), line.size());
   if (put < 0) {
-    reason = std::strerror(errno);
+    reason = DescribeError(static_cast<std::uint32_t>(errno));
   } else if (static_cast<std::size_t>(put) != line.size()) {
     reason = "only part of the line was written";
   }
-  if (::close(fd) != 0 && reason.empty()) reason = std::strerror(errno);
+  if (::close(fd) != 0 && reason.empty()) reason = DescribeError(static_cast<std::uint32_t>(errno));
   return reason;
 }
 

@@ -360,39 +360,16 @@ std::optional<LocalTime> Win32Host::ReadLocalClock() {
                    now.wHour, now.wMinute, now.wSecond};
 }
 
-namespace {
-
-// The system's own words for the last error of the calling thread.
-std::string LastErrorText() {
-  DWORD error = ::GetLastError();
-  wchar_t* text = nullptr;
-  DWORD length = ::FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::string result = "error " + std::to_string(error);
-  if (length > 0 && text) {
-    while (length > 0 &&
-           (text[length - 1] == L'\r' || text[length - 1] == L'\n' || text[length - 1] == L'.')) {
-      text[--length] = L'\0';
-    }
-    if (std::optional<std::string> narrow = Narrow(text)) result = *narrow;
-  }
-  if (text) ::LocalFree(text);
-  return result;
-}
-
-}  // namespace
-
 std::string Win32Host::AppendLine(const std::string& path, std::string_view line) {
   // FILE_APPEND_DATA alone: every write goes to the end, whoever else appends.
   HANDLE file = ::CreateFileW(WidePath(path).c_str(), FILE_APPEND_DATA,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return LastErrorText();
+  if (file == INVALID_HANDLE_VALUE) return DescribeError(::GetLastError());
   DWORD put = 0;
   std::string reason;
   if (!::WriteFile(file, line.data(), static_cast<DWORD>(line.size()), &put, nullptr)) {
-    reason = LastErrorText();
+    reason = DescribeError(::GetLastError());
   } else if (put != line.size()) {
     reason = "only part of the line was written";
   }
@@ -460,18 +437,23 @@ LookupResult Win32Host::Stat(const std::string& path, HostEntry& entry) {
 }
 
 // The system's message for the error, as one line: Windows ends its messages with a full
-// stop and a line break, which a line of the Unix form does without.
+// stop and a line break, which a line of the Unix form does without. Asked in UTF-16 and
+// narrowed as every name is, so that a message the ANSI code page cannot hold exactly is
+// given by its number instead.
 std::string Win32Host::DescribeError(std::uint32_t error) {
-  char* text = nullptr;
-  DWORD length = ::FormatMessageA(
+  wchar_t* text = nullptr;
+  DWORD length = ::FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-  std::string words = length > 0 && text ? std::string(text, length) : std::string();
-  if (text) ::LocalFree(text);
-  while (!words.empty() && (words.back() == '\n' || words.back() == '\r' || words.back() == ' ' ||
-                            words.back() == '.')) {
-    words.pop_back();
+      nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::string words;
+  if (length > 0 && text) {
+    while (length > 0 && (text[length - 1] == L'\r' || text[length - 1] == L'\n' ||
+                          text[length - 1] == L' ' || text[length - 1] == L'.')) {
+      text[--length] = L'\0';
+    }
+    words = Narrow(text).value_or(std::string());
   }
+  if (text) ::LocalFree(text);
   return words.empty() ? "system error " + std::to_string(error) : words;
 }
 
