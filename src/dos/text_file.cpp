@@ -309,20 +309,23 @@ void TextFile::StageChar(char c, std::optional<char> was) {
   ++position_;
 }
 
-bool TextFile::StillHoldsWhatWasRead() {
+TextFile::SecondLook TextFile::LookAgainAtWhatWasRead() {
   std::array<char, kWordHeadLimit> now{};
   for (const Change& change : changes_) {
     for (std::size_t done = 0; done < change.was.size();) {
       std::size_t size = std::min(now.size(), change.was.size() - done);
       ReadResult read = file_->Read(change.offset + done, now.data(), size);
-      if (!read.status.ok()) NoteFailure("read", read.status);
+      if (!read.status.ok()) {
+        NoteFailure("read", read.status);
+        return SecondLook::kUnreadable;
+      }
       if (read.count == 0 || std::memcmp(now.data(), change.was.data() + done, read.count) != 0) {
-        return false;
+        return SecondLook::kChanged;
       }
       done += read.count;
     }
   }
-  return true;
+  return SecondLook::kAsRead;
 }
 
 // Nothing from the length check to the last write allocates or can be stopped by a signal
@@ -348,13 +351,12 @@ void TextFile::FlushWrites() {
   }
   if (!writeFailed_ && refused_ == CommitResult::kCommitted) {
     file_->HoldSignalsUntilClose();
-    if (!StillHoldsWhatWasRead()) {
-      // A read that failed there is a failure of the disk, not a change by another program.
-      if (failedCall_) {
-        writeFailed_ = true;
-      } else {
-        refused_ = CommitResult::kChanged;
-      }
+    SecondLook look = LookAgainAtWhatWasRead();
+    // A read that failed there is a failure of the disk, not a change by another program.
+    if (look == SecondLook::kUnreadable) {
+      writeFailed_ = true;
+    } else if (look == SecondLook::kChanged) {
+      refused_ = CommitResult::kChanged;
     } else if (!file_->StillAtPath()) {
       refused_ = CommitResult::kReplaced;
     }

@@ -121,8 +121,10 @@ class TextFile {
                                              std::span<const std::string_view> prefixes);
   Word TakeWord(std::uint64_t offset);
   void FlushWrites();
-  // Whether the file still holds, at every change, the bytes the run read there.
-  bool StillHoldsWhatWasRead();
+  // What the file holds now at every change: the bytes the run read there, others (another
+  // program changed the file), or nothing known (a read failed, which is noted).
+  enum class SecondLook { kAsRead, kChanged, kUnreadable };
+  SecondLook LookAgainAtWhatWasRead();
   // Keeps the first failure met; allocates nothing, as a failure between the writes must
   // be kept too.
   void NoteFailure(const char* what, HostStatus status);

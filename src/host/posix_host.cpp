@@ -183,9 +183,9 @@ class PosixFile : public HostFile {
         !CatchBusErrors()) {
       return nullptr;
     }
-    std::optional<std::uint64_t> end = static_cast<std::uint64_t>(info.st_size);
+    auto end = static_cast<std::uint64_t>(info.st_size);
     static char nothing = 0;
-    if (offset >= *end || most == 0) {
+    if (offset >= end || most == 0) {
       return std::make_unique<PosixMapping>(&nothing, 0, 0, 0, nullptr);
     }
     MappedRange* free = nullptr;
@@ -193,7 +193,7 @@ class PosixFile : public HostFile {
       if (range.start.load() == 0) free = &range;
     }
     if (!free) return nullptr;
-    std::size_t size = static_cast<std::size_t>(std::min<std::uint64_t>(most, *end - offset));
+    std::size_t size = static_cast<std::size_t>(std::min<std::uint64_t>(most, end - offset));
     std::size_t skip = static_cast<std::size_t>(offset % pageSize);
     std::size_t length = skip + size;
     void* base =

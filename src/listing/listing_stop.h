@@ -12,8 +12,6 @@
 
 namespace kelmar {
 
-// A read of the listing or of the file area failed (nothing read after it can be trusted),
-// or the listing could not be committed.
 // What standard error is told of a failure beyond the run's message: the run's own words
 // ("FILES.BBS changed during the run; nothing written"), or a host call that failed, which
 // the host puts in the system's words as the run ends. Neither when nothing more is known.
@@ -22,6 +20,8 @@ struct FailureReason {
   std::optional<HostFault> fault;
 };
 
+// A read of the listing or of the file area failed (nothing read after it can be trusted),
+// or the listing could not be committed.
 struct DiskError {
   FailureReason reason;
 };
