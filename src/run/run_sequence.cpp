@@ -26,10 +26,12 @@ Ending FromStop(const ListingStop& stop) {
 // How long a run waits for another program's lock on the listing before it gives up.
 constexpr int kLockWaitMilliseconds = 10000;
 
-// The lock on the listing, which other programs that edit it honour; a lock that stays
-// held is the disk error, with nothing written.
-std::optional<Ending> LockListing(TextFile& listing, const Options& options) {
-  if (listing.Lock(kLockWaitMilliseconds)) return std::nullopt;
+// Nothing when the listing is open and locked for the run, with the lock other programs
+// that edit it honour; else how the run ends: the listing missing when it could not be
+// opened, the disk error, with nothing written, when another program's lock stays held.
+std::optional<Ending> HoldListing(const FileArea::Opened& opened, const Options& options) {
+  if (!opened.file) return ListingMissing{{"", opened.refusal}};
+  if (opened.file->Lock(kLockWaitMilliseconds)) return std::nullopt;
   return DiskError{{options.listingName + " is locked by another program; nothing written", {}}};
 }
 
@@ -72,23 +74,21 @@ Ending CommitRewrites(Console& console, TextFile& listing, const Options& option
 Ending UpdateNews(Console& console, FileArea& area, const Options& options,
                   const FileArea::Opened& opened) {
   ReportUsing(console, options.listingName);
-  TextFile* listing = opened.file.get();
-  if (!listing) return ListingMissing{{"", opened.refusal}};
-  if (std::optional<Ending> locked = LockListing(*listing, options)) return *locked;
-  RewritesOrStop update = UpdateNewsEntry(*listing, area, options);
+  if (std::optional<Ending> stop = HoldListing(opened, options)) return *stop;
+  TextFile& listing = *opened.file;
+  RewritesOrStop update = UpdateNewsEntry(listing, area, options);
   if (const ListingStop* stop = std::get_if<ListingStop>(&update)) return FromStop(*stop);
   const std::vector<Rewrite>& rewrites = std::get<std::vector<Rewrite>>(update);
   // A listing without a news entry is closed as any other before the run says so.
   Ending none = EntryMissing{{NewsPattern(*options.newsBase)}};
-  return CommitRewrites(console, *listing, options, rewrites,
+  return CommitRewrites(console, listing, options, rewrites,
                         rewrites.empty() ? none : Updated{rewrites});
 }
 
 Ending UpdateNodelist(Console& console, FileArea& area, const Options& options,
                       const FileArea::Opened& opened, const Today& today, const DaySuffix& suffix) {
-  TextFile* listing = opened.file.get();
-  if (!listing) return ListingMissing{{"", opened.refusal}};
-  if (std::optional<Ending> locked = LockListing(*listing, options)) return *locked;
+  if (std::optional<Ending> stop = HoldListing(opened, options)) return *stop;
+  TextFile& listing = *opened.file;
   EntryKind diff = DiffEntryKind(options, suffix);
   EntryKind list = ListEntryKind(options, suffix);
   const EntryKind* listLookedFor = options.singleFile ? nullptr : &list;
@@ -97,10 +97,10 @@ Ending UpdateNodelist(Console& console, FileArea& area, const Options& options,
   }
   ReportUsing(console, options.listingName);
   ReportJulianDate(console, today.dayOfYear);
-  RewritesOrStop update = UpdateNodelistEntries(*listing, diff, listLookedFor);
+  RewritesOrStop update = UpdateNodelistEntries(listing, diff, listLookedFor);
   if (const ListingStop* stop = std::get_if<ListingStop>(&update)) return FromStop(*stop);
   const std::vector<Rewrite>& rewrites = std::get<std::vector<Rewrite>>(update);
-  return CommitRewrites(console, *listing, options, rewrites, Updated{rewrites});
+  return CommitRewrites(console, listing, options, rewrites, Updated{rewrites});
 }
 
 }  // namespace
