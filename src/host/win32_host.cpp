@@ -253,6 +253,31 @@ bool WriteFully(HANDLE stream, std::string_view bytes) {
   return true;
 }
 
+// Text to a file or pipe as the text-mode output of a DOS or Windows C runtime has it:
+// every line feed written as CR LF. Put together a piece at a time in a buffer of its own,
+// so that it needs no memory even for the last words of a process that has none left.
+bool WriteText(HANDLE stream, std::string_view bytes) {
+  char buffer[4096];
+  std::size_t used = 0;
+  for (char c : bytes) {
+    if (used + 2 > sizeof buffer) {
+      if (!WriteFully(stream, std::string_view(buffer, used))) return false;
+      used = 0;
+    }
+    if (c == '\n') buffer[used++] = '\r';
+    buffer[used++] = c;
+  }
+  return WriteFully(stream, std::string_view(buffer, used));
+}
+
+// A standard stream that is a console takes the bytes as they are (its line feed starts
+// a new line); any other gets them as text.
+bool WriteStream(HANDLE stream, std::string_view bytes) {
+  DWORD mode = 0;
+  if (::GetConsoleMode(stream, &mode)) return WriteFully(stream, bytes);
+  return WriteText(stream, bytes);
+}
+
 // Whether the handle is a console's screen buffer; info then holds what it shows now.
 bool IsConsole(HANDLE output, CONSOLE_SCREEN_BUFFER_INFO& info) {
   DWORD mode = 0;
@@ -268,7 +293,7 @@ std::string_view lastWords;
 
 [[noreturn]] void EndWithLastWords() noexcept {
   HANDLE output = ::GetStdHandle(STD_OUTPUT_HANDLE);
-  if (output != INVALID_HANDLE_VALUE && output != nullptr) WriteFully(output, lastWords);
+  if (output != INVALID_HANDLE_VALUE && output != nullptr) WriteStream(output, lastWords);
   ::ExitProcess(1);
 }
 
@@ -298,7 +323,7 @@ bool Win32Host::WriteOutput(std::string_view bytes) {
     }
     return true;
   }
-  return WriteFully(output_, bytes);
+  return WriteText(output_, bytes);
 }
 
 Win32NativeConsole::Win32NativeConsole() : output_(::GetStdHandle(STD_OUTPUT_HANDLE)) {
@@ -309,7 +334,7 @@ Win32NativeConsole::Win32NativeConsole() : output_(::GetStdHandle(STD_OUTPUT_HAN
 bool Win32Host::WriteError(std::string_view bytes) {
   HANDLE error = ::GetStdHandle(STD_ERROR_HANDLE);
   if (error == INVALID_HANDLE_VALUE || error == nullptr) return false;
-  return WriteFully(error, bytes);
+  return WriteStream(error, bytes);
 }
 
 void Win32NativeConsole::SetColour(int colour) {

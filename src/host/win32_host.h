@@ -13,8 +13,9 @@ namespace kelmar {
 //   through WriteConsoleW, converted from the UTF-8 of the code page 437 glyphs, so the
 //   console's own code page does not matter; colours are the console's 16 text attributes
 //   (whose numbers are the DOS colour numbers), the background kept as found; the screen
-//   clear is a fill of the console buffer. Redirected output gets the bytes as they are,
-//   plain text as on a POSIX host.
+//   clear is a fill of the console buffer. Redirected output, to a file or a pipe, is
+//   plain text with CR LF line ends, as a DOS program's text output was; so is standard
+//   error when it is redirected.
 // - Paths may start with a drive ("C:"); '/' and '\' both separate. Names are converted
 //   to and from UTF-16 through the ANSI code page, the one the command line arrives in.
 // - A directory listing passes over hidden and system entries, as DOS does. Names are the
@@ -30,7 +31,7 @@ class Win32Host : public Host {
 
   bool WriteOutput(std::string_view bytes) override;
   bool OutputIsTerminal() override { return console_; }
-  // The bytes as they are, whatever standard error is.
+  // The bytes as they are to a console; to a file or pipe, with CR LF line ends.
   bool WriteError(std::string_view bytes) override;
   // A console is written in UTF-16, converted from UTF-8; a file or pipe takes the bytes.
   bool OutputTakesUtf8() override { return console_; }

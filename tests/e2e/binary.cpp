@@ -210,6 +210,19 @@ Result CollectRun(const Invocation& invocation, pid_t child, int readEnd) {
   return result;
 }
 
+// A Windows program's redirected text has CR LF line ends, where the tables hold the POSIX
+// hosts' LF: each CR LF is taken as LF, and a line feed that came without its CR is marked,
+// so that a row which meets one fails.
+std::string PosixLineEnds(const std::string& text) {
+  std::string lines;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) lines += "[LF without CR]";
+    lines += text[i];
+  }
+  return lines;
+}
+
 }  // namespace
 
 Result RunBinary(const Invocation& invocation) {
@@ -245,6 +258,11 @@ Result RunBinary(const Invocation& invocation) {
     result.errors.assign(std::istreambuf_iterator<char>(errors), {});
   }
   unlink(errorPath);
+  if (TestedSystem() == System::kWindows) {
+    // A terminal is a Wine console, whose own drawing the tables do not compare.
+    if (!invocation.terminal) result.output = PosixLineEnds(result.output);
+    result.errors = PosixLineEnds(result.errors);
+  }
   if (invocation.measureMemory) {
     std::ifstream peak(peakFile);
     peak >> result.maxRssKb;

@@ -31,17 +31,20 @@ void SetAttributes(const std::filesystem::path& path, DWORD attributes) {
   ASSERT_TRUE(::SetFileAttributesW(path.wstring().c_str(), attributes)) << path;
 }
 
-// A stand-in for standard output for one test, put back at its end.
+// A stand-in for standard output (or the standard stream named) for one test, put back at
+// its end.
 class StandardOutput {
  public:
-  explicit StandardOutput(HANDLE replacement) : saved_(::GetStdHandle(STD_OUTPUT_HANDLE)) {
-    ::SetStdHandle(STD_OUTPUT_HANDLE, replacement);
+  explicit StandardOutput(HANDLE replacement, DWORD stream = STD_OUTPUT_HANDLE)
+      : stream_(stream), saved_(::GetStdHandle(stream)) {
+    ::SetStdHandle(stream_, replacement);
   }
-  ~StandardOutput() { ::SetStdHandle(STD_OUTPUT_HANDLE, saved_); }
+  ~StandardOutput() { ::SetStdHandle(stream_, saved_); }
   StandardOutput(const StandardOutput&) = delete;
   StandardOutput& operator=(const StandardOutput&) = delete;
 
  private:
+  DWORD stream_;
   HANDLE saved_;
 };
 
@@ -247,26 +250,57 @@ TEST(Win32Clock, TheWeekdayBelongsToTheDate) {
   EXPECT_EQ(weekday(sys_days(date)).c_encoding(), static_cast<unsigned>(now->weekday));
 }
 
-TEST(Win32Output, RedirectedOutputIsTheBytesAsTheyAre) {
-  TempDir dir;
-  std::filesystem::path log = dir / "OUT.LOG";
-  HANDLE file = ::CreateFileW(log.wstring().c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(file, INVALID_HANDLE_VALUE);
-  {
-    StandardOutput redirected(file);
-    Win32Host host;
-    EXPECT_FALSE(host.OutputIsTerminal());
-    EXPECT_FALSE(host.OutputTakesUtf8());
-    Win32NativeConsole native;
-    Console os(host, &native);
-    os.SetTextColour(14);
-    os.WriteGlyphs("\xfe Using");
-    os.WriteControls("\a\n");
-    os.Finish();
+// Output and standard error redirected to a file or a pipe are text with CR LF line ends,
+// as a DOS program's text output was: every line feed, also past the first few kilobytes
+// and at the end of a write; no colour, no bell.
+TEST(Win32Output, RedirectedOutputHasCrLfLineEnds) {
+  std::string many;
+  for (int line = 0; line < 3000; ++line) many += "x\n";
+  std::string manyCrLf;
+  for (int line = 0; line < 3000; ++line) manyCrLf += "x\r\n";
+  for (bool pipe : {false, true}) {
+    SCOPED_TRACE(pipe ? "a pipe" : "a file");
+    TempDir dir;
+    std::filesystem::path log = dir / "OUT.LOG";
+    HANDLE reader = INVALID_HANDLE_VALUE;
+    HANDLE writer = INVALID_HANDLE_VALUE;
+    if (pipe) {
+      ASSERT_TRUE(::CreatePipe(&reader, &writer, nullptr, 1 << 16));
+    } else {
+      writer = ::CreateFileW(log.wstring().c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                             CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+      ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+    }
+    {
+      StandardOutput output(writer);
+      StandardOutput error(writer, STD_ERROR_HANDLE);
+      Win32Host host;
+      EXPECT_FALSE(host.OutputIsTerminal());
+      EXPECT_FALSE(host.OutputTakesUtf8());
+      Win32NativeConsole native;
+      Console os(host, &native);
+      os.SetTextColour(14);
+      os.WriteGlyphs("\xfe Using");
+      os.WriteControls("\a\n");
+      os.Finish();
+      EXPECT_TRUE(host.WriteError("kelmar: FILES.BBS: read-only\n"));
+      EXPECT_TRUE(host.WriteOutput(many));
+      EXPECT_TRUE(host.WriteOutput("\n\n"));
+    }
+    ::CloseHandle(writer);
+    std::string got;
+    if (pipe) {
+      char buffer[4096];
+      DWORD count = 0;
+      while (::ReadFile(reader, buffer, sizeof buffer, &count, nullptr) && count > 0) {
+        got.append(buffer, count);
+      }
+      ::CloseHandle(reader);
+    } else {
+      got = dir.Read("OUT.LOG");
+    }
+    EXPECT_EQ(got, "\xfe Using\r\nkelmar: FILES.BBS: read-only\r\n" + manyCrLf + "\r\n\r\n");
   }
-  ::CloseHandle(file);
-  EXPECT_EQ(dir.Read("OUT.LOG"), "\xfe Using\n");  // no colour, no bell
 }
 
 // A console screen buffer of its own stands in for standard output; what the run drew is

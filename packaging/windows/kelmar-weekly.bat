@@ -1,0 +1,57 @@
+@echo off
+rem kelmar-weekly.bat: KELMAR's weekly run in a file area, for a scheduled task.
+rem
+rem   kelmar-weekly.bat AREA [SWITCHES]      for instance: kelmar-weekly.bat C:\BBS\NODES /Z
+rem
+rem Runs, in the folder AREA, the kelmar.exe beside this file (without one here, the one on
+rem the PATH) with the switches given. While this week's files are not there yet (exit
+rem code 4) it tries again every 30 minutes, for up to two days. What every run says, the
+rem reasons on standard error included, is added to kelmar.log beside this file, after a
+rem line with the date and time of the try. The last run's code is passed on, and 6 (done
+rem already this week) as 0, so that the task shows only a failure.
+rem
+rem Set before it runs, these change what it does:
+rem   KELMAR_WEEKLY_LOG    the log file          (kelmar.log beside this file)
+rem   KELMAR_WEEKLY_WAIT   seconds between tries (1800)
+rem   KELMAR_WEEKLY_TRIES  tries at most         (96)
+setlocal
+set "area=%~1"
+if "%area%"=="" (
+  >&2 echo usage: kelmar-weekly.bat AREA [SWITCHES], for instance: kelmar-weekly.bat C:\BBS\NODES /Z
+  exit /b 2
+)
+rem The switches are the command line after the area, as typed: cmd's own splitting of
+rem arguments would break --log=FILE in two at its "=".
+set "switches=%*"
+call set "switches=%%switches:*%1=%%"
+rem Not named "kelmar": Windows' names of variables are without case, and KELMAR names
+rem the listing file.
+set "program=%~dp0kelmar.exe"
+if not exist "%program%" set "program=kelmar.exe"
+if not defined KELMAR_WEEKLY_LOG set "KELMAR_WEEKLY_LOG=%~dp0kelmar.log"
+if not defined KELMAR_WEEKLY_WAIT set KELMAR_WEEKLY_WAIT=1800
+if not defined KELMAR_WEEKLY_TRIES set KELMAR_WEEKLY_TRIES=96
+rem cd leaves the errorlevel as it was when it succeeds, so it is cleared first (ver);
+rem && and || are not used, as Wine's cmd takes both branches.
+ver >nul
+cd /d "%area%" 2>nul
+if errorlevel 1 (
+  >>"%KELMAR_WEEKLY_LOG%" echo %date% %time% kelmar-weekly: %area%: no such folder
+  exit /b 2
+)
+set tries=1
+:run
+>>"%KELMAR_WEEKLY_LOG%" echo %date% %time% kelmar%switches% in %area%, try %tries%
+"%program%"%switches% >>"%KELMAR_WEEKLY_LOG%" 2>&1
+set code=%errorlevel%
+if not "%code%"=="4" goto done
+if %tries% geq %KELMAR_WEEKLY_TRIES% goto done
+set /a tries+=1
+rem ping waits a second between its echoes and needs no console; timeout stops at once
+rem when its input is not one, and Wine has none.
+set /a pings=KELMAR_WEEKLY_WAIT+1
+ping -n %pings% 127.0.0.1 >nul
+goto run
+:done
+if "%code%"=="6" set code=0
+exit /b %code%
