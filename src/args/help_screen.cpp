@@ -1,24 +1,39 @@
 #include "args/help_screen.h"
 
+#include <algorithm>
+#include <span>
 #include <string>
 
-#include "args/long_options.h"
-#include "args/switches.h"
+#include "args/option_table.h"
 #include "console/message.h"
 
 namespace kelmar {
 
 namespace {
 
-// "  Kelmar /On      -  use n days (0-6) offset from Friday": the usage in a column of
-// nine, then the meaning.
-std::string HelpLine(const SwitchHelp& help, bool namesListing, std::string_view listingName) {
-  std::string line = "  Kelmar " + std::string(help.usage);
-  line.resize(std::max<std::size_t>(line.size(), 18), ' ');
+// "  Kelmar /On      -  use n days (0-6) offset from Friday": the start, the usage in a
+// column as wide as the start leaves it, then the meaning.
+std::string HelpLine(std::string_view start, std::size_t column, const OptionForm& form) {
+  std::string line = std::string(start) + std::string(form.usage);
+  line.resize(std::max(line.size(), column), ' ');
   line += "-  ";
-  line += help.meaning;
-  if (namesListing) line += " in " + std::string(listingName);
+  line += form.meaning;
   return line;
+}
+
+// The help lines of the table's rows, each on a line of its own; a switch whose lines
+// name the listing ends them so.
+void WriteHelpLines(Console& console, std::span<const OptionRow> rows, std::string_view start,
+                    std::size_t column, std::string_view listingName) {
+  for (const OptionRow& row : rows) {
+    for (const OptionForm& form : row.forms) {
+      if (form.usage.empty()) continue;
+      std::string line = HelpLine(start, column, form);
+      if (row.helpNamesListing) line += " in " + std::string(listingName);
+      console.WriteGlyphs(line);
+      console.WriteControls("\n");
+    }
+  }
 }
 
 }  // namespace
@@ -34,13 +49,7 @@ void WriteHelpScreen(Console& console, std::string_view listingName) {
   console.WriteControls("\n\n");
   // White is set once here and stays in force down to the bullet of the first yellow line.
   console.SetTextColour(kWhite);
-  for (const Switch& row : SwitchTable()) {
-    for (const SwitchHelp& help : row.help) {
-      if (help.usage.empty()) continue;
-      console.WriteGlyphs(HelpLine(help, row.helpNamesListing, listingName));
-      console.WriteControls("\n");
-    }
-  }
+  WriteHelpLines(console, SwitchTable(), "  Kelmar ", 18, listingName);
   console.WriteControls("\n");
   console.WriteGlyphs("  [filname1] [filname2] - if filename(s) are different from defaults");
   console.WriteControls("\n\n");
@@ -58,10 +67,7 @@ void WriteLongHelp(Console& console, std::string_view listingName) {
   WriteHelpScreen(console, listingName);
   console.WriteControls("\n");
   console.SetTextColour(kWhite);
-  for (std::string_view line : kLongOptionHelp) {
-    console.WriteGlyphs(line);
-    console.WriteControls("\n");
-  }
+  WriteHelpLines(console, LongOptionTable(), "  kelmar ", 20, listingName);
 }
 
 }  // namespace kelmar

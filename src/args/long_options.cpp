@@ -1,5 +1,7 @@
 #include "args/long_options.h"
 
+#include "args/option_table.h"
+
 namespace kelmar {
 
 LongOptions ReadLongOptions(std::span<const std::string> args) {
@@ -7,20 +9,15 @@ LongOptions ReadLongOptions(std::span<const std::string> args) {
   std::size_t taken = 0;
   for (; taken < args.size() && args[taken].starts_with("--"); ++taken) {
     const std::string& arg = args[taken];
-    if (arg == "--") {
+    const OptionRow* row = FindLongOption(arg);
+    if (!row) {
+      if (!options.unknown) options.unknown = arg;
+    } else if (!row->setLong) {
       ++taken;
       break;
-    }
-    if (arg == "--dry-run") {
-      options.dryRun = true;
-    } else if (arg == "--help") {
-      options.help = true;
-    } else if (arg == "--version") {
-      options.version = true;
-    } else if (arg.starts_with("--log=") && arg.size() > 6) {
-      options.logFile = arg.substr(6);
-    } else if (!options.unknown) {
-      options.unknown = arg;
+    } else {
+      row->setLong(std::string_view(arg).substr(row->TakesValue() ? row->name.size() : arg.size()),
+                   options);
     }
   }
   options.dosArgs = args.subspan(taken);

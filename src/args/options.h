@@ -3,6 +3,7 @@
 // What the command line and the environment ask of a run.
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -29,6 +30,16 @@ struct Options {
   std::string directoryAsWritten;
   std::string listingName = std::string(kDefaultListingName);
   bool dryRun = false;  // --dry-run: every step but the writes
+};
+
+// What the long options ask, which come before the DOS arguments.
+struct LongOptions {
+  bool dryRun = false;                   // --dry-run: the whole run, with nothing written
+  bool help = false;                     // --help
+  bool version = false;                  // --version
+  std::optional<std::string> logFile;    // --log=FILE: one line per run appended to FILE
+  std::optional<std::string> unknown;    // the first that is none of them
+  std::span<const std::string> dosArgs;  // what follows them, for the DOS command line
 };
 
 // A weekly file's base name: the stem, the point and, for an archived file, the letter

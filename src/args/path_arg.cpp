@@ -4,6 +4,8 @@
 
 namespace kelmar {
 
+bool IsPathForm(std::string_view arg) { return arg.find('/', 1) != std::string_view::npos; }
+
 OrRefusal<PathArg> TestPath(FileArea& area, std::string_view arg) {
   PathArg tested{ToUpperAscii(arg), std::string(arg)};
   PathStatus status = area.QueryPathStatus(tested.asWritten);

@@ -15,6 +15,11 @@ struct PathArg {
   bool isDirectory = false;
 };
 
+// Whether the argument holds a '/' after its first character. No DOS file name and no
+// switch holds one, so such an argument can only be a path: "/srv/bbs/nodes", "bbs/nodes",
+// "nodes/". Backslashes say nothing of the kind: "C:\NODES" keeps the DOS rules.
+bool IsPathForm(std::string_view arg);
+
 // Whether the argument names an existing directory, looked up as written (each part
 // exactly first, then without regard to case). A drive-form name ("C:...") that does not
 // exist is refused: it can be nothing else.

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "args/dispatch.h"
 #include "args/help_screen.h"
 #include "args/listing_name.h"
 #include "args/long_options.h"
@@ -11,7 +12,6 @@
 #include "listing/nodelist_update.h"
 #include "listing/presence.h"
 #include "run/banner.h"
-#include "run/dispatch.h"
 #include "run/reports.h"
 #include "run/run_log.h"
 
@@ -120,6 +120,11 @@ RunEnd RunKelmar(Machine machine, Console& console, const LongOptions& longOptio
   // and nothing else, --help included, so a broken clock never passes unnoticed.
   std::optional<Today> today = ReadDayOfYear(machine.host.ReadLocalClock());
   if (!today) return {ClockUnreadable{}, end.options};
+  // The arguments are classified before anything is shown, so that what they ask can
+  // shape the screen; a refusal of them is still shown after the banner, and after a
+  // refusal of the listing's name and --help, which come first.
+  FileArea area(machine.host, machine.paths);
+  OrRefusal<Options> classified = ClassifyArguments(area, longOptions.dosArgs);
   console.ClearScreen();
   WriteBanner(console);
   OrRefusal<std::string> name = ResolveListingName(machine.host);
@@ -131,12 +136,10 @@ RunEnd RunKelmar(Machine machine, Console& console, const LongOptions& longOptio
     WriteLongHelp(console, end.options.listingName);
     return end;
   }
-  FileArea area(machine.host, machine.paths);
-  OrRefusal<Options> classified =
-      ClassifyArguments(area, longOptions.dosArgs, end.options.listingName);
   if (const ArgumentError* refused = std::get_if<ArgumentError>(&classified)) {
     return {*refused, end.options};
   }
+  std::get<Options>(classified).listingName = end.options.listingName;
   end.options = std::get<Options>(classified);
   end.options.dryRun = longOptions.dryRun;
   const Options& options = end.options;

@@ -98,8 +98,8 @@ TEST(SwitchTable, TheManualNamesEverySwitch) {
   for (std::string line; std::getline(manual, line);) {
     if (line.rfind(".It Cm /", 0) == 0) items += line + "\n";
   }
-  for (const Switch& row : SwitchTable()) {
-    std::string name = std::string("/") + row.key;
+  for (const OptionRow& row : SwitchTable()) {
+    std::string name = std::string("/") + row.Key();
     EXPECT_NE(items.find(name), std::string::npos) << name << " is not in kelmar(1)";
   }
 }

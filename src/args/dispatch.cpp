@@ -1,4 +1,4 @@
-#include "run/dispatch.h"
+#include "args/dispatch.h"
 
 #include <array>
 #include <optional>
@@ -15,7 +15,7 @@ namespace {
 enum class Rest {
   kNothing,
   kDirectoryOrStem,          // one: a directory if it is one, else the single stem
-  kStemOnly,                 // one: the single stem, never tried as a directory
+  kStemOnly,                 // one: the single stem, tried as a directory only if a path
   kStemAndDirectoryOrStems,  // two: the last a directory and one stem, else two stems
   kStemsThenDirectory,       // three: two stems, then a directory that must exist
   kHelp,                     // a form the command line does not have
@@ -37,11 +37,31 @@ void TakeDirectory(const PathArg& tested, Options& options) {
   options.directoryAsWritten = tested.asWritten;
 }
 
+ArgumentError MissingPath(PathArg tested) {
+  return ArgumentError{ArgumentError::Kind::kMissingPath, std::move(tested.path), {}, {}};
+}
+
 // The argument tried as a directory, into tested; the refusal the test gave, if any.
 std::optional<ArgumentError> TestPathInto(FileArea& area, const std::string& arg, PathArg& tested) {
   OrRefusal<PathArg> path = TestPath(area, arg);
   if (const ArgumentError* refused = std::get_if<ArgumentError>(&path)) return *refused;
   tested = std::move(std::get<PathArg>(path));
+  return std::nullopt;
+}
+
+// An argument in a stem's place that can only be a path (IsPathForm) is no stem: it is
+// refused as the path it is, before any stem is taken. One that names no directory gets
+// the message of a missing path; a directory where a stem must stand is a form the command
+// line does not have.
+std::optional<ArgumentError> RefusePathsAsStems(FileArea& area,
+                                                std::span<const std::string> stems) {
+  for (const std::string& stem : stems) {
+    if (!IsPathForm(stem)) continue;
+    PathArg tested;
+    if (std::optional<ArgumentError> refused = TestPathInto(area, stem, tested)) return refused;
+    if (tested.isDirectory) return ArgumentError{ArgumentError::Kind::kHelpScreen, {}, {}, {}};
+    return MissingPath(std::move(tested));
+  }
   return std::nullopt;
 }
 
@@ -52,6 +72,10 @@ std::optional<ArgumentError> TakeRest(FileArea& area, Rest form, std::span<const
   switch (form) {
     case Rest::kNothing:
       return std::nullopt;
+    case Rest::kStemOnly:
+      if (!IsPathForm(rest[0])) return TakeOneStem(rest[0], options);
+      // An argument that can only be a path is tried as the directory after all.
+      [[fallthrough]];
     case Rest::kDirectoryOrStem:
       if (std::optional<ArgumentError> refused = TestPathInto(area, rest[0], tested)) {
         return refused;
@@ -60,28 +84,32 @@ std::optional<ArgumentError> TakeRest(FileArea& area, Rest form, std::span<const
         TakeDirectory(tested, options);
         return std::nullopt;
       }
+      if (IsPathForm(rest[0])) return MissingPath(std::move(tested));
       // A name that is no directory becomes the stem as the path test left it, upper-cased:
       // a refusal shows it so.
       return TakeOneStem(tested.path, options);
-    case Rest::kStemOnly:
-      return TakeOneStem(rest[0], options);
     case Rest::kStemAndDirectoryOrStems:
       if (std::optional<ArgumentError> refused = TestPathInto(area, rest[1], tested)) {
+        return refused;
+      }
+      if (!tested.isDirectory && IsPathForm(rest[1])) return MissingPath(std::move(tested));
+      if (std::optional<ArgumentError> refused = RefusePathsAsStems(area, rest.first(1))) {
         return refused;
       }
       if (!tested.isDirectory) return TakeTwoStems(rest[0], rest[1], options);
       TakeDirectory(tested, options);
       return TakeOneStem(rest[0], options);
     case Rest::kStemsThenDirectory:
+      if (std::optional<ArgumentError> refused = RefusePathsAsStems(area, rest.first(2))) {
+        return refused;
+      }
       if (std::optional<ArgumentError> refused = TakeTwoStems(rest[0], rest[1], options)) {
         return refused;
       }
       if (std::optional<ArgumentError> refused = TestPathInto(area, rest[2], tested)) {
         return refused;
       }
-      if (!tested.isDirectory) {
-        return ArgumentError{ArgumentError::Kind::kMissingPath, std::move(tested.path), {}, {}};
-      }
+      if (!tested.isDirectory) return MissingPath(std::move(tested));
       TakeDirectory(tested, options);
       return std::nullopt;
     case Rest::kHelp:
@@ -92,10 +120,8 @@ std::optional<ArgumentError> TakeRest(FileArea& area, Rest form, std::span<const
 
 }  // namespace
 
-OrRefusal<Options> ClassifyArguments(FileArea& area, std::span<const std::string> args,
-                                     std::string listingName) {
+OrRefusal<Options> ClassifyArguments(FileArea& area, std::span<const std::string> args) {
   Options options;
-  options.listingName = std::move(listingName);
   if (args.size() > 5) return ArgumentError{ArgumentError::Kind::kHelpScreen, {}, {}, {}};
   std::size_t switches = 0;
   while (switches < args.size() && switches < 2 && IsSwitch(args[switches])) {

@@ -1,4 +1,4 @@
-#include "run/dispatch.h"
+#include "args/dispatch.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +27,7 @@ struct Classified {
 
 Classified Classify(FakeHost& host, const std::vector<std::string>& args) {
   FileArea area(host, kPosixPaths);
-  OrRefusal<Options> classified = ClassifyArguments(area, args, "FILES.BBS");
+  OrRefusal<Options> classified = ClassifyArguments(area, args);
   if (const ArgumentError* refused = std::get_if<ArgumentError>(&classified)) {
     return {Options{}, ShowRefusal(*refused)};
   }
@@ -136,9 +136,42 @@ TEST(ClassifyArguments, EveryFormAndEveryFailure) {
        .directory = "/SRV/BBS/NODES"},
       {.args = {"/srv/"}, .directory = "/SRV/"},
       {.args = {"/srv"}, .code = 7, .output = InvalidSwitch()},
-      {.args = {"/a/b"}, .diffBase = "/A/B.A", .singleFile = true},  // no directory: a stem
-      {.args = {"/no/such/area"}, .code = 2, .output = StemTooLong("Filename", "/NO/SUCH/AREA")},
       {.args = {"/Z", "nd", "nl", "/no/such"}, .code = 2, .output = MissingPath("/NO/SUCH")},
+      // A '/' after the first character makes a path of it, never a stem: where no
+      // directory of that name is, the path is missing, as it is in the last place.
+      {.args = {"/a/b"}, .code = 2, .output = MissingPath("/A/B")},
+      {.args = {"/no/such/area"}, .code = 2, .output = MissingPath("/NO/SUCH/AREA")},
+      {.args = {"/Z", "/srv/bbs/nodez"}, .code = 2, .output = MissingPath("/SRV/BBS/NODEZ")},
+      {.args = {"bbs/nodez"}, .code = 2, .output = MissingPath("BBS/NODEZ")},
+      {.args = {"nodes/"}, .code = 2, .output = MissingPath("NODES/")},
+      {.args = {"area/"}, .directory = "AREA/"},
+      {.args = {"nl/"}, .code = 2, .output = MissingPath("NL/")},  // a file, no directory
+      {.args = {"nd", "nodes/"}, .code = 2, .output = MissingPath("NODES/")},
+      {.args = {"/Z", "nd", "bbs/nodez"}, .code = 2, .output = MissingPath("BBS/NODEZ")},
+      {.args = {"c:/x"}, .code = 2, .output = InvalidSubdirectory("C:/X")},
+      // After two switches, a path is tried as the directory all the same.
+      {.args = {"/Z", "/O1", "/srv/bbs/nodes"},
+       .diffBase = "NODEDIFF.Z",
+       .listBase = "NODELIST.Z",
+       .directory = "/SRV/BBS/NODES"},
+      {.args = {"/A", "/N", "area/"}, .directory = "AREA/", .unarchived = true},
+      {.args = {"/Z", "/O1", "/srv/bbs/nodez"}, .code = 2, .output = MissingPath("/SRV/BBS/NODEZ")},
+      {.args = {"/A", "/D", "c:/x"}, .code = 2, .output = InvalidSubdirectory("C:/X")},
+      // In a stem's place too: paths are told apart before any stem is taken, and a
+      // directory there is a form the command line does not have.
+      {.args = {"a/b", "nl"}, .code = 2, .output = MissingPath("A/B")},
+      {.args = {"a/b", "area"}, .code = 2, .output = MissingPath("A/B")},
+      {.args = {"c:/x", "nl"}, .code = 2, .output = InvalidSubdirectory("C:/X")},
+      {.args = {"/srv/bbs/nodes", "nd"}, .code = 7, .output = help},
+      {.args = {"/Z", "/srv/bbs/nodes", "nd"}, .code = 7, .output = help},
+      {.args = {"/Z", "a/b", "nl"}, .code = 2, .output = MissingPath("A/B")},
+      {.args = {"a/b", "nl", "area"}, .code = 2, .output = MissingPath("A/B")},
+      {.args = {"nd", "x/y", "area"}, .code = 2, .output = MissingPath("X/Y")},
+      {.args = {"nodediff99", "x/y", "area"}, .code = 2, .output = MissingPath("X/Y")},
+      {.args = {"/A", "/N", "a/b", "nl", "area"}, .code = 2, .output = MissingPath("A/B")},
+      // Without a '/' inside, the rules of DOS names stand, DOS paths included.
+      {.args = {"/Z", "bbs\\nodez"}, .code = 2, .output = StemTooLong("Filename", "BBS\\NODEZ")},
+      {.args = {"nd", "\\nodes"}, .diffBase = "ND.A", .listBase = "\\NODES.A"},
   };
   for (const FormCase& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
