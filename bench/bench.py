@@ -1,13 +1,29 @@
-"""The benchmark behind bench/run. In the same run and on the same warm files it times
-kelmar against grep -c -F, cat, two floors it builds itself and, for start-up, /bin/true:
-a plain read() loop (the floor: what reading the file costs at all) and a loop that maps
-the file read-only in 4 MiB windows and touches one byte of every 64-byte line (the mmap
-floor: what a reader without the copy into a buffer would pay in page faults alone). It
-prints medians and ratios, writes them to a data file and draws them with gnuplot."""
+"""The benchmark behind bench/run. Every figure is a median of paired, interleaved rounds: in
+each round every command of a row runs once, in a shuffled order, on the same warm files.
 
+kelmar is timed against floors the benchmark builds itself, statically linked (a run of
+kelmar loads libc; a floor loads nothing), each reading through a 128 KiB buffer:
+  read floor     open, read() 128 KiB at a time, close: what reading the file costs at all
+  durable floor  the read floor, then the two 12-byte pwrite()s of a rewrite and fdatasync:
+                 what a durable rewrite of two entries costs at least
+  readdir floor  opendir, readdir to the end, closedir: what listing the area costs
+and, for the other builds, the read floor built for the same target and run the same way
+(Windows under Wine, arm64 under qemu-user), compared per byte: the slope between a 1 MiB
+and a 256 MiB listing, so that the emulator's start is left out of both.
+
+Listings are written two ways, which the page cache keeps apart: one line per write(), as a
+BBS appends an upload's line (4 KiB folios), and whole, in 1 MiB writes (large folios).
+
+    python3 bench/bench.py KELMAR [--windows KELMAR.EXE] [--arm64 KELMAR] [--docs DIR]
+KELMAR_BENCH_ROUNDS (1 GiB and cross rows, default 15), KELMAR_BENCH_SMALL_ROUNDS (50 KiB
+and 1 MiB rows, default 301), KELMAR_BENCH_PARTS (some of: durable scan cross directory),
+KELMAR_BENCH_DIR (where the listings go; a fresh directory under /var/tmp by default)."""
+
+import argparse
 import datetime
 import os
 import random
+import re
 import shutil
 import statistics
 import subprocess
@@ -15,6 +31,8 @@ import sys
 import tempfile
 import time
 
+BENCH = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(BENCH)
 
 
 def this_weeks_digits():
@@ -50,58 +68,104 @@ MIXES = {
     "node": (NODE_WORDS, "NODEL%03d.ZIP"),
 }
 
-THROUGHPUT_SIZES = ["64M", "1G"]
-STARTUP_SIZES = ["50K", "1M"]
+KIB, MIB, GIB = 1 << 10, 1 << 20, 1 << 30
 
-FLOOR_SOURCE = r"""
+# The targets, as ratios of kelmar's figure to the row's floor.
+TARGETS = {"durable": 1.25, "scan": 1.10, "narrow": 1.3, "cross": 2.0, "directory": 1.5}
+
+READ_FLOOR = r"""
 #include <fcntl.h>
 #include <unistd.h>
-/* Reads the file in 1 MiB chunks into a page-aligned buffer and does nothing else. */
-static char buffer[1 << 20] __attribute__((aligned(4096)));
+/* Reads the file 128 KiB at a time into a page-aligned buffer and does nothing else. */
+static char buffer[128 << 10] __attribute__((aligned(4096)));
 int main(int argc, char** argv) {
-  int fd = open(argv[argc - 1], O_RDONLY);
+  int fd = open(argv[argc - 1], O_RDONLY | O_CLOEXEC);
   if (fd < 0) return 2;
   long n;
   while ((n = read(fd, buffer, sizeof buffer)) > 0) {}
-  return n < 0;
+  return n < 0 || close(fd) != 0;
 }
 """
 
-MMAP_FLOOR_SOURCE = r"""
+DURABLE_FLOOR = r"""
 #include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
+#include <string.h>
 #include <unistd.h>
-/* Maps the file read-only 4 MiB at a time and loads one byte of every 64-byte cache line,
-   so that each page is faulted in and read; each window is unmapped before the next is
-   mapped, so the resident set stays at one window whatever the file's size. The sum goes
-   to a volatile, so the compiler cannot drop the loads. */
-enum { WINDOW = 4 << 20, LINE = 64 };
-static volatile unsigned long sink;
+/* What a durable rewrite of the two entries at the listing's end costs at least: the read
+   floor on a descriptor open for writing, then two 12-byte pwrite()s of bytes the file
+   already holds (so that every run finds the same file) and fdatasync. */
+static char buffer[128 << 10] __attribute__((aligned(4096)));
 int main(int argc, char** argv) {
-  int fd = open(argv[argc - 1], O_RDONLY);
-  struct stat st;
-  if (fd < 0 || fstat(fd, &st) != 0) return 2;
-  unsigned long sum = 0;
-  for (off_t at = 0; at < st.st_size; at += WINDOW) {
-    size_t length = st.st_size - at < WINDOW ? (size_t)(st.st_size - at) : WINDOW;
-    const unsigned char* window = mmap(NULL, length, PROT_READ, MAP_PRIVATE, fd, at);
-    if (window == MAP_FAILED) return 2;
-    for (size_t i = 0; i < length; i += LINE) sum += window[i];
-    munmap((void*)window, length);
+  int fd = open(argv[argc - 1], O_RDWR | O_CLOEXEC);
+  if (fd < 0) return 2;
+  long n, size = 0;
+  while ((n = read(fd, buffer, sizeof buffer)) > 0) size += n;
+  if (n < 0 || size < 64) return 2;
+  char first[12], second[12];
+  if (pread(fd, first, 12, size - 64) != 12 || pread(fd, second, 12, size - 32) != 12) return 2;
+  if (pwrite(fd, first, 12, size - 64) != 12 || pwrite(fd, second, 12, size - 32) != 12) return 2;
+  return fdatasync(fd) != 0 || close(fd) != 0;
+}
+"""
+
+READDIR_FLOOR = r"""
+#include <dirent.h>
+/* Lists the directory to its end and does nothing else. */
+int main(int argc, char** argv) {
+  DIR* dir = opendir(argv[argc - 1]);
+  if (!dir) return 2;
+  unsigned long n = 0;
+  while (readdir(dir)) ++n;
+  return closedir(dir) != 0 || n == 0;
+}
+"""
+
+WINDOWS_READ_FLOOR = r"""
+#include <windows.h>
+/* The read floor of a Windows program: ReadFile 128 KiB at a time, as the Win32 host reads. */
+static char buffer[128 << 10];
+int main(int argc, char** argv) {
+  HANDLE file = CreateFileA(argv[argc - 1], GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                            NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+  if (file == INVALID_HANDLE_VALUE) return 2;
+  DWORD got;
+  while (ReadFile(file, buffer, sizeof buffer, &got, NULL) && got > 0) {}
+  return !CloseHandle(file);
+}
+"""
+
+LINE_WRITER = r"""
+#include <fcntl.h>
+#include <string.h>
+#include <unistd.h>
+/* Copies a file writing one line per write(), as a BBS appending an upload's line does. */
+int main(int argc, char** argv) {
+  int in = open(argv[1], O_RDONLY), out = open(argv[2], O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (in < 0 || out < 0) return 2;
+  static char buffer[1 << 20];
+  size_t kept = 0;
+  for (;;) {
+    ssize_t got = read(in, buffer + kept, sizeof buffer - kept);
+    if (got < 0) return 2;
+    size_t have = kept + (size_t)got, at = 0;
+    for (char* nl; (nl = memchr(buffer + at, '\n', have - at)) != NULL;) {
+      size_t line = (size_t)(nl + 1 - (buffer + at));
+      if (write(out, buffer + at, line) != (ssize_t)line) return 2;
+      at += line;
+    }
+    if (got == 0) {
+      if (have > at && write(out, buffer + at, have - at) != (ssize_t)(have - at)) return 2;
+      break;
+    }
+    memmove(buffer, buffer + at, have - at);
+    kept = have - at;
   }
-  sink = sum;
-  return 0;
+  return close(out) != 0;
 }
 """
 
 
-def parse_size(text):
-    units = {"K": 1 << 10, "M": 1 << 20, "G": 1 << 30}
-    return int(text[:-1]) * units[text[-1].upper()] if text[-1].upper() in units else int(text)
-
-
-def filler_block(mix, size=1 << 20):
+def filler_block(mix, size=MIB):
     words, name = MIXES[mix]
     rng = random.Random(20240514)
     lines, total, n = [], 0, 0
@@ -114,19 +178,25 @@ def filler_block(mix, size=1 << 20):
     return b"".join(lines)
 
 
-def make_listing(path, mix, size):
+def make_listing(path, mix, size, entries=ENTRIES, line_writer=None):
+    """A listing of the mix's descriptions with the entries at its end, written in 1 MiB
+    pieces, or copied from that one line per write() when a line writer is given."""
     block = filler_block(mix)
-    with open(path, "wb") as out:
-        left = size - len(ENTRIES) - 2
+    whole = path + ".whole" if line_writer else path
+    with open(whole, "wb") as out:
+        left = size - len(entries) - 2
         while left > 0:
             piece = block[:left]
             out.write(piece)
             left -= len(piece)
-        out.write(b"\r\n" + ENTRIES)  # the filler may end inside a line
+        out.write(b"\r\n" + entries)  # the filler may end inside a line
+    if line_writer:
+        subprocess.run([line_writer, whole, path], check=True)
+        os.unlink(whole)
 
 
 def make_single_word(path, size):
-    chunk = b"x" * (1 << 20)
+    chunk = b"x" * MIB
     with open(path, "wb") as out:
         for _ in range(size // len(chunk)):
             out.write(chunk)
@@ -141,157 +211,341 @@ def reset_entries(path):
             f.write(OLD)
 
 
-def spawn_timed(argv):
+def spawn_timed(argv, env=None, cwd=None):
     """Seconds from spawning the command to reaping it, and its exit code; the output goes
     to /dev/null. posix_spawn keeps the benchmark's own cost per run small and constant."""
     actions = [(os.POSIX_SPAWN_OPEN, 1, os.devnull, os.O_WRONLY, 0),
                (os.POSIX_SPAWN_OPEN, 2, os.devnull, os.O_WRONLY, 0)]
+    if cwd:
+        os.chdir(cwd)
     start = time.perf_counter()
-    pid = os.posix_spawn(argv[0], argv, os.environ, file_actions=actions)
+    pid = os.posix_spawn(argv[0], argv, env or os.environ, file_actions=actions)
     _, status = os.waitpid(pid, 0)
     return time.perf_counter() - start, os.waitstatus_to_exitcode(status)
 
 
-def peak_kib(argv):
+def peak_kib(argv, env=None):
     done = subprocess.run(["/usr/bin/time", "-f", "%M"] + argv, stdout=subprocess.DEVNULL,
-                          stderr=subprocess.PIPE, text=True)
-    return int(done.stderr.strip().splitlines()[-1]), done.returncode
+                          stderr=subprocess.PIPE, text=True, env=env)
+    return int(done.stderr.strip().splitlines()[-1])
 
 
-def build_floor(root, name, text):
-    source = os.path.join(root, name + ".c")
+def build(root, name, source, compiler, flags=()):
+    path = os.path.join(root, name + ".c")
+    with open(path, "w") as f:
+        f.write(source)
     binary = os.path.join(root, name)
-    with open(source, "w") as f:
-        f.write(text)
-    subprocess.run(["cc", "-O2", "-o", binary, source], check=True)
+    subprocess.run([compiler, "-O2", "-static", *flags, "-o", binary, path], check=True)
     return binary
 
 
-def bench(tools, mix, size, runs, root, startup):
-    area = os.path.join(root, "area")
-    shutil.rmtree(area, ignore_errors=True)
-    os.makedirs(area)
-    for name in WEEKLY_FILES:
-        open(os.path.join(area, name), "w").close()
-    listing = os.path.join(area, "FILES.BBS")
-    make_listing(listing, mix, size)
-    os.chdir(area)
-    os.sync()
-    subprocess.run(["cat", listing], stdout=subprocess.DEVNULL)  # warm it
+class Command:
+    """One command of a row: how it is started, and whether it changes the listing (then
+    the entries are put back before each run, and every other command's run does the same,
+    so that every run starts alike)."""
 
-    commands = {
-        "kelmar": [tools["kelmar"]],
-        "grep": [tools["grep"], "-c", "-F", "NODEDIFF.A", "FILES.BBS"],
-        "cat": [tools["cat"], "FILES.BBS"],
-        "floor": [tools["floor"], "FILES.BBS"],
-        "mmap": [tools["mmap"], "FILES.BBS"],
-    }
-    if startup:
-        commands["true"] = ["/bin/true"]
+    def __init__(self, argv, env=None, expect=0):
+        self.argv, self.env, self.expect = argv, env, expect
+
+
+def time_row(commands, rounds, cwd, listing=None, seed=0):
+    """Medians (seconds) of each command over paired rounds in shuffled order."""
     times = {name: [] for name in commands}
     order = list(commands)
-    rng = random.Random(size)
-    for _ in range(runs):
+    rng = random.Random(seed)
+    for _ in range(rounds):
         rng.shuffle(order)  # no command always runs right after another
         for name in order:
-            # Every command starts alike: old entries, nothing dirty left to write back.
-            reset_entries(listing)
-            os.sync()
-            seconds, code = spawn_timed(commands[name])
-            if name == "kelmar" and code != 0:
-                sys.exit("kelmar ended with exit code %d" % code)
+            if listing:
+                # Every command starts alike: old entries, nothing dirty left to write back.
+                reset_entries(listing)
+                os.sync()
+            c = commands[name]
+            seconds, code = spawn_timed(c.argv, c.env, cwd)
+            if code != c.expect:
+                sys.exit("%s ended with exit code %d in %s" % (" ".join(c.argv), code, cwd))
             times[name].append(seconds)
-    rss, _ = peak_kib([tools["kelmar"]])
-    reset_entries(listing)
-    os.chdir(root)
-    shutil.rmtree(area)
-    return {name: statistics.median(t) for name, t in times.items()}, rss
+    if listing:
+        reset_entries(listing)
+    return {name: statistics.median(t) for name, t in times.items()}
 
 
-def draw(data_path, chart_path, rows):
-    """Bars per content mix at 1 GiB: kelmar, grep, the read floor and the mmap floor."""
-    if not shutil.which("gnuplot"):
-        print("gnuplot is missing; no chart drawn")
-        return
-    big = [r for r in rows if r[1] == "1G"]
-    with open(data_path, "w") as f:
-        f.write("# content kelmar grep floor mmap-floor (seconds, 1 GiB, medians)\n")
-        for mix, _, m, _ in big:
-            f.write("%s %.4f %.4f %.4f %.4f\n" % (mix, m["kelmar"], m["grep"], m["floor"],
-                                                  m["mmap"]))
-    script = """
-set terminal svg size 640,360 font "sans,12" background "white"
+def size_text(size):
+    for unit, name in ((GIB, "GiB"), (MIB, "MiB"), (KIB, "KiB")):
+        if size >= unit and size % unit == 0:
+            return "%d %s" % (size // unit, name)
+    return str(size)
+
+
+def ms(seconds):
+    value = 1e3 * seconds
+    return "%.3f" % value if value < 10 else "%.1f" % value
+
+
+class Bench:
+    def __init__(self, args):
+        self.kelmar = os.path.abspath(args.kelmar)
+        self.rounds = int(os.environ.get("KELMAR_BENCH_ROUNDS", "15"))
+        self.small_rounds = int(os.environ.get("KELMAR_BENCH_SMALL_ROUNDS", "301"))
+        self.root = os.path.abspath(os.environ.get("KELMAR_BENCH_DIR") or
+                                    tempfile.mkdtemp(prefix="kelmar-bench-", dir="/var/tmp"))
+        os.makedirs(self.root, exist_ok=True)
+        self.tools = {
+            "read": build(self.root, "read-floor", READ_FLOOR, "cc"),
+            "durable": build(self.root, "durable-floor", DURABLE_FLOOR, "cc"),
+            "readdir": build(self.root, "readdir-floor", READDIR_FLOOR, "cc"),
+            "lines": build(self.root, "write-lines", LINE_WRITER, "cc"),
+            "grep": shutil.which("grep"),
+        }
+        self.args = args
+        self.summary = []  # (work, listing, kelmar, floor name, floor, ratio, target, rss)
+        self.figures = []  # every median, for docs/performance.md
+        self.chart = []
+
+    def area(self, name, weekly=WEEKLY_FILES):
+        area = os.path.join(self.root, name)
+        shutil.rmtree(area, ignore_errors=True)
+        os.makedirs(area)
+        for weekly_name in weekly:
+            open(os.path.join(area, weekly_name), "w").close()
+        return area
+
+    def add(self, work, listing, kelmar, floor_name, floor, target, rss):
+        ratio = kelmar / floor
+        self.summary.append((work, listing, kelmar, floor_name, floor, ratio, target, rss))
+        print("%-34s %-28s kelmar %9s  %-16s %9s  %5.2f (target %.2f)%s" % (
+            work, listing, ms(kelmar), floor_name, ms(floor), ratio, target,
+            "  peak %d KiB" % rss if rss else ""), flush=True)
+
+    def durable(self):
+        """Small listings, rewritten and synced: start-up and durability."""
+        for size in (50 * KIB, MIB):
+            area = self.area("durable")
+            listing = os.path.join(area, "FILES.BBS")
+            make_listing(listing, "mixed", size, line_writer=self.tools["lines"])
+            os.sync()
+            commands = {"kelmar": Command([self.kelmar]),
+                        "durable floor": Command([self.tools["durable"], "FILES.BBS"]),
+                        "read floor": Command([self.tools["read"], "FILES.BBS"]),
+                        "grep -c -F": Command([self.tools["grep"], "-c", "-F", "NODEDIFF.A",
+                                               "FILES.BBS"]),
+                        "/bin/true": Command(["/bin/true"])}
+            m = time_row(commands, self.small_rounds, area, listing, size)
+            rss = peak_kib([self.kelmar], None)
+            reset_entries(listing)
+            self.figures.append(("durable rewrite", "mixed, line by line, " + size_text(size),
+                                 self.small_rounds, m, rss))
+            self.add("durable rewrite", "mixed, %s" % size_text(size), m["kelmar"],
+                     "durable floor", m["durable floor"], TARGETS["durable"], rss)
+
+    def scan(self):
+        """1 GiB listings of each mix, written both ways: the scan, on both vector widths."""
+        narrow_env = dict(os.environ, GLIBC_TUNABLES="glibc.cpu.hwcaps=-AVX2")
+        for mix in MIXES:
+            for how in ("lines", "whole"):
+                area = self.area("scan")
+                listing = os.path.join(area, "FILES.BBS")
+                make_listing(listing, mix, GIB,
+                             line_writer=self.tools["lines"] if how == "lines" else None)
+                os.sync()
+                commands = {"kelmar": Command([self.kelmar]),
+                            "kelmar 16-byte": Command([self.kelmar], narrow_env),
+                            "read floor": Command([self.tools["read"], "FILES.BBS"]),
+                            "durable floor": Command([self.tools["durable"], "FILES.BBS"]),
+                            "grep -c -F": Command([self.tools["grep"], "-c", "-F",
+                                                   "NODEDIFF.A", "FILES.BBS"])}
+                time_row({"kelmar": commands["kelmar"]}, 1, area, listing)  # warm
+                m = time_row(commands, self.rounds, area, listing, hash((mix, how)) & 0xffff)
+                rss = max(peak_kib([self.kelmar]), peak_kib([self.kelmar], narrow_env))
+                written = "line by line" if how == "lines" else "whole"
+                name = "%s, %s, 1 GiB" % (mix, written)
+                self.figures.append(("scan", name, self.rounds, m, rss))
+                self.add("scan", name, m["kelmar"], "read floor", m["read floor"],
+                         TARGETS["scan"], rss)
+                self.add("scan, 16-byte vectors", name, m["kelmar 16-byte"], "32-byte kelmar",
+                         m["kelmar"], TARGETS["narrow"], None)
+                self.chart.append(("%s/%s" % (mix, "lines" if how == "lines" else "whole"), m))
+                shutil.rmtree(area)
+        # One word as long as the listing: the memory a run needs stays bounded.
+        area = self.area("word")
+        make_single_word(os.path.join(area, "FILES.BBS"), GIB)
+        rss = peak_kib([self.kelmar])
+        print("one single word of 1 GiB: peak %d KiB" % rss)
+        self.single_word_rss = rss
+        shutil.rmtree(area)
+
+    def cross(self):
+        """The Windows build under Wine and the arm64 build under qemu-user, each against
+        the read floor built for its own system and run the same way, per byte."""
+        builds = []
+        if self.args.windows:
+            prefix = os.path.join(os.path.dirname(os.path.abspath(self.args.windows)),
+                                  "wine-prefix")
+            runner = [os.path.join(ROOT, "tests/support/run-wine")]
+            env = dict(os.environ, KELMAR_WINEPREFIX=prefix, WINEPREFIX=prefix,
+                       WINEDEBUG="-all")
+            floor = build(self.root, "read-floor.exe", WINDOWS_READ_FLOOR,
+                          "x86_64-w64-mingw32-gcc")
+            # Wine's server is kept running through the row, as it is for a BBS's runs.
+            subprocess.run(runner + ["cmd", "/c", "exit"], env=env, capture_output=True)
+            server = subprocess.Popen(["wineserver", "-p", "-f"], env=env)
+            builds.append(("Windows (Wine)", runner + [os.path.abspath(self.args.windows)],
+                           runner + [floor], env, server))
+        if self.args.arm64:
+            floor = build(self.root, "read-floor-arm64", READ_FLOOR, "aarch64-linux-gnu-gcc")
+            qemu = shutil.which("qemu-aarch64")
+            builds.append(("arm64 (qemu-user)", [qemu, os.path.abspath(self.args.arm64)],
+                           [qemu, floor], None, None))
+        for name, kelmar, floor, env, server in builds:
+            medians = {}
+            for size in (MIB, 256 * MIB):
+                area = self.area("cross")
+                listing = os.path.join(area, "FILES.BBS")
+                make_listing(listing, "mixed", size, line_writer=self.tools["lines"])
+                os.sync()
+                commands = {"kelmar": Command(kelmar, env),
+                            "read floor": Command(floor + ["FILES.BBS"], env)}
+                time_row(commands, 1, area, listing)  # warm
+                medians[size] = time_row(commands, self.rounds, area, listing, size)
+                self.figures.append((name, "mixed, line by line, " + size_text(size),
+                                     self.rounds, medians[size], None))
+                shutil.rmtree(area)
+            if server:
+                server.terminate()
+                server.wait()
+            span = 255 * MIB
+            per = {c: (medians[256 * MIB][c] - medians[MIB][c]) / span * GIB for c in
+                   ("kelmar", "read floor")}
+            self.add("scan per GiB, " + name, "mixed, line by line", per["kelmar"],
+                     "same build's floor", per["read floor"], TARGETS["cross"], None)
+
+    def directory(self):
+        """An area of 200,000 files: the weekly files in lower case, which are found only by
+        listing the directory, and as written, which are looked at by their names."""
+        for case, weekly in (("lower-case names", [w.lower() for w in WEEKLY_FILES]),
+                             ("names as written", WEEKLY_FILES)):
+            area = self.area("directory", weekly)
+            for n in range(200000):
+                open(os.path.join(area, "file%06d.zip" % n), "w").close()
+            listing = os.path.join(area, "FILES.BBS")
+            make_listing(listing, "mixed", 50 * KIB)
+            os.sync()
+            commands = {"kelmar": Command([self.kelmar]),
+                        "readdir floor": Command([self.tools["readdir"], "."]),
+                        "durable floor": Command([self.tools["durable"], "FILES.BBS"])}
+            m = time_row(commands, self.rounds, area, listing, 200000)
+            rss = peak_kib([self.kelmar])
+            reset_entries(listing)
+            self.figures.append(("200,000-file area", case, self.rounds, m, rss))
+            floor = m["readdir floor"] + m["durable floor"]
+            m["readdir + durable floor"] = floor
+            self.add("200,000-file area", case, m["kelmar"], "readdir floor",
+                     m["readdir floor"], TARGETS["directory"], rss)
+            shutil.rmtree(area)
+
+    def tables(self):
+        summary = ["| work | listing | kelmar | floor | floor's time | kelmar/floor | target | "
+                   "peak RSS |", "|---|---|---|---|---|---|---|---|"]
+        for work, listing, kelmar, floor_name, floor, ratio, target, rss in self.summary:
+            summary.append("| %s | %s | %s | %s | %s | **%.2f** | %s %.2f | %s |" % (
+                work, listing, ms(kelmar), floor_name, ms(floor), ratio,
+                "≤" if ratio <= target else "✗ >", target, "%d KiB" % rss if rss else ""))
+        figures = ["| row | listing | rounds | medians (ms) | kelmar peak RSS |",
+                   "|---|---|---|---|---|"]
+        for work, listing, rounds, m, rss in self.figures:
+            figures.append("| %s | %s | %d | %s | %s |" % (
+                work, listing, rounds, ", ".join("%s %s" % (k, ms(v)) for k, v in m.items()),
+                "%d KiB" % rss if rss else ""))
+        return "\n".join(summary), "\n".join(figures)
+
+    def draw(self, chart_path):
+        """Bars per 1 GiB listing: kelmar on both widths, grep and the read floor."""
+        if not self.chart or not shutil.which("gnuplot"):
+            print("no chart drawn (gnuplot missing or no 1 GiB rows)")
+            return
+        data_path = os.path.join(self.root, "benchmark.dat")
+        with open(data_path, "w") as f:
+            f.write("# listing kelmar kelmar-16 grep read-floor (seconds, 1 GiB, medians)\n")
+            for name, m in self.chart:
+                f.write("%s %.4f %.4f %.4f %.4f\n" % (name, m["kelmar"], m["kelmar 16-byte"],
+                                                      m["grep -c -F"], m["read floor"]))
+        script = """
+set terminal svg size 760,380 font "sans,12" background "white"
 set output '%s'
-set title "1 GiB listing, entries at the end: median seconds (lower is better)"
+set title "1 GiB listings (content/written), entries at the end: median seconds"
 set style data histograms
 set style histogram clustered gap 1
 set style fill solid 0.85 border -1
 set boxwidth 0.9
 set yrange [0:*]
-set ylabel "seconds"
+set ylabel "seconds (lower is better)"
 set key top left
 set grid ytics
-plot '%s' using 2:xtic(1) title "kelmar" lc rgb "#1f77b4", \\
-     '' using 3 title "grep -c -F" lc rgb "#d62728", \\
-     '' using 4 title "read() floor" lc rgb "#7f7f7f", \\
-     '' using 5 title "mmap floor" lc rgb "#bcbd22"
+plot '%s' using 2:xtic(1) title "kelmar (AVX2)" lc rgb "#1f77b4", \\
+     '' using 3 title "kelmar (16-byte)" lc rgb "#aec7e8", \\
+     '' using 4 title "grep -c -F" lc rgb "#d62728", \\
+     '' using 5 title "read() floor" lc rgb "#7f7f7f"
 """ % (chart_path, data_path)
-    subprocess.run(["gnuplot"], input=script, text=True, check=True)
-    # gnuplot indents with tabs and leaves blanks at line ends; the tree keeps neither.
-    with open(chart_path) as f:
-        lines = [line.replace("\t", "  ").rstrip() for line in f]
-    with open(chart_path, "w") as f:
-        f.write("\n".join(lines) + "\n")
-    print("chart:", chart_path)
+        subprocess.run(["gnuplot"], input=script, text=True, check=True)
+        # gnuplot indents with tabs and leaves blanks at line ends; the tree keeps neither.
+        with open(chart_path) as f:
+            lines = [line.replace("\t", "  ").rstrip() for line in f]
+        with open(chart_path, "w") as f:
+            f.write("\n".join(lines) + "\n")
+        print("chart:", chart_path)
+
+
+def replace_between(path, name, text):
+    """Puts text between the lines <!-- NAME begin --> and <!-- NAME end --> of the file."""
+    with open(path) as f:
+        content = f.read()
+    pattern = re.compile(r"(<!-- %s begin -->\n).*?(<!-- %s end -->)" % (name, name), re.S)
+    if not pattern.search(content):
+        print("%s has no %s markers; left alone" % (path, name))
+        return
+    content = pattern.sub(lambda m: m.group(1) + text + "\n" + m.group(2), content)
+    with open(path, "w") as f:
+        f.write(content)
 
 
 def main():
-    kelmar = os.path.abspath(sys.argv[1])
-    chart = os.path.abspath(sys.argv[2])
-    runs = int(os.environ.get("KELMAR_BENCH_RUNS", "5"))
-    rounds = int(os.environ.get("KELMAR_BENCH_ROUNDS", "301"))
-    root = os.path.abspath(os.environ.get("KELMAR_BENCH_DIR") or
-                           tempfile.mkdtemp(prefix="kelmar-bench-"))
-    os.makedirs(root, exist_ok=True)
-    tools = {"kelmar": kelmar, "grep": shutil.which("grep"), "cat": shutil.which("cat"),
-             "floor": build_floor(root, "read-floor", FLOOR_SOURCE),
-             "mmap": build_floor(root, "mmap-floor", MMAP_FLOOR_SOURCE)}
-
-    print("medians in ms: %d runs at 64 MiB and 1 GiB, %d rounds for start-up; "
-          "kelmar rewrites both entries, the last words" % (runs, rounds))
-    header = "%-6s %5s %9s %9s %9s %9s %10s %7s %11s %12s %11s %10s" % (
-        "mix", "size", "kelmar", "grep -cF", "cat", "floor", "mmap floor", "true",
-        "kelmar/grep", "kelmar/floor", "kelmar/mmap", "peak KiB")
-    print(header)
-    rows = []
-    plan = [("mixed", s, True) for s in STARTUP_SIZES]
-    plan += [(mix, s, False) for mix in MIXES for s in THROUGHPUT_SIZES]
-    for mix, text, startup in plan:
-        m, rss = bench(tools, mix, parse_size(text), rounds if startup else runs, root, startup)
-        rows.append((mix, text, m, rss))
-        print("%-6s %5s %9.3f %9.3f %9.3f %9.3f %10.3f %7s %11.2f %12.2f %11.2f %10d" % (
-            mix, text, 1e3 * m["kelmar"], 1e3 * m["grep"], 1e3 * m["cat"], 1e3 * m["floor"],
-            1e3 * m["mmap"], "%.3f" % (1e3 * m["true"]) if "true" in m else "-",
-            m["kelmar"] / m["grep"], m["kelmar"] / m["floor"], m["kelmar"] / m["mmap"], rss),
-            flush=True)
-    for mix in MIXES:
-        small = next(r[2]["kelmar"] for r in rows if r[0] == mix and r[1] == "64M")
-        big = next(r[2]["kelmar"] for r in rows if r[0] == mix and r[1] == "1G")
-        print("%s: kelmar at 1 GiB takes %.1f times its time at 64 MiB (16 if linear)" %
-              (mix, big / small))
-
-    word_dir = os.path.join(root, "word")
-    os.makedirs(word_dir, exist_ok=True)
-    for name in WEEKLY_FILES:
-        open(os.path.join(word_dir, name), "w").close()
-    make_single_word(os.path.join(word_dir, "FILES.BBS"), 1 << 30)
-    os.chdir(word_dir)
-    rss, code = peak_kib([kelmar])
-    os.chdir(root)
-    print("one single word of 1 GiB: kelmar exit code %d, peak %d KiB" % (code, rss))
-    shutil.rmtree(word_dir)
-
-    draw(os.path.join(os.path.dirname(chart), "benchmark.dat"), chart, rows)
+    parser = argparse.ArgumentParser()
+    parser.add_argument("kelmar")
+    parser.add_argument("--windows")
+    parser.add_argument("--arm64")
+    parser.add_argument("--docs", help="the tree whose README.md, docs/performance.md and "
+                        "docs/benchmark.svg get the new table and chart")
+    args = parser.parse_args()
+    parts = os.environ.get("KELMAR_BENCH_PARTS", "durable scan cross directory").split()
+    bench = Bench(args)
+    started = time.time()
+    for part in ("durable", "scan", "cross", "directory"):
+        if part in parts:
+            getattr(bench, part)()
+    summary, figures = bench.tables()
+    machine = subprocess.run(["sh", "-c", "lscpu | sed -n 's/^Model name: *//p'"],
+                             capture_output=True, text=True).stdout.strip()
+    note = ("Measured with `bench/run` on %s (%d cores, Linux %s), %s: medians of %d paired "
+            "rounds at 1 GiB and for the other builds, %d at 50 KiB and 1 MiB; %d minutes." % (
+                machine, os.cpu_count(), os.uname().release, datetime.date.today().isoformat(),
+                bench.rounds, bench.small_rounds, round((time.time() - started) / 60)))
+    if hasattr(bench, "single_word_rss"):
+        note += " One word as long as a 1 GiB listing: peak %d KiB." % bench.single_word_rss
+    print()
+    print(note)
+    print()
+    print(summary)
+    print()
+    print(figures)
+    if args.docs:
+        replace_between(os.path.join(args.docs, "README.md"), "benchmark",
+                        note + "\n\n" + summary)
+        replace_between(os.path.join(args.docs, "docs/performance.md"), "benchmark",
+                        note + "\n\n" + summary + "\n\nEvery median of the run:\n\n" + figures)
+        if "scan" in parts:
+            bench.draw(os.path.join(args.docs, "docs/benchmark.svg"))
+    if not os.environ.get("KELMAR_BENCH_DIR"):
+        shutil.rmtree(bench.root)
 
 
 if __name__ == "__main__":

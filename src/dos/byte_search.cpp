@@ -8,6 +8,12 @@
 
 #include "dos/ascii.h"
 
+#if defined(__x86_64__) && defined(__GLIBC__)
+#include <sys/platform/x86.h>
+#elif defined(__x86_64__)
+#include <cpuid.h>
+#endif
+
 namespace kelmar {
 
 std::optional<CandidateFilter> ChooseFilter(std::span<const std::string_view> prefixes) {
@@ -44,25 +50,45 @@ namespace {
 #endif
 #define KELMAR_INLINE [[gnu::always_inline]] inline
 
-using Bytes = std::uint8_t __attribute__((vector_size(32)));
-constexpr std::ptrdiff_t kLanes = sizeof(Bytes);
-constexpr std::ptrdiff_t kStride = 4 * kLanes;  // four vectors tested with one branch
+// Bytes<N> is N bytes in one of the compiler's generic vectors. The search is written once
+// for any width and built for the widths the target's vector registers hold: a vector wider
+// than them is lowered to code byte by byte, several times slower than the plain loop.
+template <std::size_t N>
+struct VectorOf;
+template <>
+struct VectorOf<16> {
+  using Type = std::uint8_t __attribute__((vector_size(16)));
+};
+template <>
+struct VectorOf<32> {
+  using Type = std::uint8_t __attribute__((vector_size(32)));
+};
+template <std::size_t N>
+using Bytes = typename VectorOf<N>::Type;
 
-KELMAR_INLINE Bytes Load(const char* p) {
-  Bytes v;
+template <std::size_t N>
+KELMAR_INLINE Bytes<N> Load(const char* p) {
+  Bytes<N> v;
   std::memcpy(&v, p, sizeof v);
   return v;
 }
 
-KELMAR_INLINE Bytes Equal(const char* p, const Bytes& want) {
-  return reinterpret_cast<Bytes>(Load(p) == want);
+template <std::size_t N>
+KELMAR_INLINE Bytes<N> Splat(char c) {
+  return Bytes<N>{} + static_cast<std::uint8_t>(c);
+}
+
+template <std::size_t N>
+KELMAR_INLINE Bytes<N> Equal(const char* p, const Bytes<N>& want) {
+  return reinterpret_cast<Bytes<N>>(Load<N>(p) == want);
 }
 
 // 0xFF where the byte is blank, tab, line feed, vertical tab, form feed or carriage
 // return (9 to 13).
-KELMAR_INLINE Bytes IsSpace(const char* p) {
-  Bytes v = Load(p);
-  return reinterpret_cast<Bytes>((v == Bytes{} + ' ') | (v - 9 < Bytes{} + 5));
+template <std::size_t N>
+KELMAR_INLINE Bytes<N> IsSpace(const char* p) {
+  Bytes<N> v = Load<N>(p);
+  return reinterpret_cast<Bytes<N>>((v == Splat<N>(' ')) | (v - 9 < Splat<N>(5)));
 }
 
 KELMAR_INLINE bool Passes(const char* p, const CandidateFilter& f) {
@@ -70,53 +96,39 @@ KELMAR_INLINE bool Passes(const char* p, const CandidateFilter& f) {
          p[f.far.distance] == f.far.byte && p[f.inner.distance] == f.inner.byte;
 }
 
-// The index of the first byte of the vector that is not zero, or kLanes.
-KELMAR_INLINE std::ptrdiff_t FirstSet(const Bytes& v) {
-  std::uint64_t words[4];
+// The index of the first byte of the vector that is not zero, or N.
+template <std::size_t N>
+KELMAR_INLINE std::size_t FirstSet(const Bytes<N>& v) {
+  std::uint64_t words[N / 8];
   std::memcpy(words, &v, sizeof words);
-  for (std::ptrdiff_t i = 0; i < 4; ++i) {
+  for (std::size_t i = 0; i < N / 8; ++i) {
     if (words[i] == 0) continue;
     int bit = std::endian::native == std::endian::little ? std::countr_zero(words[i])
                                                          : std::countl_zero(words[i]);
-    return i * 8 + bit / 8;
+    return i * 8 + static_cast<std::size_t>(bit) / 8;
   }
-  return kLanes;
+  return N;
 }
 
-KELMAR_INLINE bool Any(const Bytes& v) {
-  std::uint64_t words[4];
+template <std::size_t N>
+KELMAR_INLINE bool Any(const Bytes<N>& v) {
+  std::uint64_t words[N / 8];
   std::memcpy(words, &v, sizeof words);
-  return (words[0] | words[1] | words[2] | words[3]) != 0;
+  std::uint64_t all = 0;
+  for (std::uint64_t w : words) all |= w;
+  return all != 0;
 }
 
-// The search proper, for the outer probe's distance o. Always inlined into FindCandidate
-// with o either a constant 0 or the filter's own, so that for the usual o of 0 the load
-// the end byte is tested in is the very load of the outer probe.
-KELMAR_INLINE const char* Search(const char* begin, const char* end, const CandidateFilter& filter,
+// Where a candidate can no longer begin: its farthest probe would lie past the end.
+KELMAR_INLINE const char* StopOf(const char* begin, const char* end, const CandidateFilter& filter,
                                  std::size_t o) {
   std::size_t reach = std::max({o, filter.far.distance, filter.inner.distance});
-  const char* stop =
-      end - std::min<std::ptrdiff_t>(end - begin, static_cast<std::ptrdiff_t>(reach));
-  const Bytes outer = Bytes{} + static_cast<std::uint8_t>(filter.outer.byte);
-  const Bytes far = Bytes{} + static_cast<std::uint8_t>(filter.far.byte);
-  const Bytes inner = Bytes{} + static_cast<std::uint8_t>(filter.inner.byte);
-  const Bytes ends = Bytes{} + static_cast<std::uint8_t>(kEndOfText);
-  const std::size_t f = filter.far.distance, i = filter.inner.distance;
-  const char* p = begin;
-  for (; stop - p >= kStride; p += kStride) {
-    Bytes hits = Bytes{};
-    for (std::ptrdiff_t lane = 0; lane < kStride; lane += kLanes) {
-      hits |= (Equal(p + lane + o, outer) & Equal(p + lane + f, far)) | Equal(p + lane, ends);
-    }
-    if (!Any(hits)) continue;
-    // The second level, only here: most strides never get this far.
-    for (std::ptrdiff_t lane = 0; lane < kStride; lane += kLanes) {
-      const char* q = p + lane;
-      Bytes all = (Equal(q + o, outer) & Equal(q + f, far) & Equal(q + i, inner) & IsSpace(q - 1)) |
-                  Equal(q, ends);
-      if (std::ptrdiff_t at = FirstSet(all); at < kLanes) return q + at;
-    }
-  }
+  return end - std::min<std::ptrdiff_t>(end - begin, static_cast<std::ptrdiff_t>(reach));
+}
+
+// The search a byte at a time from p, where too few positions are left for a stride.
+KELMAR_INLINE const char* Rest(const char* p, const char* stop, const char* end,
+                               const CandidateFilter& filter) {
   for (; p < stop; ++p) {
     if (*p == kEndOfText || Passes(p, filter)) return p;
   }
@@ -125,20 +137,107 @@ KELMAR_INLINE const char* Search(const char* begin, const char* end, const Candi
       std::memchr(stop, kEndOfText, static_cast<std::size_t>(end - stop)));
 }
 
+// The search proper with vectors of N bytes, for the outer probe's distance o. Always
+// inlined into Find with o either a constant 0 or the filter's own, so that for the usual o
+// of 0 the load the end byte is tested in is the very load of the outer probe.
+template <std::size_t N>
+KELMAR_INLINE const char* Search(const char* begin, const char* end, const CandidateFilter& filter,
+                                 std::size_t o) {
+  constexpr std::ptrdiff_t kLanes = N;
+  constexpr std::ptrdiff_t kStride = 4 * kLanes;  // four vectors tested with one branch
+  const char* stop = StopOf(begin, end, filter, o);
+  const Bytes<N> outer = Splat<N>(filter.outer.byte);
+  const Bytes<N> far = Splat<N>(filter.far.byte);
+  const Bytes<N> inner = Splat<N>(filter.inner.byte);
+  const Bytes<N> ends = Splat<N>(kEndOfText);
+  const std::size_t f = filter.far.distance, i = filter.inner.distance;
+  const char* p = begin;
+  for (; stop - p >= kStride; p += kStride) {
+    Bytes<N> hits = Bytes<N>{};
+    for (std::ptrdiff_t lane = 0; lane < kStride; lane += kLanes) {
+      hits |=
+          (Equal<N>(p + lane + o, outer) & Equal<N>(p + lane + f, far)) | Equal<N>(p + lane, ends);
+    }
+    if (!Any<N>(hits)) continue;
+    // The second level, only here: most strides never get this far.
+    for (std::ptrdiff_t lane = 0; lane < kStride; lane += kLanes) {
+      const char* q = p + lane;
+      Bytes<N> all = (Equal<N>(q + o, outer) & Equal<N>(q + f, far) & Equal<N>(q + i, inner) &
+                      IsSpace<N>(q - 1)) |
+                     Equal<N>(q, ends);
+      if (std::size_t at = FirstSet<N>(all); at < N) return q + at;
+    }
+  }
+  return Rest(p, stop, end, filter);
+}
+
+template <std::size_t N>
+KELMAR_INLINE const char* Find(const char* begin, const char* end, const CandidateFilter& filter) {
+  if (end <= begin) return nullptr;
+  if (filter.outer.distance == 0) return Search<N>(begin, end, filter, 0);
+  return Search<N>(begin, end, filter, filter.outer.distance);
+}
+
+#if defined(__x86_64__)
+// Every x86-64 processor has SSE2's 16-byte vectors; AVX2's 32-byte ones are used where the
+// processor and the system both have them.
+[[gnu::target("avx2")]] const char* Find32(const char* begin, const char* end,
+                                           const CandidateFilter& filter) {
+  return Find<32>(begin, end, filter);
+}
+
+const char* Find16(const char* begin, const char* end, const CandidateFilter& filter) {
+  return Find<16>(begin, end, filter);
+}
+
+// Whether AVX2 can be used. glibc has asked the processor already, before the program
+// started (its own string functions are chosen by the answer), and keeps what it found and
+// what the system enables: reading that is the whole of the probe, and GLIBC_TUNABLES
+// (glibc.cpu.hwcaps=-AVX2) turns the wide search off as it turns off glibc's own. Elsewhere
+// (Windows) the processor is asked here, once: AVX2 itself, and the system's saving of the
+// 32-byte registers (OSXSAVE, then XCR0's SSE and AVX state bits).
+bool HasAvx2() {
+#if defined(__GLIBC__)
+  return CPU_FEATURE_ACTIVE(AVX2);
+#else
+  unsigned a = 0, b = 0, c = 0, d = 0;
+  if (!__get_cpuid(1, &a, &b, &c, &d) || !(c & bit_OSXSAVE) || !(c & bit_AVX)) return false;
+  unsigned low = 0, high = 0;
+  __asm__("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+  if ((low & 6) != 6) return false;
+  return __get_cpuid_count(7, 0, &a, &b, &c, &d) && (b & bit_AVX2);
+#endif
+}
+
+const CandidateSearch kBoth[] = {{32, Find32}, {16, Find16}};
+// Chosen once, as the program starts.
+const std::span<const CandidateSearch> kSearches =
+    HasAvx2() ? std::span(kBoth) : std::span(kBoth).subspan(1);
+#elif defined(__aarch64__) || defined(__ARM_NEON)
+// NEON's 16-byte vectors are part of every 64-bit ARM processor.
+const char* Find16(const char* begin, const char* end, const CandidateFilter& filter) {
+  return Find<16>(begin, end, filter);
+}
+const CandidateSearch kNeon[] = {{16, Find16}};
+constexpr std::span<const CandidateSearch> kSearches(kNeon);
+#else
+// No vector registers the program may count on (Debian's 32-bit ARM is ARMv7 with VFP but
+// without NEON): the search goes a byte at a time, which is what the compiler would make of
+// generic vectors there anyway.
+const char* Find1(const char* begin, const char* end, const CandidateFilter& filter) {
+  if (end <= begin) return nullptr;
+  return Rest(begin, StopOf(begin, end, filter, filter.outer.distance), end, filter);
+}
+const CandidateSearch kPlain[] = {{1, Find1}};
+constexpr std::span<const CandidateSearch> kSearches(kPlain);
+#endif
+
 }  // namespace
 
-// Through the compiler's generic vectors. On x86-64 the search is built twice, for AVX2
-// and for the SSE2 every such processor has, and the loader picks the one the processor
-// runs; elsewhere it is the target's own vector code. The choice at load time is an ELF
-// feature (ifunc): a Windows build has the SSE2 code alone.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && defined(__ELF__)
-__attribute__((target_clones("avx2", "default")))
-#endif
-const char*
-FindCandidate(const char* begin, const char* end, const CandidateFilter& filter) {
-  if (end <= begin) return nullptr;
-  if (filter.outer.distance == 0) return Search(begin, end, filter, 0);
-  return Search(begin, end, filter, filter.outer.distance);
+std::span<const CandidateSearch> CandidateSearches() { return kSearches; }
+
+const char* FindCandidate(const char* begin, const char* end, const CandidateFilter& filter) {
+  return kSearches.front().find(begin, end, filter);
 }
 
 }  // namespace kelmar

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -59,17 +60,34 @@ const char* PlainFind(const std::string& text, std::size_t from, const Candidate
   return nullptr;
 }
 
-// Every candidate and 0x1A the vector search reports, one after the other.
-std::vector<std::size_t> AllFound(const std::string& text, const CandidateFilter& f) {
+// Every candidate and 0x1A the search reports, one after the other.
+std::vector<std::size_t> AllFoundBy(const CandidateSearch& search, const std::string& text,
+                                    const CandidateFilter& f) {
   std::vector<std::size_t> found;
   const char* end = text.data() + text.size();
   for (const char* at = text.data() + 1; at < end;) {
-    const char* hit = FindCandidate(at, end, f);
+    const char* hit = search.find(at, end, f);
     if (!hit) break;
     found.push_back(static_cast<std::size_t>(hit - text.data()));
     at = hit + 1;
   }
   return found;
+}
+
+// What every build of the search this processor runs reports, when they all agree (each
+// that does not is a failure of its own, named by its width).
+std::vector<std::size_t> AllFound(const std::string& text, const CandidateFilter& f) {
+  std::vector<std::size_t> first;
+  for (const CandidateSearch& search : CandidateSearches()) {
+    std::vector<std::size_t> found = AllFoundBy(search, text, f);
+    if (&search == &CandidateSearches().front()) {
+      first = found;
+    } else {
+      EXPECT_EQ(found, first) << "the " << search.width << "-byte search disagrees with the "
+                              << CandidateSearches().front().width << "-byte one";
+    }
+  }
+  return first;
 }
 
 std::vector<std::size_t> AllPlain(const std::string& text, const CandidateFilter& f) {
@@ -209,9 +227,30 @@ TEST(FindCandidate, AbsentRepeatedAndCutShortPrefixes) {
         repeated += p;
       }
       EXPECT_EQ(AllFound(repeated, filter), starts) << p;
-      EXPECT_EQ(FindCandidate(repeated.data() + 1, repeated.data() + 1, filter), nullptr);
+      for (const CandidateSearch& search : CandidateSearches()) {
+        EXPECT_EQ(search.find(repeated.data() + 1, repeated.data() + 1, filter), nullptr);
+      }
     }
   }
+}
+
+// The builds are widest first, each narrower than the one before. A test run may name the width it
+// expects to be chosen (KELMAR_TEST_SEARCH_WIDTH, set where ctest turns the wide build off), so
+// that a run meant for the narrow build cannot quietly test the wide one again.
+TEST(FindCandidate, RunsTheWidestBuildTheProcessorHas) {
+  std::span<const CandidateSearch> searches = CandidateSearches();
+  ASSERT_FALSE(searches.empty());
+  for (std::size_t i = 1; i < searches.size(); ++i) {
+    EXPECT_LT(searches[i].width, searches[i - 1].width);
+  }
+  if (const char* expected = std::getenv("KELMAR_TEST_SEARCH_WIDTH")) {
+    EXPECT_EQ(searches.front().width, std::strtoul(expected, nullptr, 10));
+  }
+#if defined(__x86_64__)
+  EXPECT_EQ(searches.back().width, 16u);  // SSE2, which every x86-64 processor has
+#elif defined(__aarch64__)
+  EXPECT_EQ(searches.back().width, 16u);  // NEON
+#endif
 }
 
 }  // namespace
