@@ -9,7 +9,14 @@
 #include "dos/ascii.h"
 
 #if defined(__x86_64__) && defined(__GLIBC__)
+// glibc's header is written in C, and clang takes its _Bool for no type in C++: it is bool.
+#if defined(__clang__)
+#define _Bool bool  // NOLINT(bugprone-reserved-identifier)
+#endif
 #include <sys/platform/x86.h>
+#if defined(__clang__)
+#undef _Bool
+#endif
 #elif defined(__x86_64__)
 #include <cpuid.h>
 #endif
