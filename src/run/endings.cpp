@@ -167,14 +167,12 @@ class EndingWriter {
   const Options& options_;
 };
 
-// A host call's failure in the system's words: "FILES.BBS: write: No space left on
-// device". The run's own words come first when it has both.
-std::string Worded(Host& host, const FailureReason& reason) {
-  if (!reason.fault) return reason.words;
-  const HostFault& fault = *reason.fault;
-  std::string line = fault.path + ": " + fault.what;
-  if (!fault.status.ok()) line += ": " + host.DescribeError(fault.status.error());
-  return reason.words.empty() ? line : reason.words + " (" + line + ")";
+// A reason as standard error says it: "FILES.BBS: write: No space left on device".
+std::string Worded(Host& host, const std::optional<Reason>& reason) {
+  if (!reason) return "";
+  std::string line = reason->path.empty() ? reason->what : reason->path + ": " + reason->what;
+  if (reason->status.failed()) line += ": " + host.DescribeError(reason->status.error());
+  return EscapeNonPrintable(line);
 }
 
 }  // namespace
@@ -189,20 +187,47 @@ std::string ReasonFor(const Ending& ending, Host& host) {
   if (std::holds_alternative<ClockUnreadable>(ending)) return "clock: no date can be read from it";
   if (const ArgumentError* error = std::get_if<ArgumentError>(&ending)) {
     if (error->kind == Kind::kUnknownLongOption) {
-      return error->shown + ": unknown option (kelmar --help shows them)";
+      return EscapeNonPrintable(error->shown + ": unknown option (kelmar --help shows them)");
     }
     if (error->kind == Kind::kInvalidListingName) {
-      return "KELMAR=" + error->given + ": not a plain DOS file name";
+      return EscapeNonPrintable("KELMAR=" + error->given + ": not a plain DOS file name");
     }
   }
   return "";
 }
 
-ExitCode EndRun(Console& console, Host& host, const Options& options, const Ending& ending) {
-  ExitCode code = std::visit(EndingWriter(console, options), ending);
+std::string EscapeNonPrintable(std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string shown;
+  shown.reserve(text.size());
+  for (char ch : text) {
+    auto c = static_cast<unsigned char>(ch);
+    if (c >= 0x20 && c < 0x7F) {
+      shown += ch;
+    } else {
+      shown += "\\x";
+      shown += kHex[c >> 4];
+      shown += kHex[c & 0x0F];
+    }
+  }
+  return shown;
+}
+
+LastWords LastWordsFor(Host& host) {
+  return {host.OutputTakesUtf8() ? kDiskErrorLineUtf8 : kDiskErrorLine, kOutOfMemoryLine};
+}
+
+ExitCode WriteEnding(Console& console, const Options& options, const Ending& ending) {
+  return std::visit(EndingWriter(console, options), ending);
+}
+
+ExitCode EndRun(Console& console, Host& host, const RunEnd& end) {
+  const Ending& ending = end.ending;
+  ExitCode code = end.shown ? end.shownCode : WriteEnding(console, end.options, ending);
   console.Finish();
+  if (end.shown) return code;
   std::string reason = ReasonFor(ending, host);
-  if (!reason.empty()) host.WriteError("kelmar: " + reason + "\n");
+  if (!reason.empty()) (void)host.WriteError("kelmar: " + reason + "\n");
   // Like any Linux command, --help and --version end with 1 when their text, which is all
   // they do, could not all be written (a full disk, a closed stream).
   if (std::holds_alternative<TextShown>(ending) && !console.AllWritten()) {

@@ -81,7 +81,8 @@ std::string RunLogLine(const std::optional<LocalTime>& at, long processId, const
                      ": " + std::to_string(static_cast<int>(code)) + " " +
                      std::visit(Meaning(options, reason), ending);
   if (options.dryRun) line += " (dry run)";
-  return line + "\n";
+  // One run is one line, whatever bytes the entries or the names hold.
+  return EscapeNonPrintable(line) + "\n";
 }
 
 }  // namespace kelmar

@@ -79,13 +79,13 @@ TEST(FileArea, OpensTheListingThroughADrive) {
   EXPECT_EQ(posix.OpenForUpdate("C:\\AREA\\FILES.BBS").file, nullptr);
 }
 
-// A name swapped for another file between the look and the open (the same name, the same
-// kind of file, but not the one looked at) is not what gets opened for writing.
-TEST(FileArea, ANameSwappedBeforeTheOpenIsNotOpened) {
+// A name swapped for another file between the look and the open (the same name, but a
+// file its owner may not write) is judged by what was opened, not by what was looked at.
+TEST(FileArea, ANameSwappedBeforeTheOpenIsJudgedByWhatWasOpened) {
   FakeHost host;
   host.AddFile("FILES.BBS", "looked at");
-  host.meanwhile = [&](const std::string& operation) {
-    if (operation == "open") host.Replace("FILES.BBS", "put in its place");
+  host.meanwhile = [&](HostCall operation) {
+    if (operation == HostCall::kOpen) host.AddFile("FILES.BBS", "put in its place", false);
   };
   FileArea area(host, kPosixPaths);
   EXPECT_EQ(area.OpenForUpdate("FILES.BBS").file, nullptr);

@@ -35,8 +35,9 @@ struct Invocation {
   // output then holds what went to standard error.
   std::string stdoutTo;
   std::string fiu;  // a libfiu failure point to enable, such as "posix/io/oc/close,failinfo=5"
-  // Short writes to the listing from the tests' own preloaded library: "rest", "bytes",
-  // "zero" or "enospc" (tests/support/preload/test_preload.cpp says what each does).
+  // Short or lost writes to the listing from the tests' own preloaded library: "rest",
+  // "bytes", "zero", "enospc" or "drop" (tests/support/preload/test_preload.cpp says what
+  // each does).
   std::string shortWrites;
   std::optional<std::chrono::microseconds> killAfter;  // signal it this long after the start
   int killSignal = SIGKILL;                            // the signal killAfter sends

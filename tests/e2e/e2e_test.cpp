@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 
 #include "e2e/binary.h"
@@ -335,8 +336,8 @@ TEST_F(Binary, ReadOnlyListingIsRefusedEvenForRoot) {
 
 struct OpenFaultCase {
   const char* name;
-  std::string traced;  // the path whose calls strace follows, in the area
-  std::string inject;
+  std::string traced;  // the path whose calls strace follows, in the area; "" for any
+  std::string inject;  // with "@open" for the ordinal of the listing's open
   int code;
   std::string output;  // after the banner
   std::string errors;  // after "kelmar: " and the area's path
@@ -352,37 +353,62 @@ TEST_F(Binary, AFailedOpenOrReadSaysTheSystemsReason) {
   for (char& c : shown) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   const OpenFaultCase cases[] = {
       {.name = "OpenNoAccess",
-       .traced = "FILES.BBS",
-       .inject = "openat:error=EACCES",
+       .inject = "openat:error=EACCES:when=@open",
        .code = 3,
        .output = NotFoundInSubdirectory("FILES.BBS", shown),
        .errors = "/FILES.BBS: open for update: Permission denied\n"},
       {.name = "OpenReadOnlyFileSystem",
-       .traced = "FILES.BBS",
-       .inject = "openat:error=EROFS",
+       .inject = "openat:error=EROFS:when=@open",
        .code = 3,
        .output = NotFoundInSubdirectory("FILES.BBS", shown),
        .errors = "/FILES.BBS: open for update: Read-only file system\n"},
-      // The scan reads the listing in place; this is the commit's second look at the entries.
       {.name = "Read",
        .traced = "FILES.BBS",
        .inject = "pread64:error=EIO",
        .code = 1,
-       .output = Using() + JulianDate(135) + Changed("NODEDIFF.A24", "NODEDIFF.A31") +
-                 Changed("NODELIST.A24", "NODELIST.A31") + DiskError(),
+       .output = Using() + JulianDate(135) + DiskError(),
        .errors = "/FILES.BBS: read: Input/output error\n"},
       // The weekly files are there in lower case only, so the area is read for them.
       {.name = "UnreadableDirectory",
-       .traced = "",
+       .traced = dir,
        .inject = "getdents64:error=EACCES",
        .code = 1,
        .output = DiskError(),
        .errors = ": cannot read directory: Permission denied\n"},
   };
+  // Which openat of the run opens the listing for update, counted from 1 as strace's when=
+  // counts them: the first for reading and writing by the listing's own name or by its
+  // descriptor's name under /proc (libfaketime opens files of its own too).
+  int listingOpen = 0;
+  {
+    TempDir logs;
+    Invocation probe;
+    probe.strace = {"-o", (logs / "probe.log").string(), "-e", "trace=openat"};
+    Run({dir}, probe);
+    std::ifstream calls(logs / "probe.log");
+    int seen = 0;
+    for (std::string line; listingOpen == 0 && std::getline(calls, line);) {
+      if (!line.starts_with("openat(")) continue;
+      ++seen;
+      bool listing = line.find("\"/proc/self/fd/") != std::string::npos ||
+                     line.find("FILES.BBS\"") != std::string::npos;
+      if (listing && line.find("O_RDWR") != std::string::npos) listingOpen = seen;
+    }
+    area.Write("FILES.BBS", kEntries);  // as the probe found it
+  }
+  ASSERT_GT(listingOpen, 0);
   for (const OpenFaultCase& c : cases) {
     Invocation invocation;
-    invocation.strace = {"-P", c.traced.empty() ? dir : (area / c.traced).string(), "-e",
-                         "inject=" + c.inject};
+    std::string inject = c.inject;
+    if (std::size_t at = inject.find("@open"); at != std::string::npos) {
+      inject.replace(at, 5, std::to_string(listingOpen));
+    }
+    if (c.traced.empty()) {
+      invocation.strace = {"-e", "trace=openat"};
+    } else {
+      invocation.strace = {"-P", c.traced == dir ? dir : (area / c.traced).string()};
+    }
+    invocation.strace.insert(invocation.strace.end(), {"-e", "inject=" + inject});
     Result result = Run({dir}, invocation);
     EXPECT_EQ(result.code, c.code) << c.name << result.output;
     EXPECT_EQ(result.output, Banner() + c.output) << c.name;
@@ -485,6 +511,7 @@ struct FaultCase {
   const char* name;
   std::vector<std::string> strace;
   bool unchanged;      // the write itself failed, so nothing reached the file
+  bool shown;          // the rewrites' lines: only when they are known to be in the file
   std::string errors;  // standard error, after "kelmar: " and the listing's path
 };
 
@@ -494,15 +521,20 @@ TEST_F(Binary, AFailedWriteSyncOrCloseEndsWithTheDiskError) {
       {.name = "write",
        .strace = {"-e", "trace=pwrite64", "-e", "inject=pwrite64:error=ENOSPC"},
        .unchanged = true,
+       .shown = false,
        .errors = ": write: No space left on device\n"},
       {.name = "fdatasync",
        .strace = {"-e", "trace=fdatasync", "-e", "inject=fdatasync:error=EIO"},
        .unchanged = false,
+       .shown = false,
        .errors = ": sync: Input/output error\n"},
+      // Every close of the listing fails, the first being that of the new open that reads
+      // the writes back, which found them there.
       {.name = "close",
        .strace = {"-e", "trace=close", "-e", "inject=close:error=EIO"},
        .unchanged = false,
-       .errors = ": close: Input/output error\n"},
+       .shown = true,
+       .errors = ": read back: Input/output error\n"},
   };
   for (const FaultCase& c : cases) {
     area.Write("FILES.BBS", kEntries);
@@ -512,10 +544,10 @@ TEST_F(Binary, AFailedWriteSyncOrCloseEndsWithTheDiskError) {
     invocation.strace.insert(invocation.strace.end(), c.strace.begin(), c.strace.end());
     Result result = Run({}, invocation);
     EXPECT_EQ(result.code, 1) << c.name << result.output;
-    EXPECT_EQ(result.output, Banner() + Using() + JulianDate(135) +
-                                 Changed("NODEDIFF.A24", "NODEDIFF.A31") +
-                                 Changed("NODELIST.A24", "NODELIST.A31") + DiskError())
-        << c.name;
+    const std::string lines =
+        c.shown ? Changed("NODEDIFF.A24", "NODEDIFF.A31") + Changed("NODELIST.A24", "NODELIST.A31")
+                : "";
+    EXPECT_EQ(result.output, Banner() + Using() + JulianDate(135) + lines + DiskError()) << c.name;
     // Named as it was opened: the run was given no directory.
     EXPECT_EQ(result.errors, "kelmar: FILES.BBS" + c.errors) << c.name;
     std::string after = area.Read("FILES.BBS");
@@ -553,10 +585,12 @@ TEST_F(Binary, AShortWriteIsCarriedOnOrEndsWithTheDiskError) {
     invocation.shortWrites = c.shortWrites;
     Result result = Run({}, invocation);
     EXPECT_EQ(result.code, c.code) << result.output;
-    EXPECT_EQ(result.output, Banner() + Using() + JulianDate(135) +
-                                 Changed("NODEDIFF.A24", "NODEDIFF.A31") +
-                                 Changed("NODELIST.A24", "NODELIST.A31") +
-                                 (c.code == 0 ? Updated() : DiskError()));
+    // A write that never completes leaves its entry unclaimed, and no later one is tried.
+    EXPECT_EQ(result.output,
+              Banner() + Using() + JulianDate(135) +
+                  (c.code == 0 ? Changed("NODEDIFF.A24", "NODEDIFF.A31") +
+                                     Changed("NODELIST.A24", "NODELIST.A31") + Updated()
+                               : DiskError()));
     EXPECT_EQ(area.Read("FILES.BBS"), c.code == 0 ? updated : kEntries);
   }
 }

@@ -7,6 +7,8 @@
 //     bytes    every later call writes one byte as well
 //     zero     every later call writes nothing and returns 0
 //     enospc   every later call fails with ENOSPC
+//   KELMAR_TEST_PWRITE=drop                   every pwrite says it wrote all it was given
+//     and writes nothing, as a file system that loses writes does
 //
 // Without the variables each call goes through to the C library. The clock is answered
 // here rather than by libfaketime because a 32-bit ARM program built with a 64-bit time_t
@@ -99,6 +101,7 @@ ssize_t pwrite(int fd, const void* data, size_t size, off_t offset) {
   static unsigned calls = 0;
   const char* mode = std::getenv("KELMAR_TEST_PWRITE");
   if (!mode || !*mode || size == 0) return real(fd, data, size, offset);
+  if (std::strcmp(mode, "drop") == 0) return static_cast<ssize_t>(size);
   if (calls++ == 0 || std::strcmp(mode, "bytes") == 0) return real(fd, data, 1, offset);
   if (std::strcmp(mode, "zero") == 0) return 0;
   if (std::strcmp(mode, "enospc") == 0) {
