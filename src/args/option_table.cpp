@@ -34,7 +34,7 @@ std::optional<ArgumentError> SetNewsMode(std::string_view arg, Options& options)
 }
 
 std::optional<ArgumentError> AskForHelp(std::string_view, Options&) {
-  return ArgumentError{Kind::kHelpScreen, {}, {}, {}};
+  return ArgumentError{Kind::kShowHelp, {}, {}, {}};
 }
 
 void SetDryRun(std::string_view, LongOptions& options) { options.dryRun = true; }

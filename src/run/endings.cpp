@@ -114,7 +114,7 @@ class EndingWriter {
   ExitCode Refuse(const ArgumentError& error) {
     const std::string& shown = error.shown;
     switch (error.kind) {
-      case Kind::kHelpScreen:
+      case Kind::kShowHelp:
         return HelpScreen();
       case Kind::kInvalidSwitch:
         WriteMessage(console_, {{kLightRed, " Invalid /option parameter"}});

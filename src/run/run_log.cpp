@@ -28,7 +28,7 @@ class Meaning {
 
   std::string operator()(const ArgumentError& error) const {
     switch (error.kind) {
-      case ArgumentError::Kind::kHelpScreen:
+      case ArgumentError::Kind::kShowHelp:
       case ArgumentError::Kind::kInvalidSwitch:
       case ArgumentError::Kind::kInvalidOffset:
         return "help shown";

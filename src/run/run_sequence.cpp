@@ -143,7 +143,7 @@ Ending UpdateNodelist(Run& run, FileArea& area, OpenedListing& opened, const Tod
     return FromStop(*stop);
   }
   ReportUsing(run.console, options.listingName);
-  ReportJulianDate(run.console, today.dayOfYear);
+  ReportDayOfYear(run.console, today.dayOfYear);
   RewritesOrStop update = UpdateNodelistEntries(listing, diff, listLookedFor);
   if (const ListingStop* stop = std::get_if<ListingStop>(&update)) return FromStop(*stop);
   const std::vector<Rewrite>& rewrites = std::get<std::vector<Rewrite>>(update);
@@ -168,7 +168,7 @@ void RunKelmar(Machine machine, Console& console, const LongOptions& longOptions
   // and nothing else, --help included, so a broken clock never passes unnoticed.
   end.clock = ReadClock(machine.host);
   end.clockRead = true;
-  std::optional<Today> today = ReadDayOfYear(end.clock);
+  std::optional<Today> today = TodayFromClock(end.clock);
   if (!today) {
     end.ending = ClockUnreadable{};
     return;

@@ -61,7 +61,7 @@ std::string ThisWeeksDigits() {
   std::tm utc{};
   gmtime_r(&now, &utc);
   std::optional<Today> today =
-      ReadDayOfYear(LocalTime{utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday, utc.tm_wday});
+      TodayFromClock(LocalTime{utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday, utc.tm_wday});
   DaySuffix suffix = MakeDaySuffix(ComputeTargetDay(*today, OffsetRing(0)).number);
   return {suffix.tens, suffix.units};
 }
