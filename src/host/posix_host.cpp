@@ -97,18 +97,25 @@ bool SetSignalMask(int how, SignalMask mask, SignalMask* before) {
 }
 
 // Every byte to the descriptor, as many writes as that takes.
-HostStatus WriteFully(int fd, std::string_view bytes) {
-  const char* data = bytes.data();
-  std::size_t left = bytes.size();
-  while (left > 0) {
+// Every byte through put, as many calls as that takes: put(data, size) writes some of them
+// and says how many, or -1 with errno set. A call a signal cut short is made again; one
+// that writes nothing is a failure, never a loop.
+template <class Put>
+HostStatus PutEveryByte(const char* data, std::size_t size, Put put) {
+  while (size > 0) {
     errno = 0;
-    ssize_t put = ::write(fd, data, left);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return Failure(errno);
-    data += put;
-    left -= static_cast<std::size_t>(put);
+    ssize_t wrote = put(data, size);
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) return Failure(errno);
+    data += wrote;
+    size -= static_cast<std::size_t>(wrote);
   }
   return {};
+}
+
+HostStatus WriteFully(int fd, std::string_view bytes) {
+  return PutEveryByte(bytes.data(), bytes.size(),
+                      [fd](const char* data, std::size_t size) { return ::write(fd, data, size); });
 }
 
 class PosixFile : public HostFile {
@@ -134,16 +141,11 @@ class PosixFile : public HostFile {
   }
 
   HostStatus Write(std::uint64_t offset, const char* data, std::size_t size) override {
-    while (size > 0) {
-      errno = 0;
-      ssize_t put = ::pwrite(fd_, data, size, static_cast<off_t>(offset));
-      if (put < 0 && errno == EINTR) continue;
-      if (put <= 0) return Failure(errno);
-      data += put;
-      size -= static_cast<std::size_t>(put);
-      offset += static_cast<std::uint64_t>(put);
-    }
-    return {};
+    return PutEveryByte(data, size, [&](const char* rest, std::size_t left) {
+      ssize_t wrote = ::pwrite(fd_, rest, left, static_cast<off_t>(offset));
+      if (wrote > 0) offset += static_cast<std::uint64_t>(wrote);
+      return wrote;
+    });
   }
 
   // fdatasync: the listing's bytes change in place and its length never does, so the data

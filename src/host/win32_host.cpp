@@ -240,18 +240,27 @@ class Win32File : public HostFile {
 };
 
 // Every byte to a file or pipe, as many writes as that takes.
-HostStatus WriteFully(HANDLE stream, std::string_view bytes) {
-  const char* data = bytes.data();
-  std::size_t left = bytes.size();
+// Every unit through put, as many calls as that takes, at most most units at a time:
+// put(data, want, &put) writes some of them, false on a failure. One that writes nothing
+// is a failure, never a loop.
+template <class Unit, class Put>
+HostStatus PutEveryUnit(const Unit* data, std::size_t left, std::size_t most, Put put) {
   while (left > 0) {
-    DWORD put = 0;
-    DWORD want = static_cast<DWORD>(std::min(left, kMaxTransfer));
+    DWORD done = 0;
+    DWORD want = static_cast<DWORD>(std::min(left, most));
     ::SetLastError(ERROR_SUCCESS);
-    if (!::WriteFile(stream, data, want, &put, nullptr) || put == 0) return LastFailure();
-    data += put;
-    left -= put;
+    if (!put(data, want, &done) || done == 0) return LastFailure();
+    data += done;
+    left -= done;
   }
   return {};
+}
+
+HostStatus WriteFully(HANDLE stream, std::string_view bytes) {
+  return PutEveryUnit(bytes.data(), bytes.size(), kMaxTransfer,
+                      [stream](const char* data, DWORD want, DWORD* done) {
+                        return ::WriteFile(stream, data, want, done, nullptr) != 0;
+                      });
 }
 
 // Text to a file or pipe as the text-mode output of a DOS or Windows C runtime has it:
@@ -317,17 +326,10 @@ Win32Host::Win32Host() : output_(::GetStdHandle(STD_OUTPUT_HANDLE)) {
 HostStatus Win32Host::WriteOutput(std::string_view bytes) {
   if (console_) {
     std::wstring text = Wide(std::string(bytes), CP_UTF8);
-    const wchar_t* data = text.data();
-    std::size_t left = text.size();
-    while (left > 0) {
-      DWORD put = 0;
-      DWORD want = static_cast<DWORD>(std::min<std::size_t>(left, 16384));
-      ::SetLastError(ERROR_SUCCESS);
-      if (!::WriteConsoleW(output_, data, want, &put, nullptr) || put == 0) return LastFailure();
-      data += put;
-      left -= put;
-    }
-    return {};
+    return PutEveryUnit(text.data(), text.size(), 16384,
+                        [this](const wchar_t* data, DWORD want, DWORD* done) {
+                          return ::WriteConsoleW(output_, data, want, done, nullptr) != 0;
+                        });
   }
   return WriteText(output_, bytes);
 }
