@@ -216,15 +216,15 @@ ExitCode RunAndShow(Machine machine, Console& console, const LongOptions& longOp
   // staged changes, if any, were dropped unwritten as it closed. The disk-error line says
   // it did not finish, if there is still memory to say it, on a line of its own whatever
   // was cut off.
-  auto stopped = [&](std::string_view why) noexcept {
+  auto stopped = [&](std::string_view why) {
     if (end.shown) return;
     // What was held for a commit that never succeeded is not to be shown.
     console.DropHeld();
+    end.ending = DiskError{};  // the line alone, should there be no memory for the reason
     try {
       end.ending = DiskError{Reason{"", std::string(why), {}}};
       console.BreakLine();
     } catch (...) {
-      end.ending = DiskError{};  // the line alone, then: no memory for the reason
     }
   };
   try {
