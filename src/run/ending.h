@@ -93,4 +93,8 @@ std::string EscapeNonPrintable(std::string_view text);
 // is known. A host call's failure is put in the system's words here, once the run is over.
 std::string ReasonFor(const Ending& ending, Host& host);
 
+// What the ending means, in the few words of the log line ("disk error: " and the reason,
+// "updated FILES.BBS: NODEDIFF.A24 -> NODEDIFF.A31"); reason is ReasonFor's.
+std::string MeaningFor(const Ending& ending, const Options& options, const std::string& reason);
+
 }  // namespace kelmar
