@@ -39,6 +39,9 @@ struct Invocation {
   // "bytes", "zero", "enospc" or "drop" (tests/support/preload/test_preload.cpp says what
   // each does).
   std::string shortWrites;
+  // The open of the listing for update failing with this error ("EACCES", "EROFS"), from
+  // the same preloaded library.
+  std::string failedOpen;
   std::optional<std::chrono::microseconds> killAfter;  // signal it this long after the start
   int killSignal = SIGKILL;                            // the signal killAfter sends
   std::vector<int> closed;                             // standard descriptors it starts without

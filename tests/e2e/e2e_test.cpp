@@ -5,7 +5,6 @@
 
 #include <cctype>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 
 #include "e2e/binary.h"
@@ -336,8 +335,9 @@ TEST_F(Binary, ReadOnlyListingIsRefusedEvenForRoot) {
 
 struct OpenFaultCase {
   const char* name;
-  std::string traced;  // the path whose calls strace follows, in the area; "" for any
-  std::string inject;  // with "@open" for the ordinal of the listing's open
+  std::string failedOpen;  // the error the listing's open for update meets, if any
+  std::string traced;      // the path whose calls strace follows, in the area
+  std::string inject;
   int code;
   std::string output;  // after the banner
   std::string errors;  // after "kelmar: " and the area's path
@@ -353,12 +353,12 @@ TEST_F(Binary, AFailedOpenOrReadSaysTheSystemsReason) {
   for (char& c : shown) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   const OpenFaultCase cases[] = {
       {.name = "OpenNoAccess",
-       .inject = "openat:error=EACCES:when=@open",
+       .failedOpen = "EACCES",
        .code = 3,
        .output = NotFoundInSubdirectory("FILES.BBS", shown),
        .errors = "/FILES.BBS: open for update: Permission denied\n"},
       {.name = "OpenReadOnlyFileSystem",
-       .inject = "openat:error=EROFS:when=@open",
+       .failedOpen = "EROFS",
        .code = 3,
        .output = NotFoundInSubdirectory("FILES.BBS", shown),
        .errors = "/FILES.BBS: open for update: Read-only file system\n"},
@@ -376,39 +376,13 @@ TEST_F(Binary, AFailedOpenOrReadSaysTheSystemsReason) {
        .output = DiskError(),
        .errors = ": cannot read directory: Permission denied\n"},
   };
-  // Which openat of the run opens the listing for update, counted from 1 as strace's when=
-  // counts them: the first for reading and writing by the listing's own name or by its
-  // descriptor's name under /proc (libfaketime opens files of its own too).
-  int listingOpen = 0;
-  {
-    TempDir logs;
-    Invocation probe;
-    probe.strace = {"-o", (logs / "probe.log").string(), "-e", "trace=openat"};
-    Run({dir}, probe);
-    std::ifstream calls(logs / "probe.log");
-    int seen = 0;
-    for (std::string line; listingOpen == 0 && std::getline(calls, line);) {
-      if (!line.starts_with("openat(")) continue;
-      ++seen;
-      bool listing = line.find("\"/proc/self/fd/") != std::string::npos ||
-                     line.find("FILES.BBS\"") != std::string::npos;
-      if (listing && line.find("O_RDWR") != std::string::npos) listingOpen = seen;
-    }
-    area.Write("FILES.BBS", kEntries);  // as the probe found it
-  }
-  ASSERT_GT(listingOpen, 0);
   for (const OpenFaultCase& c : cases) {
     Invocation invocation;
-    std::string inject = c.inject;
-    if (std::size_t at = inject.find("@open"); at != std::string::npos) {
-      inject.replace(at, 5, std::to_string(listingOpen));
+    invocation.failedOpen = c.failedOpen;
+    if (!c.inject.empty()) {
+      invocation.strace = {"-P", c.traced == dir ? dir : (area / c.traced).string(), "-e",
+                           "inject=" + c.inject};
     }
-    if (c.traced.empty()) {
-      invocation.strace = {"-e", "trace=openat"};
-    } else {
-      invocation.strace = {"-P", c.traced == dir ? dir : (area / c.traced).string()};
-    }
-    invocation.strace.insert(invocation.strace.end(), {"-e", "inject=" + inject});
     Result result = Run({dir}, invocation);
     EXPECT_EQ(result.code, c.code) << c.name << result.output;
     EXPECT_EQ(result.output, Banner() + c.output) << c.name;
