@@ -40,7 +40,8 @@ void WeeklyFiles(const TempDir& dir, const std::string& sub = "") {
 
 // The area belongs to another user, who swaps FILES.BBS between a regular file of theirs
 // and a link of theirs to a file of root's, again and again, while root runs the program:
-// root's file is never written, whichever name the run meets at each of its steps.
+// root's file is never written, whichever name the run meets at each of its steps. strace
+// holds every open a few milliseconds, so that swaps come between any two steps.
 TEST(ListingLinks, ALinkSwappedInDuringTheRunNeverReachesSomeoneElsesFile) {
   KELMAR_AS_ROOT_ON_POSIX();
   TempDir dir;
@@ -68,14 +69,19 @@ TEST(ListingLinks, ALinkSwappedInDuringTheRunNeverReachesSomeoneElsesFile) {
     }
   });
   int updated = 0;
-  for (int run = 0; run < 150; ++run) {
-    Result result = RunIn(dir / "area");
+  for (int run = 0; run < 60; ++run) {
+    Invocation invocation;
+    if (TestedSystem() == System::kNative) {
+      invocation.strace = {"-f", "-e", "trace=openat,open,newfstatat,lstat,stat", "-e",
+                           "inject=openat,open,newfstatat,lstat,stat:delay_exit=3000"};
+    }
+    Result result = RunIn(dir / "area", invocation);
     if (result.code == 0) ++updated;
   }
   stop = true;
   swapper.join();
   EXPECT_EQ(dir.Read("rootfile"), kListing);
-  std::cout << "runs that updated the swapped listing: " << updated << " of 150\n";
+  std::cout << "runs that updated the swapped listing: " << updated << " of 60\n";
 }
 
 // The owner rule holds for every link the name leads through, not only the first: root's
