@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 #include <new>
+#include <span>
 
 namespace kelmar {
 
@@ -86,6 +87,58 @@ CommitOutcome ReadBack(Host& host, ListingFile& listing, std::span<const std::si
   return outcome;
 }
 
+// Under the lock, just before the writes: the file's length, the hold on interruptions,
+// the bytes the changes replace and the name, each asked again. False, with the outcome
+// saying why, when the writes must not go out.
+bool StillAsScanned(HostFile& file, const std::vector<StagedChange>& changes,
+                    CommitOutcome& outcome) {
+  auto stop = [&](CommitResult result) {
+    outcome.result = result;
+    return false;
+  };
+  auto fail = [&](std::string_view what, HostStatus status) {
+    outcome = Failed(std::move(outcome), what, status);
+    return false;
+  };
+  HostResult<std::uint64_t> size = file.Size();
+  if (!size.ok()) return fail("length", size.status());
+  for (const StagedChange& change : changes) {
+    if (change.offset + change.bytes.size() > size.value()) return stop(CommitResult::kChanged);
+  }
+  if (HostStatus held = file.HoldInterruptionsUntilClose(); !held.ok()) {
+    return fail("hold signals", held);
+  }
+  for (const StagedChange& change : changes) {
+    bool same = false;
+    // A read that fails here is a failure of the disk, not a change by another program.
+    if (HostStatus read = Holds(file, change.offset, change.was, same); !read.ok()) {
+      return fail("read", read);
+    }
+    if (!same) return stop(CommitResult::kChanged);
+  }
+  HostStatus named = file.StillAtPath();
+  if (named.kind() == HostStatus::Kind::kMoved) return stop(CommitResult::kReplaced);
+  if (!named.ok()) return fail("look up", named);
+  return true;
+}
+
+// The changes in the order of their offsets, one write each and none after the first that
+// fails; written says which went out.
+void WriteInOrder(HostFile& file, const std::vector<StagedChange>& changes,
+                  std::span<const std::size_t> order, CommitOutcome& outcome,
+                  std::vector<bool>& written) {
+  for (std::size_t index : order) {
+    const StagedChange& change = changes[index];
+    HostStatus put = file.Write(change.offset, change.bytes.data(), change.bytes.size());
+    if (!put.ok()) {
+      // The earlier writes stand; a sync still makes them durable, and their lines say so.
+      outcome = Failed(std::move(outcome), "write", put);
+      return;
+    }
+    written[index] = true;
+  }
+}
+
 }  // namespace
 
 CommitOutcome CommitListing(Host& host, ListingFile& listing, const LockWait& wait) {
@@ -101,7 +154,6 @@ CommitOutcome CommitListing(Host& host, ListingFile& listing, const LockWait& wa
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
   std::sort(order.begin(), order.end(),
             [&](std::size_t a, std::size_t b) { return changes[a].offset < changes[b].offset; });
-
   std::vector<bool> written(changes.size(), false);
   // Everything the steps below need is allocated by now; from the hold to the sync nothing
   // is, and nothing the process could catch stops it between two writes.
@@ -111,49 +163,13 @@ CommitOutcome CommitListing(Host& host, ListingFile& listing, const LockWait& wa
     return outcome;
   }
   if (!locked.ok()) return Failed(std::move(outcome), "lock", locked);
-  HostResult<std::uint64_t> size = file.Size();
-  if (!size.ok()) return Failed(std::move(outcome), "length", size.status());
-  for (const StagedChange& change : changes) {
-    if (change.offset + change.bytes.size() > size.value()) {
-      outcome.result = CommitResult::kChanged;
-      return outcome;
-    }
-  }
-  if (HostStatus held = file.HoldInterruptionsUntilClose(); !held.ok()) {
-    return Failed(std::move(outcome), "hold signals", held);
-  }
-  for (const StagedChange& change : changes) {
-    bool same = false;
-    // A read that fails here is a failure of the disk, not a change by another program.
-    if (HostStatus read = Holds(file, change.offset, change.was, same); !read.ok()) {
-      return Failed(std::move(outcome), "read", read);
-    }
-    if (!same) {
-      outcome.result = CommitResult::kChanged;
-      return outcome;
-    }
-  }
-  HostStatus named = file.StillAtPath();
-  if (named.kind() == HostStatus::Kind::kMoved) {
-    outcome.result = CommitResult::kReplaced;
-    return outcome;
-  }
-  if (!named.ok()) return Failed(std::move(outcome), "look up", named);
-
-  for (std::size_t index : order) {
-    const StagedChange& change = changes[index];
-    HostStatus put = file.Write(change.offset, change.bytes.data(), change.bytes.size());
-    if (!put.ok()) {
-      // The earlier writes stand; a sync still makes them durable, and their lines say so.
-      outcome = Failed(std::move(outcome), "write", put);
-      break;
-    }
-    written[index] = true;
-  }
+  if (!StillAsScanned(file, changes, outcome)) return outcome;
+  WriteInOrder(file, changes, order, outcome, written);
   HostStatus synced = file.Sync();
   if (!synced.ok()) {
-    if (outcome.result == CommitResult::kCommitted)
+    if (outcome.result == CommitResult::kCommitted) {
       outcome = Failed(std::move(outcome), "sync", synced);
+    }
     (void)listing.Close();
     return outcome;
   }
