@@ -255,10 +255,18 @@ TEST(Reasons, TheListingIsNamedByItsPathInTheArea) {
   host.AddFile("/srv/bbs/nodes/FILES.BBS", "NODEDIFF.Z24 d\r\nNODELIST.Z24 l\r\n");
   host.AddFile("/srv/bbs/nodes/NODEDIFF.Z31", "d");
   host.AddFile("/srv/bbs/nodes/NODELIST.Z31", "l");
-  host.fault = [](HostCall operation) { return operation == HostCall::kWrite; };
-  Outcome out = RunFake(host, {"/Z", "/srv/bbs/nodes"});
-  EXPECT_EQ(out.code, 1);
-  EXPECT_EQ(host.errors, "kelmar: /srv/bbs/nodes/FILES.BBS: write: No space left on device\n");
+  for (HostCall failing : {HostCall::kWrite, HostCall::kBusy}) {
+    host.Edit("/srv/bbs/nodes/FILES.BBS") = "NODEDIFF.Z24 d\r\nNODELIST.Z24 l\r\n";
+    host.errors.clear();
+    host.fault = [&](HostCall operation) { return operation == failing; };
+    Outcome out = RunFake(host, {"/Z", "/srv/bbs/nodes"});
+    EXPECT_EQ(out.code, 1);
+    EXPECT_EQ(host.errors,
+              failing == HostCall::kWrite
+                  ? "kelmar: /srv/bbs/nodes/FILES.BBS: write: No space left on device\n"
+                  : "kelmar: /srv/bbs/nodes/FILES.BBS is locked by another program; "
+                    "nothing written\n");
+  }
 }
 
 // An upload's line appended to the listing while it is written harms nothing: the bytes
