@@ -77,7 +77,8 @@ FileArea::Resolved FileArea::FindComponent(const std::string& dir, const std::st
   // The sysop's files.bbs and an upload named FILES.bbs both answer to FILES.BBS: taking
   // the first by sort order would update whichever that is and leave the other old.
   if (oneAnswer && alike.size() > 1) {
-    Resolved refused{Lookup::kFailed, "", {}, std::nullopt, std::move(alike)};
+    // Named by the host path asked for, as every other reason names the listing.
+    Resolved refused{Lookup::kFailed, JoinHostPath(dir, name), {}, std::nullopt, std::move(alike)};
     return refused;
   }
   return LookAt(JoinHostPath(dir, alike.front()));
@@ -218,9 +219,8 @@ FileArea::Opened FileArea::OpenForUpdate(std::string_view name) {
   if (!resolved.alike.empty()) {
     std::string names;
     for (const std::string& alike : resolved.alike) names += (names.empty() ? "" : ", ") + alike;
-    std::size_t cut = name.find_last_of("\\/");
     return {nullptr, "",
-            Reason{std::string(name.substr(cut == std::string_view::npos ? 0 : cut + 1)),
+            Reason{resolved.path,
                    "more than one file answers to the name and none exactly (" + names +
                        "); none taken",
                    {}}};

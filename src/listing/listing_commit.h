@@ -52,10 +52,10 @@ struct CommitOutcome {
 // Commits the listing's changes and closes it.
 //
 // The listing is locked only now, for the commit alone, with the advisory lock other
-// programs that edit it honour, waiting up to wait for one that holds it. Then, with
-// everything that could interrupt the process held until the close and nothing allocated,
-// so that the changes go out together or, at a fault, as far as they got: the file's
-// length is checked (a change it no longer reaches is never written, nor any other), the
+// programs that edit it honour, waiting up to wait for one that holds it. The file's
+// length is checked (a change it no longer reaches is never written, nor any other). Then,
+// with everything that could interrupt the process held until the close and nothing
+// allocated, so that the changes go out together or, at a fault, as far as they got: the
 // bytes the changes replace are read again and the name asked whether it still leads to
 // this file (any difference and nothing is written), the changes go out in the order of
 // their offsets, one write each and nothing but their bytes, and after the first failed

@@ -1,7 +1,7 @@
 #pragma once
 
 // The listing file opened for update: scanned as words, its rewrites staged, and then
-// committed with ListingCommit, or dropped. Closing it any other way (the run ending early,
+// committed with CommitListing, or dropped. Closing it any other way (the run ending early,
 // an exception) writes nothing, so a run can never leave a quiet, unchecked write behind.
 
 #include <cstdint>

@@ -74,7 +74,7 @@ struct RunEnd {
 // Writes the messages of the ending (unless end.shown: they went out with the commit),
 // naming the listing and the file area as the options give them, restores the terminal
 // and sends what is held; a reason the ending knows goes to standard error as one line,
-// "kelmar: /srv/bbs/nodes/FILES.BBS: changed during the run; nothing written". The code
+// "kelmar: /srv/bbs/nodes/FILES.BBS changed during the run; nothing written". The code
 // tells what became of the listing, whether or not the messages could be written; only
 // the text of --help and --version is the result itself, so that ends with 1 when it did
 // not all go out.

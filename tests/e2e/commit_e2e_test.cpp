@@ -143,9 +143,7 @@ TEST_F(Commit, ALogThatIsAFifoIsRefusedWithoutWaiting) {
   ASSERT_EQ(::mkfifo((area / "RUN.LOG").c_str(), 0644), 0);
   Invocation invocation;
   invocation.args = {"--log=RUN.LOG"};
-  invocation.killAfter = std::chrono::seconds(20);  // a hang would otherwise stop the suite
-  Result result = Run(invocation);
-  EXPECT_FALSE(result.killed);
+  Result result = Run(invocation);  // a hang here is one the suite's time limit ends
   EXPECT_EQ(result.code, 0) << result.output;
   EXPECT_EQ(result.errors, "kelmar: RUN.LOG: cannot append: not a regular file\n");
   EXPECT_EQ(area.Read("FILES.BBS"), kUpdated);

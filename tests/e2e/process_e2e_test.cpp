@@ -174,10 +174,10 @@ TEST(Process, ASparseListingOnAFullFileSystem) {
   EXPECT_EQ(now.st_blocks, before.st_blocks);
 }
 
-// Another program cuts the listing short while the run scans it in place (strace holds the
-// run just after the listing is mapped): the first touch of a page past the new end raises
-// SIGBUS, which must end the run as a disk error, not kill it or let the zeros read there
-// pass for the listing. Nothing is written past the new end, nor anywhere else.
+// Another program cuts the listing short while the run scans it (strace holds the run just
+// after its first read): the scan meets the end before the length the file had, which
+// must end the run as a disk error rather than let what is left pass for the listing.
+// Nothing is written past the new end, nor anywhere else.
 TEST(Process, AListingCutShortDuringTheScanIsADiskError) {
   KELMAR_NATIVE_ONLY("strace holds the system calls of a native program only");
   TempDir dir;
