@@ -525,9 +525,12 @@ def main():
     summary, figures = bench.tables()
     machine = subprocess.run(["sh", "-c", "lscpu | sed -n 's/^Model name: *//p'"],
                              capture_output=True, text=True).stdout.strip()
+    # The day in words: the only ISO dates README may hold are its log lines' examples,
+    # which its tests run on the dates they give.
+    day = datetime.date.today().strftime("%d %B %Y").lstrip("0")
     note = ("Measured with `bench/run` on %s (%d cores, Linux %s), %s: medians of %d paired "
             "rounds at 1 GiB and for the other builds, %d at 50 KiB and 1 MiB; %d minutes." % (
-                machine, os.cpu_count(), os.uname().release, datetime.date.today().isoformat(),
+                machine, os.cpu_count(), os.uname().release, day,
                 bench.rounds, bench.small_rounds, round((time.time() - started) / 60)))
     if hasattr(bench, "single_word_rss"):
         note += " One word as long as a 1 GiB listing: peak %d KiB." % bench.single_word_rss

@@ -57,18 +57,29 @@ void Console::SetTextColour(int colour) {
 }
 
 void Console::WriteGlyphs(std::string_view text) {
-  for (char ch : text) {
-    auto c = static_cast<unsigned char>(ch);
-    if (utf8_) {
+  while (!text.empty()) {
+    // Printable ASCII shows as itself in every locale: as much of it as the line still has
+    // room for goes in with one append.
+    std::size_t room = static_cast<std::size_t>(kWidth - column_);
+    std::size_t plain = 0;
+    while (plain < text.size() && plain < room && text[plain] >= 0x20 && text[plain] < 0x7F) {
+      ++plain;
+    }
+    if (plain > 0) {
+      pending_.append(text.substr(0, plain));
+    } else if (auto c = static_cast<unsigned char>(text.front()); utf8_) {
       pending_ += Cp437GlyphUtf8(c);
+      plain = 1;
     } else {
       // Control bytes are shown as '?', the C1 range 0x80-0x9F included: an 8-bit terminal
       // takes 0x9B as CSI, and a description could then move the cursor or retitle the
       // window.
       bool control = c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F);
-      pending_ += control ? '?' : ch;
+      pending_ += control ? '?' : text.front();
+      plain = 1;
     }
-    Advance();
+    Advance(static_cast<int>(plain));
+    text.remove_prefix(plain);
   }
 }
 
@@ -113,8 +124,9 @@ void Console::Finish() {
 
 // A line that has filled all 80 columns moves the cursor to the next line, as the text
 // screen does; the help screen's first line relies on it.
-void Console::Advance() {
-  if (++column_ == kWidth) {
+void Console::Advance(int columns) {
+  column_ += columns;
+  if (column_ == kWidth) {
     pending_ += '\n';
     column_ = 0;
   }

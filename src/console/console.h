@@ -50,7 +50,8 @@ class Console {
   static constexpr int kWidth = 80;
 
  private:
-  void Advance();
+  // Moves on by columns, at most as many as the line has left.
+  void Advance(int columns = 1);
   void Flush();
 
   Host& host_;

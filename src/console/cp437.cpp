@@ -26,28 +26,41 @@ constexpr std::array<std::uint16_t, 128> kHigh = {
     0x221E, 0x03C6, 0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0};
 
-std::string EncodeUtf8(std::uint32_t code) {
-  std::string out;
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
+// Each byte's glyph in UTF-8, worked out once when the program is built, so that showing a
+// glyph is a look-up and an append, with no string made for it.
+struct Glyph {
+  std::array<char, 3> bytes;
+  std::uint8_t size;
+};
+
+constexpr Glyph EncodeUtf8(std::uint32_t code) {
+  if (code < 0x80) return {{static_cast<char>(code), 0, 0}, 1};
+  if (code < 0x800) {
+    return {{static_cast<char>(0xC0 | (code >> 6)), static_cast<char>(0x80 | (code & 0x3F)), 0}, 2};
   }
-  return out;
+  return {{static_cast<char>(0xE0 | (code >> 12)), static_cast<char>(0x80 | ((code >> 6) & 0x3F)),
+           static_cast<char>(0x80 | (code & 0x3F))},
+          3};
 }
+
+constexpr std::uint32_t CodePoint(unsigned c) {
+  if (c < 0x20) return kLow[c];
+  if (c == 0x7F) return 0x2302;
+  if (c >= 0x80) return kHigh[c - 0x80];
+  return c;
+}
+
+constexpr std::array<Glyph, 256> kGlyphs = [] {
+  std::array<Glyph, 256> glyphs{};
+  for (unsigned c = 0; c < glyphs.size(); ++c) glyphs[c] = EncodeUtf8(CodePoint(c));
+  return glyphs;
+}();
 
 }  // namespace
 
-std::string Cp437GlyphUtf8(unsigned char c) {
-  if (c < 0x20) return EncodeUtf8(kLow[c]);
-  if (c == 0x7F) return EncodeUtf8(0x2302);
-  if (c >= 0x80) return EncodeUtf8(kHigh[c - 0x80]);
-  return std::string(1, static_cast<char>(c));
+std::string_view Cp437GlyphUtf8(unsigned char c) {
+  const Glyph& glyph = kGlyphs[c];
+  return {glyph.bytes.data(), glyph.size};
 }
 
 }  // namespace kelmar

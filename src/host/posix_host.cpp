@@ -120,13 +120,10 @@ HostStatus WriteFully(int fd, std::string_view bytes) {
 
 class PosixFile : public HostFile {
  public:
-  PosixFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {
-    struct stat info {};
-    if (::fstat(fd_, &info) == 0) {
-      device_ = info.st_dev;
-      inode_ = info.st_ino;
-    }
-  }
+  // opened: the descriptor's status, taken as it was opened, which names the file that
+  // StillAtPath expects to find at the path.
+  PosixFile(int fd, std::string path, const struct stat& opened)
+      : fd_(fd), path_(std::move(path)), device_(opened.st_dev), inode_(opened.st_ino) {}
   ~PosixFile() override {
     if (fd_ >= 0) ::close(fd_);
     ReleaseSignals();
@@ -227,8 +224,8 @@ class PosixFile : public HostFile {
 
   int fd_;
   std::string path_;
-  dev_t device_ = 0;
-  ino_t inode_ = 0;
+  dev_t device_;
+  ino_t inode_;
   bool holding_ = false;
   SignalMask before_ = 0;
 };
@@ -536,7 +533,7 @@ HostResult<std::unique_ptr<HostFile>> PosixHost::OpenReadWrite(const std::string
   if (opened.st_dev != end.info.st_dev || opened.st_ino != end.info.st_ino) {
     return HostStatus::Answer(HostStatus::Kind::kMoved);
   }
-  return std::unique_ptr<HostFile>(std::make_unique<PosixFile>(fd.Release(), path));
+  return std::unique_ptr<HostFile>(std::make_unique<PosixFile>(fd.Release(), path, opened));
 }
 
 }  // namespace kelmar
