@@ -2,6 +2,7 @@
 // bytes, the listing keeps its length; a run that ends with 3, 4, 5 or 6 changes nothing;
 // a run that succeeds changes bytes of at most the one or two words it rewrote.
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -1,5 +1,6 @@
 #include "dos/file_area.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "dos/ascii.h"
