@@ -41,13 +41,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   host.AddDirectory("bbs/Nodes");
   host.AddFile("bbs/Nodes/files.bbs", "x");
   host.AddFile("NODEDIFF.A24", "x");
-  kelmar::ResolvedPath resolved = kelmar::ResolveDosPath(host, kelmar::kPosixPaths, input);
-  bool found = resolved.lookup == kelmar::Lookup::kFound;
-  kelmar::HostEntry entry;
-  if (found) KELMAR_REQUIRE(host.Stat(resolved.path, entry).lookup == kelmar::Lookup::kFound);
   kelmar::FileArea os(host, kelmar::kPosixPaths);
-  kelmar::PathStatus status = os.QueryPathStatus(input);
-  if (status != kelmar::PathStatus::kMissing) KELMAR_REQUIRE(found);
+  kelmar::FileArea::Opened opened = os.OpenForUpdate(input);
+  if (opened.file) {
+    KELMAR_REQUIRE(host.Stat(opened.path).ok());
+    KELMAR_REQUIRE(os.QueryPathStatus(input) == kelmar::PathStatus::kOther);
+  }
   kelmar::FileMatch match = os.FindNewestMatch(input);
   KELMAR_REQUIRE(match.lookup != kelmar::Lookup::kFailed);
   if (match.lookup == kelmar::Lookup::kFound) {

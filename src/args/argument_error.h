@@ -10,7 +10,7 @@ namespace kelmar {
 
 struct ArgumentError {
   enum class Kind {
-    kHelpScreen,          // /H, /?, or a form the command line does not have
+    kShowHelp,            // /H, /?, or a form the command line does not have
     kInvalidSwitch,       // a switch letter that is none
     kInvalidOffset,       // /O without a digit 0 to 6
     kNewsBaseTooLong,     // /F with a name of more than 7 characters
@@ -21,7 +21,7 @@ struct ArgumentError {
     kInvalidListingName,  // KELMAR names no plain DOS file name
     kUnknownLongOption,   // a leading "--" argument that is no long option
   };
-  Kind kind = Kind::kHelpScreen;
+  Kind kind = Kind::kShowHelp;
   std::string shown;       // the argument or value as the message shows it
   std::string_view label;  // which stem: "Filename", "Filename1" or "Filename2"
   std::string given;       // the value as it was given, where it differs from shown

@@ -59,7 +59,7 @@ std::optional<ArgumentError> RefusePathsAsStems(FileArea& area,
     if (!IsPathForm(stem)) continue;
     PathArg tested;
     if (std::optional<ArgumentError> refused = TestPathInto(area, stem, tested)) return refused;
-    if (tested.isDirectory) return ArgumentError{ArgumentError::Kind::kHelpScreen, {}, {}, {}};
+    if (tested.isDirectory) return ArgumentError{ArgumentError::Kind::kShowHelp, {}, {}, {}};
     return MissingPath(std::move(tested));
   }
   return std::nullopt;
@@ -115,14 +115,14 @@ std::optional<ArgumentError> TakeRest(FileArea& area, Rest form, std::span<const
     case Rest::kHelp:
       break;
   }
-  return ArgumentError{ArgumentError::Kind::kHelpScreen, {}, {}, {}};
+  return ArgumentError{ArgumentError::Kind::kShowHelp, {}, {}, {}};
 }
 
 }  // namespace
 
 OrRefusal<Options> ClassifyArguments(FileArea& area, std::span<const std::string> args) {
   Options options;
-  if (args.size() > 5) return ArgumentError{ArgumentError::Kind::kHelpScreen, {}, {}, {}};
+  if (args.size() > 5) return ArgumentError{ArgumentError::Kind::kShowHelp, {}, {}, {}};
   std::size_t switches = 0;
   while (switches < args.size() && switches < 2 && IsSwitch(args[switches])) {
     if (std::optional<ArgumentError> refused = ParseSwitch(args[switches], options)) {

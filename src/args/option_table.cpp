@@ -34,7 +34,7 @@ std::optional<ArgumentError> SetNewsMode(std::string_view arg, Options& options)
 }
 
 std::optional<ArgumentError> AskForHelp(std::string_view, Options&) {
-  return ArgumentError{Kind::kHelpScreen, {}, {}, {}};
+  return ArgumentError{Kind::kShowHelp, {}, {}, {}};
 }
 
 void SetDryRun(std::string_view, LongOptions& options) { options.dryRun = true; }
@@ -112,9 +112,20 @@ constexpr OptionRow kOptions[] = {
                {"", "", "--", "Ends the long options: what follows is the DOS command line."}),
 };
 
-constexpr std::size_t kSwitchCount = 11;
-static_assert(!kOptions[kSwitchCount - 1].IsLongOption() && kOptions[kSwitchCount].IsLongOption(),
-              "the switches come first, then the long options");
+// The switches come first, then the long options: the table is split where they begin.
+constexpr std::size_t CountSwitches() {
+  std::size_t count = 0;
+  while (count < std::size(kOptions) && !kOptions[count].IsLongOption()) ++count;
+  return count;
+}
+constexpr std::size_t kSwitchCount = CountSwitches();
+constexpr bool OnlyLongOptionsFrom(std::size_t first) {
+  for (std::size_t i = first; i < std::size(kOptions); ++i) {
+    if (!kOptions[i].IsLongOption()) return false;
+  }
+  return true;
+}
+static_assert(OnlyLongOptionsFrom(kSwitchCount), "the switches come first, then the long options");
 
 }  // namespace
 

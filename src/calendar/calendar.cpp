@@ -2,12 +2,12 @@
 
 namespace kelmar {
 
-SystemDate ReadSystemDate(const std::optional<LocalTime>& clock) {
+SystemDate DateFromClock(const std::optional<LocalTime>& clock) {
   if (!clock) return SystemDate{};
   return SystemDate{clock->year, clock->month, clock->day};
 }
 
-std::string_view ReadWeekdayName(const std::optional<LocalTime>& clock) {
+std::string_view WeekdayNameFromClock(const std::optional<LocalTime>& clock) {
   if (!clock || clock->weekday < 0 || clock->weekday > 6) return "";
   return kWeekdayNames[static_cast<std::size_t>(clock->weekday)];
 }
@@ -22,13 +22,13 @@ int DayOfYear(const SystemDate& date) {
   return kDaysBefore[static_cast<std::size_t>(date.month - 1)] + leapDay + date.day;
 }
 
-std::optional<Today> ReadDayOfYear(const std::optional<LocalTime>& clock) {
-  SystemDate date = ReadSystemDate(clock);
+std::optional<Today> TodayFromClock(const std::optional<LocalTime>& clock) {
+  SystemDate date = DateFromClock(clock);
   Today today;
   today.dayOfYear = DayOfYear(date);
   if (today.dayOfYear == 0) return std::nullopt;
   if (IsLeapYear(date.year - 1)) today.previousYearLength = 366;
-  today.weekday = ReadWeekdayName(clock);
+  today.weekday = WeekdayNameFromClock(clock);
   return today;
 }
 
@@ -49,8 +49,8 @@ int DaysSinceTargetWeekday(std::string_view weekday, const WeekdayRing& ring) {
 }
 
 TargetDay FindTargetDay(int today, int back, int previousYearLength) {
-  if (today < 7 && back >= today) return {previousYearLength - (back - today), true};
-  return {today - back, false};
+  if (today < 7 && back >= today) return {previousYearLength - (back - today)};
+  return {today - back};
 }
 
 TargetDay ComputeTargetDay(const Today& today, const WeekdayRing& ring) {

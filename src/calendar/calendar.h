@@ -27,9 +27,9 @@ struct SystemDate {
 
 // Both are taken from one reading of the clock, which the run makes once, so that a run
 // that passes midnight cannot pair one day's number with the next day's weekday.
-SystemDate ReadSystemDate(const std::optional<LocalTime>& clock);
+SystemDate DateFromClock(const std::optional<LocalTime>& clock);
 // "Sun" to "Sat"; empty when the clock could not be read.
-std::string_view ReadWeekdayName(const std::optional<LocalTime>& clock);
+std::string_view WeekdayNameFromClock(const std::optional<LocalTime>& clock);
 
 // The Gregorian rule: every fourth year, except centuries not divisible by 400.
 bool IsLeapYear(int year);
@@ -45,7 +45,7 @@ struct Today {
 };
 
 // nullopt when the clock gives no usable month.
-std::optional<Today> ReadDayOfYear(const std::optional<LocalTime>& clock);
+std::optional<Today> TodayFromClock(const std::optional<LocalTime>& clock);
 
 // The ring that /On installs: it starts n days after Friday.
 WeekdayRing OffsetRing(int n);
@@ -53,10 +53,10 @@ WeekdayRing OffsetRing(int n);
 // Days since the most recent target weekday: the first ring slot naming today's weekday.
 int DaysSinceTargetWeekday(std::string_view weekday, const WeekdayRing& ring);
 
-// Where the target day lies: its number and whether it belongs to the previous year.
+// Where the target day lies: its number in its own year, which is the previous one when the
+// number is above today's.
 struct TargetDay {
   int number = 0;
-  bool inPreviousYear = false;
 };
 
 // back days before today, counting into a previous year of previousYearLength days.

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "console/cp437.h"
+#include "dos/environment.h"
 
 namespace kelmar {
 
@@ -13,15 +14,15 @@ constexpr std::array<int, 16> kSgrCode = {30, 34, 32, 36, 31, 35, 33, 37,
                                           90, 94, 92, 96, 91, 95, 93, 97};
 
 bool IsSet(Host& host, const char* name) {
-  std::optional<std::string> value = host.GetVariable(name);
+  std::optional<std::string> value = ReadVariable(host, name);
   return value && !value->empty();
 }
 
 bool WantsStyle(Host& host, bool terminal) {
-  std::optional<std::string> force = host.GetVariable("CLICOLOR_FORCE");
+  std::optional<std::string> force = ReadVariable(host, "CLICOLOR_FORCE");
   if (force && !force->empty() && *force != "0") return true;
   if (!terminal || IsSet(host, "NO_COLOR")) return false;
-  return host.GetVariable("TERM").value_or("") != "dumb";
+  return ReadVariable(host, "TERM").value_or("") != "dumb";
 }
 
 }  // namespace
@@ -38,8 +39,7 @@ Console::Console(Host& host, NativeConsole* native)
 // and the text reach the screen in the order they were made.
 void Console::ClearScreen() {
   if (native_) {
-    Flush();
-    nativeConsole_->Clear();
+    CallNative(kClearCall);
   } else if (styled_) {
     pending_ += "\x1b[H\x1b[2J";
   }
@@ -49,8 +49,7 @@ void Console::ClearScreen() {
 void Console::SetTextColour(int colour) {
   if (!styled_ || colour < 0 || colour >= static_cast<int>(kSgrCode.size())) return;
   if (native_) {
-    Flush();
-    nativeConsole_->SetColour(colour);
+    CallNative(colour);
   } else {
     pending_ += "\x1b[" + std::to_string(kSgrCode[static_cast<std::size_t>(colour)]) + "m";
   }
@@ -92,15 +91,19 @@ void Console::WriteControls(std::string_view text) {
 
 void Console::BreakLine() {
   if (column_ == 0) return;
+  if (holding_) {
+    pending_ += '\n';  // room made by Hold
+    column_ = 0;
+    return;
+  }
   Flush();
-  if (!host_.WriteOutput("\n")) allWritten_ = false;
+  if (!host_.WriteOutput("\n").ok()) allWritten_ = false;
   column_ = 0;
 }
 
 void Console::Finish() {
   if (coloured_ && native_) {
-    Flush();
-    nativeConsole_->RestoreColours();
+    CallNative(kRestoreCall);
   } else if (coloured_) {
     pending_ += "\x1b[0m";
   }
@@ -118,9 +121,71 @@ void Console::Advance() {
 }
 
 void Console::Flush() {
-  if (pending_.empty()) return;
-  if (!host_.WriteOutput(pending_)) allWritten_ = false;
+  if (holding_ || pending_.empty()) return;
+  if (!host_.WriteOutput(pending_).ok()) allWritten_ = false;
   pending_.clear();
+}
+
+void Console::CallNative(int colour) {
+  if (holding_) {
+    heldCalls_.push_back({pending_.size(), colour});
+    return;
+  }
+  Flush();
+  if (colour == kClearCall) {
+    nativeConsole_->Clear();
+  } else if (colour == kRestoreCall) {
+    nativeConsole_->RestoreColours();
+  } else {
+    nativeConsole_->SetColour(colour);
+  }
+}
+
+void Console::Hold() {
+  Flush();
+  holding_ = true;
+  heldFrom_ = pending_.size();
+  heldColumn_ = column_;
+  heldColoured_ = coloured_;
+  heldCalls_.clear();
+  heldCalls_.reserve(32);
+  pending_.reserve(pending_.size() + 256);
+}
+
+void Console::ReadyToRelease() {
+  pending_.reserve(pending_.size() + 64);
+  heldCalls_.reserve(heldCalls_.size() + 2);
+}
+
+void Console::Release() {
+  holding_ = false;
+  std::string_view held = pending_;
+  std::size_t sent = 0;
+  for (const NativeCall& call : heldCalls_) {
+    if (call.at > sent && !host_.WriteOutput(held.substr(sent, call.at - sent)).ok()) {
+      allWritten_ = false;
+    }
+    sent = call.at;
+    if (call.colour == kClearCall) {
+      nativeConsole_->Clear();
+    } else if (call.colour == kRestoreCall) {
+      nativeConsole_->RestoreColours();
+    } else {
+      nativeConsole_->SetColour(call.colour);
+    }
+  }
+  heldCalls_.clear();
+  if (sent < held.size() && !host_.WriteOutput(held.substr(sent)).ok()) allWritten_ = false;
+  pending_.clear();
+}
+
+void Console::DropHeld() {
+  if (!holding_) return;
+  holding_ = false;
+  pending_.resize(heldFrom_);
+  column_ = heldColumn_;
+  coloured_ = heldColoured_;
+  heldCalls_.clear();
 }
 
 }  // namespace kelmar

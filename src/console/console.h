@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/host.h"
 #include "host/native_console.h"
@@ -34,6 +35,15 @@ class Console {
   void BreakLine();
   // Restores the terminal's own colours if any were set and sends what is still held.
   void Finish();
+
+  // From Hold on nothing reaches standard output: what is written is kept, as it will go
+  // out, until Release sends it or DropHeld forgets it. ReadyToRelease, once the held text
+  // is complete, makes room for what Finish adds, so that neither Release nor a Finish
+  // right after it allocates anything. DropHeld when nothing is held does nothing.
+  void Hold();
+  void ReadyToRelease();
+  void Release();
+  void DropHeld();
   // Whether everything written so far reached standard output.
   bool AllWritten() const { return allWritten_; }
 
@@ -53,6 +63,20 @@ class Console {
   bool allWritten_ = true;
   int column_ = 0;
   std::string pending_;
+  // While held: where the held text begins in pending_, the column it began at, and each
+  // native console call with the place in the text where it was made.
+  bool holding_ = false;
+  std::size_t heldFrom_ = 0;
+  int heldColumn_ = 0;
+  bool heldColoured_ = false;
+  struct NativeCall {
+    std::size_t at;
+    int colour;  // 0 to 15, or kRestoreCall or kClearCall
+  };
+  static constexpr int kRestoreCall = -1;
+  static constexpr int kClearCall = -2;
+  std::vector<NativeCall> heldCalls_;
+  void CallNative(int colour);
 };
 
 }  // namespace kelmar

@@ -38,7 +38,9 @@ inline bool IsListingSpace(unsigned char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
 
-// The byte that ends the text of a DOS text file.
+// Ctrl-Z (0x1A, DOS's end-of-file mark), the byte that ends the text of a DOS text file:
+// an editor of the time put one after the last line, and whatever follows the first one
+// is no part of the text. The word scanner is where the rule is applied.
 inline constexpr char kEndOfText = '\x1a';
 
 }  // namespace kelmar

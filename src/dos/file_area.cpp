@@ -1,10 +1,117 @@
 #include "dos/file_area.h"
 
+#include <cstring>
+
 #include "dos/ascii.h"
 #include "dos/dos_names.h"
 #include "dos/dos_paths.h"
 
 namespace kelmar {
+
+namespace {
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+}  // namespace
+
+const FileArea::Listing& FileArea::ListOnce(const std::string& directory) {
+  auto known = listings_.find(directory);
+  if (known != listings_.end()) return known->second;
+  Listing listing;
+  listing.status = host_.ListDirectory(directory, [&](const std::string& name) {
+    listing.names.append(name).push_back('\0');
+    return true;
+  });
+  return listings_.emplace(directory, std::move(listing)).first->second;
+}
+
+template <class Visit>
+std::optional<Reason> FileArea::VisitNames(const std::string& directory, Lookup& lookup,
+                                           Visit visit) {
+  const Listing& listing = ListOnce(directory);
+  if (listing.status.failed()) {
+    lookup = Lookup::kFailed;
+    return Reason{directory, "cannot read directory", listing.status};
+  }
+  if (!listing.status.ok()) {
+    lookup = Lookup::kAbsent;
+    return std::nullopt;
+  }
+  lookup = Lookup::kFound;
+  const std::string& names = listing.names;
+  for (std::size_t at = 0; at < names.size();) {
+    std::size_t end = names.find('\0', at);
+    if (!visit(std::string_view(names).substr(at, end - at))) break;
+    at = end + 1;
+  }
+  return std::nullopt;
+}
+
+FileArea::Resolved FileArea::LookAt(std::string path) {
+  Resolved resolved;
+  HostResult<HostEntry> looked = host_.Stat(path);
+  if (looked.ok()) {
+    resolved.lookup = Lookup::kFound;
+    resolved.entry = looked.value();
+  } else if (looked.status().failed()) {
+    resolved.lookup = Lookup::kFailed;
+    resolved.fault = Reason{path, "cannot access", looked.status()};
+  }
+  resolved.path = std::move(path);
+  return resolved;
+}
+
+FileArea::Resolved FileArea::FindComponent(const std::string& dir, const std::string& name,
+                                           bool oneAnswer) {
+  Resolved exact = LookAt(JoinHostPath(dir, name));
+  if (exact.lookup != Lookup::kAbsent) return exact;
+  std::vector<std::string> alike;
+  Lookup listed = Lookup::kAbsent;
+  std::optional<Reason> fault = VisitNames(dir, listed, [&](std::string_view seen) {
+    if (EqualIgnoringAsciiCase(seen, name)) alike.emplace_back(seen);
+    return true;
+  });
+  if (listed == Lookup::kFailed) return {Lookup::kFailed, "", {}, std::move(fault), {}};
+  if (listed != Lookup::kFound || alike.empty()) return {};
+  std::sort(alike.begin(), alike.end());
+  // The sysop's files.bbs and an upload named FILES.bbs both answer to FILES.BBS: taking
+  // the first by sort order would update whichever that is and leave the other old.
+  if (oneAnswer && alike.size() > 1) {
+    // Named by the host path asked for, as every other reason names the listing.
+    Resolved refused{Lookup::kFailed, JoinHostPath(dir, name), {}, std::nullopt, std::move(alike)};
+    return refused;
+  }
+  return LookAt(JoinHostPath(dir, alike.front()));
+}
+
+FileArea::Resolved FileArea::Resolve(std::string_view dosPath, bool oneAnswer) {
+  if (dosPath.empty()) return {};
+  // A drive starts at that drive's root ("C:/") or its current directory ("C:.").
+  std::string_view drive;
+  if (HasDrivePrefix(dosPath)) {
+    if (!syntax_.drives) return {};
+    drive = dosPath.substr(0, 2);
+    dosPath.remove_prefix(2);
+  }
+  bool fromRoot = !dosPath.empty() && IsSeparator(dosPath.front());
+  Resolved current{Lookup::kFound, std::string(drive) + (fromRoot ? "/" : "."), {}, {}, {}};
+  bool looked = false;  // whether current.entry has been asked of the host
+  std::size_t start = 0;
+  while (start <= dosPath.size()) {
+    std::size_t end = start;
+    while (end < dosPath.size() && !IsSeparator(dosPath[end])) ++end;
+    if (end > start) {
+      bool last = dosPath.find_first_not_of("\\/", end) == std::string_view::npos;
+      current = FindComponent(current.path, std::string(dosPath.substr(start, end - start)),
+                              oneAnswer && last);
+      if (current.lookup != Lookup::kFound) return current;
+      looked = true;
+    }
+    start = end + 1;
+  }
+  if (!looked) current = LookAt(current.path);
+  return current;
+}
 
 FileArea::SearchPlace FileArea::LocatePattern(std::string_view pattern) {
   std::size_t cut = pattern.find_last_of("\\/");
@@ -12,7 +119,7 @@ FileArea::SearchPlace FileArea::LocatePattern(std::string_view pattern) {
     std::string_view dosDirectory = pattern.substr(0, cut + 1);
     std::string_view namePattern = pattern.substr(cut + 1);
     if (IsRootOnly(dosDirectory)) return {Lookup::kFound, "/", namePattern, {}};
-    ResolvedPath resolved = ResolveDosPath(host_, syntax_, dosDirectory);
+    Resolved resolved = Resolve(dosDirectory);
     return {resolved.lookup, std::move(resolved.path), namePattern, std::move(resolved.fault)};
   }
   if (HasDrivePrefix(pattern)) {
@@ -32,10 +139,10 @@ std::optional<std::string> FileArea::FindExactName(const std::string& directory,
   if (namePattern.find_first_of("?*") != std::string_view::npos || !IsShortDosName(namePattern)) {
     return std::nullopt;
   }
-  HostEntry entry;
   std::string exact(namePattern);
-  if (host_.Stat(JoinHostPath(directory, exact), entry).lookup != Lookup::kFound ||
-      entry.type != EntryType::kRegular || (syntax_.hiddenEntries && entry.hidden)) {
+  HostResult<HostEntry> entry = host_.Stat(JoinHostPath(directory, exact));
+  if (!entry.ok() || entry->type != EntryType::kRegular ||
+      (syntax_.hiddenEntries && entry->hidden)) {
     return std::nullopt;
   }
   return ToUpperAscii(exact);
@@ -44,28 +151,29 @@ std::optional<std::string> FileArea::FindExactName(const std::string& directory,
 FileMatch FileArea::FindNewestListed(const std::string& directory, std::string_view namePattern) {
   FileMatch best;
   std::int64_t bestTime = 0;
-  LookupResult listed = host_.ListDirectory(directory, [&](const std::string& name) {
+  Lookup listed = Lookup::kAbsent;
+  std::optional<Reason> fault = VisitNames(directory, listed, [&](std::string_view name) {
     if (!IsShortDosName(name) || !MatchesDosPattern(namePattern, name)) return true;
-    HostEntry entry;
-    std::string path = JoinHostPath(directory, name);
-    LookupResult looked = host_.Stat(path, entry);
-    if (looked.lookup == Lookup::kFailed) {
-      best = {Lookup::kFailed, "", HostFault{path, "cannot access", looked.status}};
+    std::string path = JoinHostPath(directory, std::string(name));
+    HostResult<HostEntry> entry = host_.Stat(path);
+    if (entry.status().failed()) {
+      best = {Lookup::kFailed, "", Reason{path, "cannot access", entry.status()}};
       return false;
     }
-    if (looked.lookup == Lookup::kAbsent || entry.type != EntryType::kRegular) return true;
+    // Hidden entries are left out of the listing by a host that has them.
+    if (!entry.ok() || entry->type != EntryType::kRegular ||
+        (syntax_.hiddenEntries && entry->hidden)) {
+      return true;
+    }
     std::string upper = ToUpperAscii(name);
-    if (best.lookup == Lookup::kAbsent || entry.modified > bestTime ||
-        (entry.modified == bestTime && upper > best.name)) {
+    if (best.lookup == Lookup::kAbsent || entry->modified > bestTime ||
+        (entry->modified == bestTime && upper > best.name)) {
       best = {Lookup::kFound, std::move(upper), {}};
-      bestTime = entry.modified;
+      bestTime = entry->modified;
     }
     return true;
   });
-  if (listed.lookup == Lookup::kFailed) {
-    return {Lookup::kFailed, "", HostFault{directory, "cannot read directory", listed.status}};
-  }
-  if (listed.lookup != Lookup::kFound) return {listed.lookup, "", {}};
+  if (listed != Lookup::kFound) return {listed, "", std::move(fault)};
   return best;
 }
 
@@ -82,54 +190,61 @@ PathStatus FileArea::QueryPathStatus(std::string_view path) {
   if (IsRootOnly(path) || (HasDrivePrefix(path) && IsRootOnly(path.substr(2)))) {
     return PathStatus::kMissing;
   }
-  ResolvedPath resolved = ResolveDosPath(host_, syntax_, path);
+  Resolved resolved = Resolve(path);
   if (resolved.lookup != Lookup::kFound) return PathStatus::kMissing;
   return resolved.entry.type == EntryType::kDirectory ? PathStatus::kDirectory : PathStatus::kOther;
 }
 
 namespace {
 
-// Why an entry that is there cannot be the listing; nothing when it can.
-std::optional<std::string_view> Unusable(const HostEntry& entry) {
-  if (entry.type != EntryType::kRegular) return "not a regular file";
-  if (!entry.ownerWritable) return "read-only: its owner may not write it";
-  return std::nullopt;
+// The words for an open the host refused without a failure of the system.
+std::string_view RefusalWords(HostStatus status) {
+  switch (status.kind()) {
+    case HostStatus::Kind::kNotRegular:
+      return "not a regular file";
+    case HostStatus::Kind::kUntrustedLink:
+      return "a symbolic link whose owner is neither root nor the owner of the file it leads "
+             "to; not opened";
+    case HostStatus::Kind::kMoved:
+      return "changed while it was opened; not opened";
+    default:
+      return "open for update";
+  }
 }
 
 }  // namespace
 
 FileArea::Opened FileArea::OpenForUpdate(std::string_view name) {
-  ResolvedPath resolved = ResolveDosPath(host_, syntax_, name);
+  Resolved resolved = Resolve(name, /*oneAnswer=*/true);
+  if (!resolved.alike.empty()) {
+    std::string names;
+    for (const std::string& alike : resolved.alike) names += (names.empty() ? "" : ", ") + alike;
+    return {nullptr, "",
+            Reason{resolved.path,
+                   "more than one file answers to the name and none exactly (" + names +
+                       "); none taken",
+                   {}}};
+  }
   // A listing that is not there needs no more words than the run's own "not found".
-  if (resolved.lookup != Lookup::kFound) return {nullptr, std::move(resolved.fault)};
+  if (resolved.lookup != Lookup::kFound) return {nullptr, "", std::move(resolved.fault)};
   const std::string& path = resolved.path;
-  // Asked before opening, so that no device or FIFO is ever opened; asked again of the
-  // open file, so that a name swapped in between cannot slip through.
-  if (std::optional<std::string_view> why = Unusable(resolved.entry)) {
-    return {nullptr, HostFault{path, std::string(*why), {}}};
+  // Asked before opening too, so that the common refusals need no open.
+  if (resolved.entry.type != EntryType::kRegular) {
+    return {nullptr, "", Reason{path, "not a regular file", {}}};
   }
-  HostEntry named;
-  if (host_.StatLink(path, named).lookup == Lookup::kFound && named.type == EntryType::kLink &&
-      named.owner != 0 && named.owner != resolved.entry.owner) {
-    return {nullptr, HostFault{path,
-                               "a symbolic link whose owner is neither root nor the owner of the "
-                               "file it leads to; not opened",
-                               {}}};
+  HostResult<std::unique_ptr<HostFile>> open = host_.OpenReadWrite(path);
+  if (!open.ok()) {
+    if (open.status().absent()) return {nullptr, "", std::nullopt};
+    return {nullptr, "", Reason{path, std::string(RefusalWords(open.status())), open.status()}};
   }
-  OpenResult open = host_.OpenReadWrite(path);
-  if (!open.file) {
-    return {nullptr, HostFault{path, open.status.ok() ? "not a regular file" : "open for update",
-                               open.status}};
+  // The DOS read-only attribute, asked of the file opened, which is the one written.
+  HostResult<HostEntry> opened = open.value()->Status();
+  if (!opened.ok() || opened->type != EntryType::kRegular || !opened->ownerWritable) {
+    (void)open.value()->Close();  // nothing was written to it
+    if (!opened.ok()) return {nullptr, "", Reason{path, "status", opened.status()}};
+    return {nullptr, "", Reason{path, "read-only: its owner may not write it", {}}};
   }
-  HostEntry opened = open.file->Status();
-  // The file opened must be the one looked at: a name (or a link) put in its place in
-  // between leads elsewhere.
-  if (Unusable(opened) || opened.device != resolved.entry.device ||
-      opened.inode != resolved.entry.inode) {
-    (void)open.file->Close();  // nothing was written to it
-    return {nullptr, HostFault{path, "changed while it was opened; not opened", {}}};
-  }
-  return {std::make_unique<TextFile>(std::move(open.file), path), {}};
+  return {std::move(open.value()), path, std::nullopt};
 }
 
 }  // namespace kelmar

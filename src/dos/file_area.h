@@ -3,13 +3,19 @@
 // The file area as DOS shows it over the host's file system: the search for a weekly file,
 // what a path names, and the listing opened for update. None of it writes a message; the
 // caller decides what a result means.
+//
+// Each directory is read at most once in a run, and its names are kept for the rest of it:
+// an area of 200,000 files whose weekly files are in lower case would otherwise be read
+// once for each name looked up in it.
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "dos/text_file.h"
+#include "dos/reason.h"
 #include "host/host.h"
 #include "host/path_syntax.h"
 
@@ -17,11 +23,15 @@ namespace kelmar {
 
 enum class PathStatus { kMissing, kDirectory, kOther };
 
+// How a question about the file area was answered. A directory that cannot be read is not
+// an empty one, and a name that cannot be looked at is not a missing one.
+enum class Lookup { kFound, kAbsent, kFailed };
+
 // The outcome of a search for a weekly file.
 struct FileMatch {
   Lookup lookup = Lookup::kAbsent;
-  std::string name;                // upper case, set on kFound
-  std::optional<HostFault> fault;  // why, on kFailed
+  std::string name;             // upper case, set on kFound
+  std::optional<Reason> fault;  // why, on kFailed
 };
 
 class FileArea {
@@ -40,28 +50,44 @@ class FileArea {
   // A root ("\", "C:\") has no entry and is reported as missing; so is a path that cannot
   // be looked at, as DOS reports a path it cannot reach.
   PathStatus QueryPathStatus(std::string_view path);
+
   // An existing regular file whose owner may write it, opened for reading and writing; never
   // created or truncated. No file otherwise, and why not: not found, not a regular file,
-  // read-only, or the system's reason the open failed.
-  //
-  // A name that is a symbolic link is opened only when the link's owner is root or owns
-  // the file it leads to, the rule Linux applies to links in sticky world-writable
-  // directories: in an area others may write to (an uploads area, a group-writable tree)
-  // nobody can point the listing's name at a file of someone else's and have a root cron
-  // job rewrite it. A link made by the file's owner, or by root, keeps working.
+  // read-only, a link not to be followed, more than one file answering to the name, or the
+  // system's reason the open failed.
   struct Opened {
-    std::unique_ptr<TextFile> file;
-    std::optional<HostFault> refusal;  // set when there is no file
+    std::unique_ptr<HostFile> file;
+    std::string path;               // the host path it was opened by
+    std::optional<Reason> refusal;  // when there is no file and more is known than "not found"
   };
   Opened OpenForUpdate(std::string_view name);
 
  private:
+  // The host path of the entry a DOS path names, and what it is.
+  struct Resolved {
+    Lookup lookup = Lookup::kAbsent;
+    std::string path;                // set on kFound
+    HostEntry entry;                 // set on kFound
+    std::optional<Reason> fault;     // why, on kFailed
+    std::vector<std::string> alike;  // names that all answer to it, none exactly, when refused
+  };
+  // '\' and '/' both separate components; a leading separator starts at the host's root.
+  // Each component is looked up exactly first, then without regard to the case of ASCII
+  // letters, taking the first such name in byte order, so names typed in upper case find
+  // lower-case files. kAbsent when there is no such entry (a drive prefix names none in a
+  // syntax without drives), kFailed when a directory on the way could not be read or an
+  // entry could not be looked at. With oneAnswer, a last component that no name holds
+  // exactly and more than one holds in another case is refused (kFailed with alike set).
+  Resolved Resolve(std::string_view dosPath, bool oneAnswer = false);
+  Resolved LookAt(std::string path);
+  Resolved FindComponent(const std::string& dir, const std::string& name, bool oneAnswer);
+
   // The host directory a pattern searches and the name pattern within it.
   struct SearchPlace {
     Lookup lookup = Lookup::kFound;
     std::string directory;
     std::string_view namePattern;
-    std::optional<HostFault> fault;  // why, on kFailed
+    std::optional<Reason> fault;  // why, on kFailed
   };
   SearchPlace LocatePattern(std::string_view pattern);
   // The name itself when it is an ordinary, visible file as written, with no wildcards.
@@ -69,8 +95,21 @@ class FileArea {
                                            std::string_view namePattern);
   FileMatch FindNewestListed(const std::string& directory, std::string_view namePattern);
 
+  // A directory's names as read once: each name followed by a NUL, packed in one string so
+  // that a huge directory costs little more than its names.
+  struct Listing {
+    HostStatus status;
+    std::string names;
+  };
+  const Listing& ListOnce(const std::string& directory);
+  // Calls visit with each name of the directory until it returns false; the listing's
+  // status, or the reason it could not be read.
+  template <class Visit>
+  std::optional<Reason> VisitNames(const std::string& directory, Lookup& lookup, Visit visit);
+
   Host& host_;
   PathSyntax syntax_;
+  std::map<std::string, Listing> listings_;
 };
 
 }  // namespace kelmar

@@ -2,15 +2,19 @@
 
 // The few primitive services of the machine KELMAR runs on. Everything DOS-like (path
 // lookup without regard to case, 8.3 names, wildcards, word reading, colours) is ordinary
-// code on top of these calls, so the real POSIX host and the in-memory test host share it.
+// code on top of these calls, so the real hosts and the in-memory test host share it.
+//
+// Every call that can fail answers in one form: a HostStatus, or a HostResult that holds
+// either the value asked for or the status that says why there is none. A failure keeps
+// the system's own number for it, so the cause is never lost on the way up.
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace kelmar {
 
@@ -29,46 +33,58 @@ struct HostEntry {
   std::uint64_t inode = 0;
 };
 
-// How a host call went: done, or failed for the reason the system gave, as the system's
-// own number for it (errno on POSIX, GetLastError on Windows). A plain number, so that a
-// failure met where nothing may be allocated (between the writes to the listing) is carried
-// all the same; Host::DescribeError gives the system's words for it once the run is over.
+// How a host call went. Besides done and failed (with the system's own number for the
+// error: errno on POSIX, GetLastError on Windows), a few answers that are no failure of the
+// system but that the caller must tell apart from success: the thing is not there, a lock
+// is held by another program, a name leads elsewhere now, a file is no regular one, a link
+// is not to be followed. A plain value, so that an answer met where nothing may be
+// allocated (between the writes to the listing) is carried all the same; Host::DescribeError
+// gives the system's words for an error once the run is over.
 class [[nodiscard]] HostStatus {
  public:
+  enum class Kind : std::uint8_t {
+    kOk,
+    kFailed,         // the system refused or could not: error() says why
+    kAbsent,         // no such entry (a dangling link included)
+    kBusy,           // another program holds the lock
+    kMoved,          // the name no longer leads to the open file, or changed while opened
+    kNotRegular,     // a directory, device, FIFO or socket, which is never opened
+    kUntrustedLink,  // a symbolic link whose owner is neither root nor the file's owner
+  };
+
   constexpr HostStatus() = default;
-  static constexpr HostStatus Failed(std::uint32_t error) {
-    HostStatus status;
-    status.failed_ = true;
-    status.error_ = error;
-    return status;
-  }
-  constexpr bool ok() const { return !failed_; }
+  static constexpr HostStatus Failed(std::uint32_t error) { return {Kind::kFailed, error}; }
+  static constexpr HostStatus Answer(Kind kind) { return {kind, 0}; }
+
+  constexpr bool ok() const { return kind_ == Kind::kOk; }
+  constexpr Kind kind() const { return kind_; }
+  // Whether the system failed the call, as against answering it.
+  constexpr bool failed() const { return kind_ == Kind::kFailed; }
+  constexpr bool absent() const { return kind_ == Kind::kAbsent; }
   constexpr std::uint32_t error() const { return error_; }
 
  private:
-  bool failed_ = false;
+  constexpr HostStatus(Kind kind, std::uint32_t error) : kind_(kind), error_(error) {}
+  Kind kind_ = Kind::kOk;
   std::uint32_t error_ = 0;
 };
 
-// A failure worth a line on standard error, in the form Unix tools use: the path as the
-// system was given it, what was being done ("write", "cannot read directory") and, when a
-// host call failed, its status, whose words end the line. With an ok status, what is the
-// whole reason ("not a regular file").
-struct HostFault {
-  std::string path;
-  std::string what;
-  HostStatus status;
-};
+// The value a call gives, or the status that says why it gives none.
+template <class T>
+class [[nodiscard]] HostResult {
+ public:
+  HostResult(T value) : value_(std::move(value)) {}   // NOLINT: a value is a result
+  HostResult(HostStatus status) : status_(status) {}  // NOLINT: so is a status that is no value
+  bool ok() const { return status_.ok(); }
+  HostStatus status() const { return status_; }
+  T& value() { return value_; }
+  const T& value() const { return value_; }
+  T* operator->() { return &value_; }
+  const T* operator->() const { return &value_; }
 
-// How a question about the file system was answered. A directory that cannot be read is
-// not an empty one, and a name that cannot be looked at is not a missing one: the caller
-// decides what each means.
-enum class Lookup { kFound, kAbsent, kFailed };
-
-// The answer, and on kFailed the system's reason it could not be given.
-struct LookupResult {
-  Lookup lookup = Lookup::kAbsent;
-  HostStatus status;
+ private:
+  T value_{};
+  HostStatus status_;
 };
 
 // Called with each name of a directory; returning false stops the listing there.
@@ -85,117 +101,87 @@ struct LocalTime {
   int second = 0;
 };
 
-// What a read gave: count bytes (0 at the end of the file), or a failure.
-struct ReadResult {
-  std::size_t count = 0;
-  HostStatus status;
-};
-
-// A stretch of a file mapped read-only into memory, there until the mapping is destroyed.
-// Another program may cut the file short meanwhile: the bytes of a page then past its end
-// (or of one the device cannot read) read as zeros instead of ending the process, and
-// CutShort tells that it happened, so that nothing read through the mapping is trusted.
-class HostMapping {
- public:
-  virtual ~HostMapping() = default;
-  const char* data() const { return data_; }
-  std::size_t size() const { return size_; }
-  virtual bool CutShort() const = 0;
-
- protected:
-  HostMapping(const char* data, std::size_t size) : data_(data), size_(size) {}
-
- private:
-  const char* data_;
-  std::size_t size_;
-};
-
 // A file opened for reading and writing. Offsets are absolute; nothing here keeps a position.
 class HostFile {
  public:
   virtual ~HostFile() = default;
-  // Reads up to size bytes at offset.
-  virtual ReadResult Read(std::uint64_t offset, char* data, std::size_t size) = 0;
-  // Up to most bytes of the file from offset, as far as the file goes now, mapped read-only
-  // into memory to be read in place with no copy: fewer at the end of the file, none at or
-  // past it. Nothing where the host or its file system does not map files; the caller
-  // reads them instead.
-  virtual std::unique_ptr<HostMapping> Map(std::uint64_t offset, std::size_t most) = 0;
+  // Reads up to size bytes at offset: how many were read, 0 at the end of the file.
+  virtual HostResult<std::size_t> Read(std::uint64_t offset, char* data, std::size_t size) = 0;
   // Writes all size bytes at offset; a failure when any of them could not be written.
   virtual HostStatus Write(std::uint64_t offset, const char* data, std::size_t size) = 0;
   // Done once what was written is on the storage device, not only in the system's cache.
   virtual HostStatus Sync() = 0;
-  // Closes the file; a failure when the system reports one. Called at most once.
+  // Closes the file, which also drops its lock; a failure when the system reports one.
+  // Called at most once.
   virtual HostStatus Close() = 0;
-  // What the open file itself is, asked of the open descriptor rather than the name.
-  virtual HostEntry Status() = 0;
-  // The open file's length now, which another program may have changed since it was read;
-  // nullopt when it cannot be told.
-  virtual std::optional<std::uint64_t> Size() = 0;
-  // Takes an advisory write lock on the whole file of the kind other programs on the system
-  // honour, waiting up to waitMilliseconds while another holds one; held until Close.
-  // False when it stayed held. A file system that has no such locks grants it at once.
-  virtual bool Lock(int waitMilliseconds) = 0;
-  // Whether the name the file was opened by still leads to this very file, and not to one
-  // put in its place, or to nothing.
-  virtual bool StillAtPath() = 0;
-  // From here to Close the process's catchable signals (hangup, interrupt, quit,
-  // termination, a broken pipe, a file-size limit and the like) wait, and take effect only
-  // once the file is closed: a group of writes is never cut in two by one of them. Nothing
-  // but an uncatchable kill or a power cut can come between them.
-  virtual void HoldSignalsUntilClose() = 0;
-};
-
-// A file opened for update, or why not. No file and an ok status: the name is no regular
-// file, which is never opened.
-struct OpenResult {
-  std::unique_ptr<HostFile> file;
-  HostStatus status;
+  // What the open file itself is, asked of the open file rather than the name.
+  virtual HostResult<HostEntry> Status() = 0;
+  // The open file's length now, which another program may have changed since it was read.
+  virtual HostResult<std::uint64_t> Size() = 0;
+  // Tries once to take an advisory write lock on the whole file of the kind other programs
+  // on the system honour, held until Close: ok when taken, kBusy while another program
+  // holds one. A file system that has no such locks (some network ones) gives nothing to
+  // wait for: ok at once.
+  virtual HostStatus TryLock() = 0;
+  // Whether the name the file was opened by still leads to this very file: ok, kMoved when
+  // it leads to another or to nothing, a failure when the name cannot be looked at.
+  virtual HostStatus StillAtPath() = 0;
+  // From here to Close whatever would interrupt the process from outside (POSIX signals
+  // such as hangup, interrupt, termination, a broken pipe or a file-size limit; a
+  // console's Ctrl+C, Ctrl+Break and close on Windows) waits, and takes effect only once
+  // the file is closed: a group of writes is never cut in two by one of them. Nothing but
+  // an uncatchable kill or a power cut can come between them.
+  virtual HostStatus HoldInterruptionsUntilClose() = 0;
 };
 
 class Host {
  public:
   virtual ~Host() = default;
 
-  // Standard output, which is also the console; false when not every byte went out.
-  virtual bool WriteOutput(std::string_view bytes) = 0;
+  // Standard output, which is also the console; a failure when not every byte went out.
+  virtual HostStatus WriteOutput(std::string_view bytes) = 0;
   virtual bool OutputIsTerminal() = 0;
-  // Standard error: one line of why a run failed, for the log. False when it could not be
-  // written, which changes nothing else.
-  virtual bool WriteError(std::string_view bytes) = 0;
+  // Standard error: one line of why a run failed, for the log. A failure changes nothing
+  // else.
+  virtual HostStatus WriteError(std::string_view bytes) = 0;
   // Whether text handed to WriteOutput is shown as UTF-8; otherwise the bytes of code page
   // 437 go out as they are.
   virtual bool OutputTakesUtf8() = 0;
 
-  // The variable's value, or nullopt when it is not set.
-  virtual std::optional<std::string> GetVariable(const std::string& name) = 0;
+  // The variable's value; kAbsent when it is not set.
+  virtual HostResult<std::string> GetVariable(const std::string& name) = 0;
 
-  // One reading of the local clock, or nullopt when it cannot be read or converted.
-  virtual std::optional<LocalTime> ReadLocalClock() = 0;
+  // One reading of the local clock; a failure when it cannot be read or converted.
+  virtual HostResult<LocalTime> ReadLocalClock() = 0;
+  // Waits that long: the pause between two tries for another program's lock.
+  virtual void Pause(int milliseconds) = 0;
 
   // Hands the names of a directory to visit one at a time, in the directory's own order and
-  // without "." and "..", so that a huge directory costs no memory. kFound when the listing
-  // was read to its end (or visit stopped it), kAbsent when there is no such directory,
-  // kFailed when it could not be read, even after some names were seen.
-  virtual LookupResult ListDirectory(const std::string& path, const NameVisitor& visit) = 0;
+  // without "." and "..", so that a huge directory costs no memory. ok when the listing
+  // was read to its end (or visit stopped it), kAbsent when there is no such directory, a
+  // failure when it could not be read, even after some names were seen.
+  virtual HostStatus ListDirectory(const std::string& path, const NameVisitor& visit) = 0;
   // What an entry is, following symbolic links: kAbsent when there is none (a dangling
-  // link included), kFailed when it cannot be looked at. entry is set only on kFound.
-  virtual LookupResult Stat(const std::string& path, HostEntry& entry) = 0;
-  // What the name itself is, a symbolic link not followed (type kLink, with the link's
-  // owner); as Stat for any other name. A system without such links answers as Stat does.
-  virtual LookupResult StatLink(const std::string& path, HostEntry& entry) = 0;
+  // link included), a failure when it cannot be looked at.
+  virtual HostResult<HostEntry> Stat(const std::string& path) = 0;
   // Opens an existing regular file for reading and writing, never creating or truncating
-  // it, and never opening anything else.
-  virtual OpenResult OpenReadWrite(const std::string& path) = 0;
+  // it, and never opening anything else (kNotRegular). The name is looked at and opened as
+  // one object, so that nothing swapped in between is what gets opened. A symbolic link is
+  // followed only when its owner is root or owns the file the links lead to, the rule Linux
+  // applies to links in sticky world-writable directories, for every link on the way
+  // (kUntrustedLink otherwise): in an area others may write to, nobody can point the
+  // listing's name at someone else's file and have a root job rewrite it.
+  virtual HostResult<std::unique_ptr<HostFile>> OpenReadWrite(const std::string& path) = 0;
   // The system's own words for a failed call's error ("No space left on device").
   virtual std::string DescribeError(std::uint32_t error) = 0;
 
   // Adds the line to the end of the file, made if missing, in one write, so that the lines
-  // of programs appending at once never mix. An empty string when it went in, else the
-  // system's own reason.
-  virtual std::string AppendLine(const std::string& path, std::string_view line) = 0;
-  // The absolute path of a directory, links resolved; the path itself when it has none.
-  virtual std::string FullPath(const std::string& path) = 0;
+  // of programs appending at once never mix. Only a regular file is written to, and the
+  // open never waits (a FIFO without a reader is refused, kNotRegular). A line that did
+  // not go out whole is ended, so the next line starts a line of its own.
+  virtual HostStatus AppendLine(const std::string& path, std::string_view line) = 0;
+  // The absolute path of a directory, links resolved.
+  virtual HostResult<std::string> FullPath(const std::string& path) = 0;
   // This process's number, as the system's logs show it.
   virtual long ProcessId() = 0;
 };

@@ -3,13 +3,10 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -18,6 +15,7 @@
 #include <ctime>
 #include <exception>
 #include <string_view>
+#include <vector>
 
 namespace kelmar {
 
@@ -50,10 +48,42 @@ HostStatus Failure(int error) {
 // No such entry: nothing by that name, a component that is not a directory, or a link
 // that leads nowhere (dangling or looping). Anything else means the name could not be
 // looked at (no permission, an I/O error), which is not the same as its absence.
-LookupResult Absence(int error) {
-  if (error == ENOENT || error == ENOTDIR || error == ELOOP) return {Lookup::kAbsent, {}};
-  return {Lookup::kFailed, Failure(error)};
+HostStatus Absence(int error) {
+  if (error == ENOENT || error == ENOTDIR || error == ELOOP) {
+    return HostStatus::Answer(HostStatus::Kind::kAbsent);
+  }
+  return Failure(error);
 }
+
+// A descriptor that is closed once, when it goes.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd = -1) : fd_(fd) {}
+  ~Descriptor() { Reset(); }
+  Descriptor(Descriptor&& other) noexcept : fd_(other.Release()) {}
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  Descriptor& operator=(Descriptor&& other) noexcept {
+    if (this != &other) {
+      Reset();
+      fd_ = other.Release();
+    }
+    return *this;
+  }
+  int get() const { return fd_; }
+  int Release() {
+    int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
+
+ private:
+  void Reset() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+  int fd_;
+};
 
 // The kernel's signal mask: one bit for each of the 64 signals, signal n at bit n - 1.
 using SignalMask = std::uint64_t;
@@ -66,84 +96,27 @@ bool SetSignalMask(int how, SignalMask mask, SignalMask* before) {
   return ::syscall(SYS_rt_sigprocmask, how, &mask, before, sizeof(SignalMask)) == 0;
 }
 
-// A mapped stretch of a listing, registered so that the bus-error handler can tell a
-// page of it from a fault of the program itself. A run maps one window at a time; the
-// other slots are spare. Lock-free atomics, as a signal handler may read only those.
-struct MappedRange {
-  std::atomic<std::uintptr_t> start{0};  // 0: the slot is free
-  std::atomic<std::size_t> size{0};
-  std::atomic<bool> cutShort{false};
-};
-MappedRange mappedRanges[4];
-std::size_t pageSize = 0;
-
-// A page of a mapped file that is past the file's end (another program cut it short) or
-// that the device cannot read raises SIGBUS at the first touch. Such a page is replaced,
-// right where it is, by a page of zeros, and the range marked; the load that faulted then
-// runs again and reads zeros. This is sound where a long jump out of the scan would not
-// be: the signal is synchronous, so it interrupts nothing but that load, no frame is left
-// without its destructors, and the one call made here, mmap over the page, is a single
-// system call that takes no lock of the C library. The scan reads on through zeros, which
-// are neither white space nor the end of text, and the mark makes what it found a disk
-// error. A bus error anywhere else is the program's own: the default action is restored,
-// and the load faults again and ends the process as it always would.
-void OnBusError(int, siginfo_t* info, void*) {
-  auto address = reinterpret_cast<std::uintptr_t>(info->si_addr);
-  for (MappedRange& range : mappedRanges) {
-    std::uintptr_t start = range.start.load();
-    if (start == 0 || address < start || address - start >= range.size.load()) continue;
-    void* page = static_cast<char*>(info->si_addr) - address % pageSize;
-    if (::mmap(page, pageSize, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) !=
-        MAP_FAILED) {
-      range.cutShort.store(true);
-      return;
-    }
-    break;
+// Every byte to the descriptor, as many writes as that takes.
+// Every byte through put, as many calls as that takes: put(data, size) writes some of them
+// and says how many, or -1 with errno set. A call a signal cut short is made again; one
+// that writes nothing is a failure, never a loop.
+template <class Put>
+HostStatus PutEveryByte(const char* data, std::size_t size, Put put) {
+  while (size > 0) {
+    errno = 0;
+    ssize_t wrote = put(data, size);
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) return Failure(errno);
+    data += wrote;
+    size -= static_cast<std::size_t>(wrote);
   }
-  ::signal(SIGBUS, SIG_DFL);
+  return {};
 }
 
-// Installs the bus-error handler, once; false when it cannot be, and nothing is mapped.
-bool CatchBusErrors() {
-  static const bool caught = [] {
-    long page = ::sysconf(_SC_PAGESIZE);
-    if (page <= 0) return false;
-    pageSize = static_cast<std::size_t>(page);
-    struct sigaction action {};
-    action.sa_sigaction = OnBusError;
-    action.sa_flags = SA_SIGINFO;
-    sigemptyset(&action.sa_mask);
-    return ::sigaction(SIGBUS, &action, nullptr) == 0;
-  }();
-  return caught;
+HostStatus WriteFully(int fd, std::string_view bytes) {
+  return PutEveryByte(bytes.data(), bytes.size(),
+                      [fd](const char* data, std::size_t size) { return ::write(fd, data, size); });
 }
-
-class PosixMapping : public HostMapping {
- public:
-  // No range: the mapping of nothing, at the end of the file.
-  PosixMapping(void* base, std::size_t length, std::size_t skip, std::size_t size,
-               MappedRange* range)
-      : HostMapping(static_cast<const char*>(base) + skip, size),
-        base_(base),
-        length_(length),
-        range_(range) {
-    if (!range_) return;
-    range_->cutShort.store(false);
-    range_->size.store(length);
-    range_->start.store(reinterpret_cast<std::uintptr_t>(base));
-  }
-  ~PosixMapping() override {
-    if (!range_) return;
-    range_->start.store(0);
-    ::munmap(base_, length_);
-  }
-  bool CutShort() const override { return range_ && range_->cutShort.load(); }
-
- private:
-  void* base_;
-  std::size_t length_;
-  MappedRange* range_;
-};
 
 class PosixFile : public HostFile {
  public:
@@ -159,60 +132,20 @@ class PosixFile : public HostFile {
     ReleaseSignals();
   }
 
-  ReadResult Read(std::uint64_t offset, char* data, std::size_t size) override {
+  HostResult<std::size_t> Read(std::uint64_t offset, char* data, std::size_t size) override {
     for (;;) {
       ssize_t got = ::pread(fd_, data, size, static_cast<off_t>(offset));
-      if (got >= 0) return {static_cast<std::size_t>(got), {}};
-      if (errno != EINTR) return {0, Failure(errno)};
+      if (got >= 0) return static_cast<std::size_t>(got);
+      if (errno != EINTR) return Failure(errno);
     }
-  }
-
-  // A file with holes is read instead: a page of a hole touched through a mapping needs a
-  // page of the file system's own (tmpfs gives one), which a full one cannot give, and the
-  // touch raises SIGBUS where a read would simply give zeros.
-  //
-  // Only on 64-bit systems. A 32-bit one reads: its recovery from SIGBUS could only be tried
-  // under an emulator, qemu-arm, which reports the faulting address a page off, and an
-  // untried recovery is no safeguard.
-  std::unique_ptr<HostMapping> Map(std::uint64_t offset, std::size_t most) override {
-    if constexpr (sizeof(void*) < 8) return nullptr;
-    struct stat info {};
-    if (::fstat(fd_, &info) != 0 || info.st_size < 0 ||
-        static_cast<std::uint64_t>(info.st_blocks) * 512 <
-            static_cast<std::uint64_t>(info.st_size) ||
-        !CatchBusErrors()) {
-      return nullptr;
-    }
-    auto end = static_cast<std::uint64_t>(info.st_size);
-    static char nothing = 0;
-    if (offset >= end || most == 0) {
-      return std::make_unique<PosixMapping>(&nothing, 0, 0, 0, nullptr);
-    }
-    MappedRange* free = nullptr;
-    for (MappedRange& range : mappedRanges) {
-      if (range.start.load() == 0) free = &range;
-    }
-    if (!free) return nullptr;
-    std::size_t size = static_cast<std::size_t>(std::min<std::uint64_t>(most, end - offset));
-    std::size_t skip = static_cast<std::size_t>(offset % pageSize);
-    std::size_t length = skip + size;
-    void* base =
-        ::mmap(nullptr, length, PROT_READ, MAP_SHARED, fd_, static_cast<off_t>(offset - skip));
-    if (base == MAP_FAILED) return nullptr;
-    return std::make_unique<PosixMapping>(base, length, skip, size, free);
   }
 
   HostStatus Write(std::uint64_t offset, const char* data, std::size_t size) override {
-    while (size > 0) {
-      errno = 0;
-      ssize_t put = ::pwrite(fd_, data, size, static_cast<off_t>(offset));
-      if (put < 0 && errno == EINTR) continue;
-      if (put <= 0) return Failure(errno);
-      data += put;
-      size -= static_cast<std::size_t>(put);
-      offset += static_cast<std::uint64_t>(put);
-    }
-    return {};
+    return PutEveryByte(data, size, [&](const char* rest, std::size_t left) {
+      ssize_t wrote = ::pwrite(fd_, rest, left, static_cast<off_t>(offset));
+      if (wrote > 0) offset += static_cast<std::uint64_t>(wrote);
+      return wrote;
+    });
   }
 
   // fdatasync: the listing's bytes change in place and its length never does, so the data
@@ -230,51 +163,58 @@ class PosixFile : public HostFile {
     return closed;
   }
 
-  HostEntry Status() override {
+  HostResult<HostEntry> Status() override {
     struct stat info {};
-    if (::fstat(fd_, &info) != 0) return HostEntry{};
+    if (::fstat(fd_, &info) != 0) return Failure(errno);
     return EntryOf(info);
   }
 
-  std::optional<std::uint64_t> Size() override {
+  HostResult<std::uint64_t> Size() override {
     struct stat info {};
-    if (::fstat(fd_, &info) != 0 || info.st_size < 0) return std::nullopt;
+    if (::fstat(fd_, &info) != 0) return Failure(errno);
+    if (info.st_size < 0) return Failure(EOVERFLOW);
     return static_cast<std::uint64_t>(info.st_size);
   }
 
   // An open-file-description lock: it belongs to this open file, not to the process, and
   // conflicts with the whole-file fcntl locks (and other such locks) of other programs.
-  bool Lock(int waitMilliseconds) override {
+  HostStatus TryLock() override {
     struct flock whole {};
     whole.l_type = F_WRLCK;
     whole.l_whence = SEEK_SET;
-    for (int waited = 0;; waited += kLockPollMilliseconds) {
-      if (::fcntl(fd_, F_OFD_SETLK, &whole) == 0) return true;
+    for (;;) {
+      if (::fcntl(fd_, F_OFD_SETLK, &whole) == 0) return {};
+      if (errno == EINTR) continue;
       // A file system without locks (some network ones) gives nothing to wait for.
-      if (errno == ENOLCK || errno == EINVAL || errno == EOPNOTSUPP) return true;
-      if (errno != EAGAIN && errno != EACCES && errno != EINTR) return false;
-      if (waited >= waitMilliseconds) return false;
-      struct timespec pause {
-        0, kLockPollMilliseconds * 1000000L
-      };
-      ::nanosleep(&pause, nullptr);
+      if (errno == ENOLCK || errno == EINVAL || errno == EOPNOTSUPP) return {};
+      if (errno == EAGAIN || errno == EACCES) return HostStatus::Answer(HostStatus::Kind::kBusy);
+      return Failure(errno);
     }
   }
 
-  bool StillAtPath() override {
+  HostStatus StillAtPath() override {
     struct stat info {};
-    return ::stat(path_.c_str(), &info) == 0 && info.st_dev == device_ && info.st_ino == inode_;
+    if (::stat(path_.c_str(), &info) != 0) {
+      HostStatus looked = Absence(errno);
+      return looked.absent() ? HostStatus::Answer(HostStatus::Kind::kMoved) : looked;
+    }
+    if (info.st_dev != device_ || info.st_ino != inode_) {
+      return HostStatus::Answer(HostStatus::Kind::kMoved);
+    }
+    return {};
   }
 
-  void HoldSignalsUntilClose() override {
-    if (holding_) return;
+  HostStatus HoldInterruptionsUntilClose() override {
+    if (holding_) return {};
     // Every signal but the faults of the program itself (a bad address, a failed
     // assertion), which must still end it at once and which the kernel would not let wait.
     SignalMask held = ~SignalMask{0};
     for (int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT}) {
       held &= ~(SignalMask{1} << (fault - 1));
     }
-    holding_ = SetSignalMask(SIG_BLOCK, held, &before_);
+    if (!SetSignalMask(SIG_BLOCK, held, &before_)) return Failure(errno);
+    holding_ = true;
+    return {};
   }
 
  private:
@@ -285,8 +225,6 @@ class PosixFile : public HostFile {
     SetSignalMask(SIG_SETMASK, before_, nullptr);
   }
 
-  static constexpr int kLockPollMilliseconds = 20;
-
   int fd_;
   std::string path_;
   dev_t device_ = 0;
@@ -295,23 +233,89 @@ class PosixFile : public HostFile {
   SignalMask before_ = 0;
 };
 
-// Every byte to the stream, as many writes as that takes; false when one fails.
-bool WriteFully(int fd, std::string_view bytes) {
-  const char* data = bytes.data();
-  std::size_t left = bytes.size();
-  while (left > 0) {
-    ssize_t put = ::write(fd, data, left);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return false;
-    data += put;
-    left -= static_cast<std::size_t>(put);
+// A chain no longer than the kernel's own limit of links followed in one lookup.
+constexpr int kMostLinks = 40;
+
+// Where a walk through the links of a name ended: a handle that opens nothing on the
+// object itself, the directory it was found in and its name there.
+struct WalkEnd {
+  Descriptor object;
+  Descriptor directory;
+  std::string name;
+  struct stat info {};
+};
+
+// The next component of a '/'-separated path, removed from its front.
+std::string TakeComponent(std::string& rest) {
+  std::size_t start = rest.find_first_not_of('/');
+  if (start == std::string::npos) {
+    rest.clear();
+    return "";
   }
-  return true;
+  std::size_t end = rest.find('/', start);
+  std::string component = rest.substr(start, end == std::string::npos ? end : end - start);
+  rest.erase(0, end == std::string::npos ? rest.size() : end);
+  return component;
 }
 
-// A standard stream that was closed (kelmar >&-) gets a read-only descriptor in its place:
-// writes to it still fail, as they must, and no file the run opens, the listing above all,
-// can take its number and receive the messages.
+// Walks to what the path names, one component at a time, every component opened with
+// O_PATH | O_NOFOLLOW relative to the handle of the directory before it. A symbolic link
+// met on the way is read through its own handle (readlinkat with an empty name), and its
+// owner from that same handle, so what is checked is what is followed: a name swapped
+// between two steps only leads the walk to an object it then checks, never past a check.
+// The directory part of the path as given is the operator's and is followed as usual; the
+// rule applies to the name itself and to everything its links lead through.
+HostStatus WalkLinks(const std::string& path, WalkEnd& end, std::vector<std::uint32_t>& owners) {
+  std::size_t cut = path.rfind('/');
+  std::string directory = cut == std::string::npos ? "." : cut == 0 ? "/" : path.substr(0, cut);
+  std::string rest = cut == std::string::npos ? path : path.substr(cut + 1);
+  Descriptor at(::open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (at.get() < 0) return Absence(errno);
+  int links = 0;
+  for (;;) {
+    std::string component = TakeComponent(rest);
+    if (component.empty()) {
+      // The path ends in a directory ("sub/" or "."): that directory is the object.
+      component = ".";
+    }
+    Descriptor next(::openat(at.get(), component.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    if (next.get() < 0) return Absence(errno);
+    struct stat info {};
+    if (::fstat(next.get(), &info) != 0) return Failure(errno);
+    if (S_ISLNK(info.st_mode)) {
+      if (++links > kMostLinks) return Absence(ELOOP);
+      owners.push_back(static_cast<std::uint32_t>(info.st_uid));
+      std::vector<char> target(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 255) + 2);
+      ssize_t length = ::readlinkat(next.get(), "", target.data(), target.size() - 1);
+      if (length < 0) return Failure(errno);
+      std::string leadsTo(target.data(), static_cast<std::size_t>(length));
+      if (leadsTo.empty()) return Absence(ENOENT);
+      if (leadsTo.front() == '/') {
+        at = Descriptor(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (at.get() < 0) return Failure(errno);
+      }
+      if (rest.find_first_not_of('/') != std::string::npos) leadsTo.append("/").append(rest);
+      rest = std::move(leadsTo);
+      continue;
+    }
+    if (rest.find_first_not_of('/') == std::string::npos) {
+      end.object = std::move(next);
+      end.directory = std::move(at);
+      end.name = std::move(component);
+      end.info = info;
+      return {};
+    }
+    at = std::move(next);
+  }
+}
+
+}  // namespace
+
+// Every standard stream that was closed (kelmar >&-) gets a read-only descriptor in its
+// place: writes to it still fail, as they must, and no file the run opens, the listing
+// above all, can take its number and receive the messages.
+namespace {
+
 void HoldClosedStandardStreams() {
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
     if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
@@ -324,17 +328,20 @@ void HoldClosedStandardStreams() {
   }
 }
 
-std::string_view lastWords;
+std::string_view lastOutput;
+std::string_view lastError;
 
 [[noreturn]] void EndWithLastWords() noexcept {
-  WriteFully(STDOUT_FILENO, lastWords);
+  (void)WriteFully(STDOUT_FILENO, lastOutput);
+  (void)WriteFully(STDERR_FILENO, lastError);
   ::_exit(1);
 }
 
 }  // namespace
 
-void PrepareProcess(std::string_view words) {
-  lastWords = words;
+void PrepareProcess(const LastWords& words) {
+  lastOutput = words.output;
+  lastError = words.error;
   std::set_terminate(EndWithLastWords);
   HoldClosedStandardStreams();
   // The write then fails, and the run says so with the disk-error line.
@@ -342,15 +349,20 @@ void PrepareProcess(std::string_view words) {
   ::signal(SIGXFSZ, SIG_IGN);
 }
 
-bool PosixHost::WriteOutput(std::string_view bytes) { return WriteFully(STDOUT_FILENO, bytes); }
+HostStatus PosixHost::WriteOutput(std::string_view bytes) {
+  return WriteFully(STDOUT_FILENO, bytes);
+}
 
-bool PosixHost::WriteError(std::string_view bytes) { return WriteFully(STDERR_FILENO, bytes); }
+HostStatus PosixHost::WriteError(std::string_view bytes) {
+  return WriteFully(STDERR_FILENO, bytes);
+}
 
 bool PosixHost::OutputIsTerminal() { return ::isatty(STDOUT_FILENO) == 1; }
 
 // The variables name the terminal's character set the way setlocale would pick them, but
 // reading them costs nothing, where setlocale loads the locale's tables from disk (a tenth
 // of a millisecond and a dozen system calls) for a run that needs no other locale work.
+// Nothing is allocated: the answer chooses the last words, before memory may be short.
 bool PosixHost::OutputTakesUtf8() {
   const char* name = nullptr;
   for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
@@ -360,46 +372,103 @@ bool PosixHost::OutputTakesUtf8() {
   if (!name) return false;
   const char* codeset = std::strchr(name, '.');
   if (!codeset) return false;
-  std::string set;
+  const char* wanted = "utf8";
   for (const char* c = codeset + 1; *c && *c != '@'; ++c) {
-    if (*c != '-') set += static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
+    if (*c == '-') continue;
+    char lower = (*c >= 'A' && *c <= 'Z') ? static_cast<char>(*c - 'A' + 'a') : *c;
+    if (*wanted == '\0' || lower != *wanted) return false;
+    ++wanted;
   }
-  return set == "utf8";
+  return *wanted == '\0';
 }
 
-std::optional<std::string> PosixHost::GetVariable(const std::string& name) {
+HostResult<std::string> PosixHost::GetVariable(const std::string& name) {
   const char* value = std::getenv(name.c_str());
-  if (!value) return std::nullopt;
+  if (!value) return HostStatus::Answer(HostStatus::Kind::kAbsent);
   return std::string(value);
 }
 
-std::optional<LocalTime> PosixHost::ReadLocalClock() {
+HostResult<LocalTime> PosixHost::ReadLocalClock() {
   std::time_t now = std::time(nullptr);
-  if (now == static_cast<std::time_t>(-1)) return std::nullopt;
+  if (now == static_cast<std::time_t>(-1)) return Failure(errno);
   struct tm local {};
-  if (!::localtime_r(&now, &local)) return std::nullopt;
+  if (!::localtime_r(&now, &local)) return Failure(errno != 0 ? errno : EOVERFLOW);
   return LocalTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_wday,
                    local.tm_hour,        local.tm_min,     local.tm_sec};
 }
 
-std::string PosixHost::AppendLine(const std::string& path, std::string_view line) {
-  // Mode 0644 less the umask, as any log file a program makes.
-  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644);
-  if (fd < 0) return DescribeError(static_cast<std::uint32_t>(errno));
-  std::string reason;
-  ssize_t put = ::write(fd, line.data(), line.size());
-  if (put < 0) {
-    reason = DescribeError(static_cast<std::uint32_t>(errno));
-  } else if (static_cast<std::size_t>(put) != line.size()) {
-    reason = "only part of the line was written";
+void PosixHost::Pause(int milliseconds) {
+  struct timespec pause {
+    milliseconds / 1000, (milliseconds % 1000) * 1000000L
+  };
+  while (::nanosleep(&pause, &pause) != 0 && errno == EINTR) {
   }
-  if (::close(fd) != 0 && reason.empty()) reason = DescribeError(static_cast<std::uint32_t>(errno));
-  return reason;
 }
 
-std::string PosixHost::FullPath(const std::string& path) {
+namespace {
+
+// Opens the file to append to as the listing is opened: a handle that opens nothing looks
+// first, so that no FIFO (which would wait for a reader), device or terminal is ever
+// opened; a name that is not there is made, as a regular file and never through a link
+// left dangling.
+HostResult<Descriptor> OpenLogFile(const std::string& path) {
+  constexpr int kFlags = O_RDWR | O_APPEND | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
+  Descriptor handle(::open(path.c_str(), O_PATH | O_CLOEXEC));
+  if (handle.get() < 0) {
+    if (errno != ENOENT) return Failure(errno);
+    // Mode 0644 less the umask, as any log file a program makes.
+    Descriptor made(::open(path.c_str(), kFlags | O_CREAT | O_EXCL | O_NOFOLLOW, 0644));
+    if (made.get() >= 0) return made;
+    if (errno != EEXIST) return Failure(errno);
+    handle = Descriptor(::open(path.c_str(), O_PATH | O_CLOEXEC));  // made meanwhile
+    if (handle.get() < 0) return Failure(errno);
+  }
+  struct stat info {};
+  if (::fstat(handle.get(), &info) != 0) return Failure(errno);
+  if (!S_ISREG(info.st_mode)) return HostStatus::Answer(HostStatus::Kind::kNotRegular);
+  char reopen[32];
+  std::snprintf(reopen, sizeof reopen, "/proc/self/fd/%d", handle.get());
+  Descriptor fd(::open(reopen, kFlags));
+  if (fd.get() < 0 && errno == ENOENT) fd = Descriptor(::open(path.c_str(), kFlags));
+  if (fd.get() < 0) return Failure(errno);
+  if (::fstat(fd.get(), &info) != 0) return Failure(errno);
+  if (!S_ISREG(info.st_mode)) return HostStatus::Answer(HostStatus::Kind::kNotRegular);
+  return fd;
+}
+
+}  // namespace
+
+HostStatus PosixHost::AppendLine(const std::string& path, std::string_view line) {
+  HostResult<Descriptor> opened = OpenLogFile(path);
+  if (!opened.ok()) return opened.status();
+  int fd = opened->get();
+  // A line an earlier run left unfinished (a full disk, a size limit) is ended first, so
+  // this one starts at a line's beginning.
+  struct stat info {};
+  char last = '\n';
+  if (::fstat(fd, &info) == 0 && info.st_size > 0 &&
+      ::pread(fd, &last, 1, static_cast<off_t>(info.st_size - 1)) == 1 && last != '\n') {
+    (void)WriteFully(fd, "\n");
+  }
+  errno = 0;
+  ssize_t put = ::write(fd, line.data(), line.size());
+  HostStatus written;
+  if (put < 0) {
+    written = Failure(errno);
+  } else if (static_cast<std::size_t>(put) != line.size()) {
+    // Whatever stopped the line (the file-size limit, a full disk) is the reason; the line
+    // end, if it still goes in, ends what did.
+    written = Failure(errno != 0 ? errno : ENOSPC);
+    if (put > 0 && line.back() == '\n') (void)WriteFully(fd, "\n");
+  }
+  int fdToClose = opened->Release();
+  if (::close(fdToClose) != 0 && written.ok()) written = Failure(errno);
+  return written;
+}
+
+HostResult<std::string> PosixHost::FullPath(const std::string& path) {
   char* full = ::realpath(path.c_str(), nullptr);
-  if (!full) return path;
+  if (!full) return Failure(errno);
   std::string result(full);
   std::free(full);
   return result;
@@ -407,17 +476,17 @@ std::string PosixHost::FullPath(const std::string& path) {
 
 long PosixHost::ProcessId() { return static_cast<long>(::getpid()); }
 
-LookupResult PosixHost::ListDirectory(const std::string& path, const NameVisitor& visit) {
+HostStatus PosixHost::ListDirectory(const std::string& path, const NameVisitor& visit) {
   DIR* dir = ::opendir(path.c_str());
   if (!dir) return Absence(errno);
-  LookupResult result{Lookup::kFound, {}};
+  HostStatus result;
   std::string name;
   for (;;) {
     errno = 0;
     const struct dirent* entry = ::readdir(dir);
     if (!entry) {
       // readdir says "the end" and "an error" both with NULL; only errno tells them apart.
-      if (errno != 0) result = {Lookup::kFailed, Failure(errno)};
+      if (errno != 0) result = Failure(errno);
       break;
     }
     if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
@@ -428,53 +497,46 @@ LookupResult PosixHost::ListDirectory(const std::string& path, const NameVisitor
   return result;
 }
 
-LookupResult PosixHost::Stat(const std::string& path, HostEntry& entry) {
+HostResult<HostEntry> PosixHost::Stat(const std::string& path) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) return Absence(errno);
-  entry = EntryOf(info);
-  return {Lookup::kFound, {}};
-}
-
-LookupResult PosixHost::StatLink(const std::string& path, HostEntry& entry) {
-  struct stat info {};
-  if (::lstat(path.c_str(), &info) != 0) return Absence(errno);
-  entry = EntryOf(info);
-  return {Lookup::kFound, {}};
+  return EntryOf(info);
 }
 
 std::string PosixHost::DescribeError(std::uint32_t error) {
   return std::strerror(static_cast<int>(error));
 }
 
-OpenResult PosixHost::OpenReadWrite(const std::string& path) {
+HostResult<std::unique_ptr<HostFile>> PosixHost::OpenReadWrite(const std::string& path) {
   // Opening a device or a FIFO is an act of its own (a modem line hangs up, a tape
-  // rewinds, a writer waiting on a FIFO goes ahead), so the name is first looked at
-  // through a handle that opens nothing, and only a regular file is opened. That very
-  // handle is then reopened through /proc, so that a name swapped in between cannot be
-  // what gets opened. Where /proc is missing the name is opened again; O_NONBLOCK and
-  // O_NOCTTY then keep a FIFO or terminal swapped in from blocking the run or becoming its
-  // terminal, and the caller refuses anything that is not regular.
+  // rewinds, a writer waiting on a FIFO goes ahead), so the name is first walked to
+  // through handles that open nothing, and only a regular file is opened. That very
+  // handle is then reopened through /proc, so that nothing swapped in between can be what
+  // gets opened. Where /proc is missing the name is opened again from the same directory
+  // handle without following a link, and must be the file the walk found.
   constexpr int kFlags = O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
-  int handle = ::open(path.c_str(), O_PATH | O_CLOEXEC);
-  if (handle < 0) return {nullptr, Failure(errno)};
-  struct stat info {};
-  if (::fstat(handle, &info) != 0) {
-    OpenResult failed{nullptr, Failure(errno)};
-    ::close(handle);
-    return failed;
-  }
-  if (!S_ISREG(info.st_mode)) {
-    ::close(handle);
-    return {nullptr, {}};
+  WalkEnd end;
+  std::vector<std::uint32_t> linkOwners;
+  if (HostStatus walked = WalkLinks(path, end, linkOwners); !walked.ok()) return walked;
+  if (!S_ISREG(end.info.st_mode)) return HostStatus::Answer(HostStatus::Kind::kNotRegular);
+  for (std::uint32_t owner : linkOwners) {
+    if (owner != 0 && owner != end.info.st_uid) {
+      return HostStatus::Answer(HostStatus::Kind::kUntrustedLink);
+    }
   }
   char reopen[32];
-  std::snprintf(reopen, sizeof reopen, "/proc/self/fd/%d", handle);
-  int fd = ::open(reopen, kFlags);
-  if (fd < 0 && errno == ENOENT) fd = ::open(path.c_str(), kFlags);
-  HostStatus opened = fd < 0 ? Failure(errno) : HostStatus();
-  ::close(handle);
-  if (fd < 0) return {nullptr, opened};
-  return {std::make_unique<PosixFile>(fd, path), {}};
+  std::snprintf(reopen, sizeof reopen, "/proc/self/fd/%d", end.object.get());
+  Descriptor fd(::open(reopen, kFlags));
+  if (fd.get() < 0 && errno == ENOENT) {
+    fd = Descriptor(::openat(end.directory.get(), end.name.c_str(), kFlags | O_NOFOLLOW));
+  }
+  if (fd.get() < 0) return Failure(errno);
+  struct stat opened {};
+  if (::fstat(fd.get(), &opened) != 0) return Failure(errno);
+  if (opened.st_dev != end.info.st_dev || opened.st_ino != end.info.st_ino) {
+    return HostStatus::Answer(HostStatus::Kind::kMoved);
+  }
+  return std::unique_ptr<HostFile>(std::make_unique<PosixFile>(fd.Release(), path));
 }
 
 }  // namespace kelmar

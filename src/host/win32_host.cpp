@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
+#include <optional>
 
 namespace kelmar {
 
@@ -83,12 +84,11 @@ std::int64_t NanosecondsSince1970(FILETIME time) {
 }
 
 // What an open handle is: only a disk file or directory is more than kOther.
-HostEntry EntryOf(HANDLE handle) {
+HostResult<HostEntry> EntryOf(HANDLE handle) {
   HostEntry entry;
   BY_HANDLE_FILE_INFORMATION info{};
-  if (::GetFileType(handle) != FILE_TYPE_DISK || !::GetFileInformationByHandle(handle, &info)) {
-    return entry;
-  }
+  if (::GetFileType(handle) != FILE_TYPE_DISK) return entry;
+  if (!::GetFileInformationByHandle(handle, &info)) return LastFailure();
   entry.type = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? EntryType::kDirectory
                                                                   : EntryType::kRegular;
   entry.ownerWritable = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) == 0;
@@ -140,23 +140,17 @@ class Win32File : public HostFile {
     ReleaseEvents();
   }
 
-  ReadResult Read(std::uint64_t offset, char* data, std::size_t size) override {
+  HostResult<std::size_t> Read(std::uint64_t offset, char* data, std::size_t size) override {
     OVERLAPPED where = At(offset);
     DWORD got = 0;
     DWORD want = static_cast<DWORD>(std::min(size, kMaxTransfer));
     if (!::ReadFile(handle_, data, want, &got, &where)) {
       // Reading at or past the end with an offset says so as an error.
-      if (::GetLastError() == ERROR_HANDLE_EOF) return {0, {}};
-      return {0, LastFailure()};
+      if (::GetLastError() == ERROR_HANDLE_EOF) return std::size_t{0};
+      return LastFailure();
     }
-    return {got, {}};
+    return static_cast<std::size_t>(got);
   }
-
-  // The window is read: a mapped view of a file that another program truncates cannot be
-  // told from a fault of the program itself as cheaply as on POSIX, and Windows refuses
-  // to truncate a file while a view of it is mapped, which would hold up the program
-  // that edits the listing.
-  std::unique_ptr<HostMapping> Map(std::uint64_t, std::size_t) override { return nullptr; }
 
   HostStatus Write(std::uint64_t offset, const char* data, std::size_t size) override {
     while (size > 0) {
@@ -184,44 +178,50 @@ class Win32File : public HostFile {
     return closed;
   }
 
-  HostEntry Status() override { return EntryOf(handle_); }
+  HostResult<HostEntry> Status() override { return EntryOf(handle_); }
 
-  std::optional<std::uint64_t> Size() override {
+  HostResult<std::uint64_t> Size() override {
     LARGE_INTEGER size{};
-    if (!::GetFileSizeEx(handle_, &size) || size.QuadPart < 0) return std::nullopt;
+    if (!::GetFileSizeEx(handle_, &size)) return LastFailure();
+    if (size.QuadPart < 0) return HostStatus::Failed(ERROR_INVALID_DATA);
     return static_cast<std::uint64_t>(size.QuadPart);
   }
 
-  bool Lock(int waitMilliseconds) override {
-    constexpr int kPollMilliseconds = 20;
-    for (int waited = 0;; waited += kPollMilliseconds) {
-      OVERLAPPED whole{};
-      if (::LockFileEx(handle_, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD,
-                       MAXDWORD, &whole)) {
-        return true;
-      }
-      DWORD error = ::GetLastError();
-      if (error != ERROR_LOCK_VIOLATION) return error == ERROR_NOT_SUPPORTED;
-      if (waited >= waitMilliseconds) return false;
-      ::Sleep(kPollMilliseconds);
+  HostStatus TryLock() override {
+    OVERLAPPED whole{};
+    if (::LockFileEx(handle_, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD,
+                     MAXDWORD, &whole)) {
+      return {};
     }
+    DWORD error = ::GetLastError();
+    if (error == ERROR_LOCK_VIOLATION) return HostStatus::Answer(HostStatus::Kind::kBusy);
+    // A file system without byte-range locks gives nothing to wait for.
+    if (error == ERROR_NOT_SUPPORTED) return {};
+    return HostStatus::Failed(error);
   }
 
-  bool StillAtPath() override {
+  HostStatus StillAtPath() override {
     HANDLE named =
         ::CreateFileW(path_.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (named == INVALID_HANDLE_VALUE) return false;
+    if (named == INVALID_HANDLE_VALUE) {
+      DWORD error = ::GetLastError();
+      if (IsAbsence(error)) return HostStatus::Answer(HostStatus::Kind::kMoved);
+      return HostStatus::Failed(error);
+    }
     bool same = SameFile(named, handle_);
     ::CloseHandle(named);
-    return same;
+    return same ? HostStatus() : HostStatus::Answer(HostStatus::Kind::kMoved);
   }
 
-  void HoldSignalsUntilClose() override {
-    if (holding_) return;
+  HostStatus HoldInterruptionsUntilClose() override {
+    if (holding_) return {};
     holdingEvents.store(true);
     holding_ = ::SetConsoleCtrlHandler(HoldEvent, TRUE) != 0;
-    if (!holding_) holdingEvents.store(false);
+    if (holding_) return {};
+    HostStatus failed = LastFailure();
+    holdingEvents.store(false);
+    return failed;
   }
 
  private:
@@ -239,29 +239,40 @@ class Win32File : public HostFile {
   bool holding_ = false;
 };
 
-// Every byte to a file or pipe, as many writes as that takes; false when one fails.
-bool WriteFully(HANDLE stream, std::string_view bytes) {
-  const char* data = bytes.data();
-  std::size_t left = bytes.size();
+// Every byte to a file or pipe, as many writes as that takes.
+// Every unit through put, as many calls as that takes, at most most units at a time:
+// put(data, want, &put) writes some of them, false on a failure. One that writes nothing
+// is a failure, never a loop.
+template <class Unit, class Put>
+HostStatus PutEveryUnit(const Unit* data, std::size_t left, std::size_t most, Put put) {
   while (left > 0) {
-    DWORD put = 0;
-    DWORD want = static_cast<DWORD>(std::min(left, kMaxTransfer));
-    if (!::WriteFile(stream, data, want, &put, nullptr) || put == 0) return false;
-    data += put;
-    left -= put;
+    DWORD done = 0;
+    DWORD want = static_cast<DWORD>(std::min(left, most));
+    ::SetLastError(ERROR_SUCCESS);
+    if (!put(data, want, &done) || done == 0) return LastFailure();
+    data += done;
+    left -= done;
   }
-  return true;
+  return {};
+}
+
+HostStatus WriteFully(HANDLE stream, std::string_view bytes) {
+  return PutEveryUnit(bytes.data(), bytes.size(), kMaxTransfer,
+                      [stream](const char* data, DWORD want, DWORD* done) {
+                        return ::WriteFile(stream, data, want, done, nullptr) != 0;
+                      });
 }
 
 // Text to a file or pipe as the text-mode output of a DOS or Windows C runtime has it:
 // every line feed written as CR LF. Put together a piece at a time in a buffer of its own,
 // so that it needs no memory even for the last words of a process that has none left.
-bool WriteText(HANDLE stream, std::string_view bytes) {
+HostStatus WriteText(HANDLE stream, std::string_view bytes) {
   char buffer[4096];
   std::size_t used = 0;
   for (char c : bytes) {
     if (used + 2 > sizeof buffer) {
-      if (!WriteFully(stream, std::string_view(buffer, used))) return false;
+      HostStatus written = WriteFully(stream, std::string_view(buffer, used));
+      if (!written.ok()) return written;
       used = 0;
     }
     if (c == '\n') buffer[used++] = '\r';
@@ -272,7 +283,7 @@ bool WriteText(HANDLE stream, std::string_view bytes) {
 
 // A standard stream that is a console takes the bytes as they are (its line feed starts
 // a new line); any other gets them as text.
-bool WriteStream(HANDLE stream, std::string_view bytes) {
+HostStatus WriteStream(HANDLE stream, std::string_view bytes) {
   DWORD mode = 0;
   if (::GetConsoleMode(stream, &mode)) return WriteFully(stream, bytes);
   return WriteText(stream, bytes);
@@ -289,17 +300,20 @@ bool IsConsole(HANDLE output, CONSOLE_SCREEN_BUFFER_INFO& info) {
 
 namespace {
 
-std::string_view lastWords;
+LastWords lastWords;
 
 [[noreturn]] void EndWithLastWords() noexcept {
-  HANDLE output = ::GetStdHandle(STD_OUTPUT_HANDLE);
-  if (output != INVALID_HANDLE_VALUE && output != nullptr) WriteStream(output, lastWords);
+  for (auto [stream, words] : {std::pair{STD_OUTPUT_HANDLE, lastWords.output},
+                               std::pair{STD_ERROR_HANDLE, lastWords.error}}) {
+    HANDLE handle = ::GetStdHandle(stream);
+    if (handle != INVALID_HANDLE_VALUE && handle != nullptr) (void)WriteStream(handle, words);
+  }
   ::ExitProcess(1);
 }
 
 }  // namespace
 
-void PrepareProcess(std::string_view words) {
+void PrepareProcess(const LastWords& words) {
   lastWords = words;
   std::set_terminate(EndWithLastWords);
 }
@@ -309,19 +323,13 @@ Win32Host::Win32Host() : output_(::GetStdHandle(STD_OUTPUT_HANDLE)) {
   console_ = IsConsole(output_, info);
 }
 
-bool Win32Host::WriteOutput(std::string_view bytes) {
+HostStatus Win32Host::WriteOutput(std::string_view bytes) {
   if (console_) {
     std::wstring text = Wide(std::string(bytes), CP_UTF8);
-    const wchar_t* data = text.data();
-    std::size_t left = text.size();
-    while (left > 0) {
-      DWORD put = 0;
-      DWORD want = static_cast<DWORD>(std::min<std::size_t>(left, 16384));
-      if (!::WriteConsoleW(output_, data, want, &put, nullptr) || put == 0) return false;
-      data += put;
-      left -= put;
-    }
-    return true;
+    return PutEveryUnit(text.data(), text.size(), 16384,
+                        [this](const wchar_t* data, DWORD want, DWORD* done) {
+                          return ::WriteConsoleW(output_, data, want, done, nullptr) != 0;
+                        });
   }
   return WriteText(output_, bytes);
 }
@@ -331,9 +339,10 @@ Win32NativeConsole::Win32NativeConsole() : output_(::GetStdHandle(STD_OUTPUT_HAN
   if (IsConsole(output_, info)) attributes_ = info.wAttributes;
 }
 
-bool Win32Host::WriteError(std::string_view bytes) {
+HostStatus Win32Host::WriteError(std::string_view bytes) {
   HANDLE error = ::GetStdHandle(STD_ERROR_HANDLE);
-  if (error == INVALID_HANDLE_VALUE || error == nullptr) return false;
+  if (error == INVALID_HANDLE_VALUE) return LastFailure();
+  if (error == nullptr) return HostStatus::Failed(ERROR_INVALID_HANDLE);
   return WriteStream(error, bytes);
 }
 
@@ -357,7 +366,7 @@ void Win32NativeConsole::Clear() {
   ::SetConsoleCursorPosition(output_, origin);
 }
 
-std::optional<std::string> Win32Host::GetVariable(const std::string& name) {
+HostResult<std::string> Win32Host::GetVariable(const std::string& name) {
   std::wstring wideName = Wide(name);
   std::wstring value(256, L'\0');
   for (;;) {
@@ -365,7 +374,9 @@ std::optional<std::string> Win32Host::GetVariable(const std::string& name) {
     DWORD length =
         ::GetEnvironmentVariableW(wideName.c_str(), value.data(), static_cast<DWORD>(value.size()));
     if (length == 0) {
-      if (::GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;
+      if (::GetLastError() == ERROR_ENVVAR_NOT_FOUND) {
+        return HostStatus::Answer(HostStatus::Kind::kAbsent);
+      }
       return std::string();  // set, and empty
     }
     if (length < value.size()) {
@@ -374,48 +385,67 @@ std::optional<std::string> Win32Host::GetVariable(const std::string& name) {
     }
     value.resize(length);  // too small: length is the size needed, the terminator included
   }
-  std::optional<std::string> bytes = Narrow(value.c_str());
-  return bytes ? bytes : std::optional<std::string>(std::string());
+  return Narrow(value.c_str()).value_or(std::string());
 }
 
-std::optional<LocalTime> Win32Host::ReadLocalClock() {
+void Win32Host::Pause(int milliseconds) { ::Sleep(static_cast<DWORD>(milliseconds)); }
+
+HostResult<LocalTime> Win32Host::ReadLocalClock() {
   SYSTEMTIME now{};
   ::GetLocalTime(&now);
   return LocalTime{now.wYear, now.wMonth,  now.wDay,   now.wDayOfWeek,
                    now.wHour, now.wMinute, now.wSecond};
 }
 
-std::string Win32Host::AppendLine(const std::string& path, std::string_view line) {
-  // FILE_APPEND_DATA alone: every write goes to the end, whoever else appends.
-  HANDLE file = ::CreateFileW(WidePath(path).c_str(), FILE_APPEND_DATA,
+HostStatus Win32Host::AppendLine(const std::string& path, std::string_view line) {
+  // FILE_APPEND_DATA without FILE_WRITE_DATA: every write goes to the end, whoever else
+  // appends; reading is for the last byte an earlier run left.
+  HANDLE file = ::CreateFileW(WidePath(path).c_str(), FILE_APPEND_DATA | FILE_READ_DATA,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return DescribeError(::GetLastError());
+  if (file == INVALID_HANDLE_VALUE) return LastFailure();
+  if (::GetFileType(file) != FILE_TYPE_DISK) {
+    ::CloseHandle(file);
+    return HostStatus::Answer(HostStatus::Kind::kNotRegular);
+  }
+  // A line an earlier run left unfinished is ended first.
+  LARGE_INTEGER size{};
+  char last = '\n';
+  DWORD got = 0;
+  if (::GetFileSizeEx(file, &size) && size.QuadPart > 0) {
+    OVERLAPPED where = At(static_cast<std::uint64_t>(size.QuadPart - 1));
+    if (::ReadFile(file, &last, 1, &got, &where) && got == 1 && last != '\n') {
+      (void)WriteFully(file, "\n");
+    }
+  }
   DWORD put = 0;
-  std::string reason;
-  if (!::WriteFile(file, line.data(), static_cast<DWORD>(line.size()), &put, nullptr)) {
-    reason = DescribeError(::GetLastError());
-  } else if (put != line.size()) {
-    reason = "only part of the line was written";
+  HostStatus written;
+  ::SetLastError(ERROR_SUCCESS);
+  if (!::WriteFile(file, line.data(), static_cast<DWORD>(line.size()), &put, nullptr) ||
+      put != line.size()) {
+    written = LastFailure();
+    if (put > 0) (void)WriteFully(file, "\n");
   }
   ::CloseHandle(file);
-  return reason;
+  return written;
 }
 
-std::string Win32Host::FullPath(const std::string& path) {
+HostResult<std::string> Win32Host::FullPath(const std::string& path) {
   std::wstring wide = WidePath(path);
   DWORD size = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
-  if (size == 0) return path;
+  if (size == 0) return LastFailure();
   std::wstring full(size, L'\0');
   DWORD length = ::GetFullPathNameW(wide.c_str(), size, full.data(), nullptr);
-  if (length == 0 || length >= size) return path;
+  if (length == 0 || length >= size) return LastFailure();
   full.resize(length);
-  return Narrow(full.c_str()).value_or(path);
+  std::optional<std::string> narrow = Narrow(full.c_str());
+  if (!narrow) return HostStatus::Failed(ERROR_NO_UNICODE_TRANSLATION);
+  return std::move(*narrow);
 }
 
 long Win32Host::ProcessId() { return static_cast<long>(::GetCurrentProcessId()); }
 
-LookupResult Win32Host::ListDirectory(const std::string& path, const NameVisitor& visit) {
+HostStatus Win32Host::ListDirectory(const std::string& path, const NameVisitor& visit) {
   std::wstring pattern = WidePath(path);
   if (!pattern.empty() && pattern.back() != L'\\' && pattern.back() != L':') pattern += L'\\';
   pattern += L'*';
@@ -425,11 +455,11 @@ LookupResult Win32Host::ListDirectory(const std::string& path, const NameVisitor
   if (search == INVALID_HANDLE_VALUE) {
     DWORD error = ::GetLastError();
     // A root has no "." entry: with nothing in it, the search finds no file at all.
-    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_NO_MORE_FILES) return {Lookup::kFound, {}};
-    if (IsAbsence(error)) return {Lookup::kAbsent, {}};
-    return {Lookup::kFailed, HostStatus::Failed(error)};
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_NO_MORE_FILES) return {};
+    if (IsAbsence(error)) return HostStatus::Answer(HostStatus::Kind::kAbsent);
+    return HostStatus::Failed(error);
   }
-  LookupResult result{Lookup::kFound, {}};
+  HostStatus result;
   for (;;) {
     bool hidden = (found.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0;
     bool dots = std::wcscmp(found.cFileName, L".") == 0 || std::wcscmp(found.cFileName, L"..") == 0;
@@ -438,7 +468,7 @@ LookupResult Win32Host::ListDirectory(const std::string& path, const NameVisitor
       if (name && !visit(*name)) break;
     }
     if (!::FindNextFileW(search, &found)) {
-      if (::GetLastError() != ERROR_NO_MORE_FILES) result = {Lookup::kFailed, LastFailure()};
+      if (::GetLastError() != ERROR_NO_MORE_FILES) result = LastFailure();
       break;
     }
   }
@@ -446,19 +476,19 @@ LookupResult Win32Host::ListDirectory(const std::string& path, const NameVisitor
   return result;
 }
 
-LookupResult Win32Host::Stat(const std::string& path, HostEntry& entry) {
+HostResult<HostEntry> Win32Host::Stat(const std::string& path) {
   // Opened with no access at all, which any file allows, only to be asked what it is: this
   // follows links as the POSIX stat does, and tells a device from a file.
   HANDLE handle = ::CreateFileW(WidePath(path).c_str(), 0,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
-    if (IsAbsence(::GetLastError())) return {Lookup::kAbsent, {}};
-    return {Lookup::kFailed, LastFailure()};
+    if (IsAbsence(::GetLastError())) return HostStatus::Answer(HostStatus::Kind::kAbsent);
+    return LastFailure();
   }
-  entry = EntryOf(handle);
+  HostResult<HostEntry> entry = EntryOf(handle);
   ::CloseHandle(handle);
-  return {Lookup::kFound, {}};
+  return entry;
 }
 
 // The system's message for the error, as one line: Windows ends its messages with a full
@@ -482,14 +512,22 @@ std::string Win32Host::DescribeError(std::uint32_t error) {
   return words.empty() ? "system error " + std::to_string(error) : words;
 }
 
-OpenResult Win32Host::OpenReadWrite(const std::string& path) {
+HostResult<std::unique_ptr<HostFile>> Win32Host::OpenReadWrite(const std::string& path) {
   // OPEN_EXISTING never creates a file and never truncates one; others may go on reading.
   std::wstring wide = WidePath(path);
   HANDLE handle = ::CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return {nullptr, LastFailure()};
-  return {std::make_unique<Win32File>(handle, std::move(wide)), {}};
+  if (handle == INVALID_HANDLE_VALUE) {
+    if (IsAbsence(::GetLastError())) return HostStatus::Answer(HostStatus::Kind::kAbsent);
+    return LastFailure();
+  }
+  // A device or a console opened by its name is no listing.
+  if (::GetFileType(handle) != FILE_TYPE_DISK) {
+    ::CloseHandle(handle);
+    return HostStatus::Answer(HostStatus::Kind::kNotRegular);
+  }
+  return std::unique_ptr<HostFile>(std::make_unique<Win32File>(handle, std::move(wide)));
 }
 
 }  // namespace kelmar

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "host/host.h"
+#include "host/last_words.h"
 #include "host/native_console.h"
 
 namespace kelmar {
@@ -29,24 +30,21 @@ class Win32Host : public Host {
  public:
   Win32Host();
 
-  bool WriteOutput(std::string_view bytes) override;
+  HostStatus WriteOutput(std::string_view bytes) override;
   bool OutputIsTerminal() override { return console_; }
   // The bytes as they are to a console; to a file or pipe, with CR LF line ends.
-  bool WriteError(std::string_view bytes) override;
+  HostStatus WriteError(std::string_view bytes) override;
   // A console is written in UTF-16, converted from UTF-8; a file or pipe takes the bytes.
   bool OutputTakesUtf8() override { return console_; }
-  std::optional<std::string> GetVariable(const std::string& name) override;
-  std::optional<LocalTime> ReadLocalClock() override;
-  LookupResult ListDirectory(const std::string& path, const NameVisitor& visit) override;
-  LookupResult Stat(const std::string& path, HostEntry& entry) override;
-  // Windows' links are left to Windows' own rules: a name is what it leads to.
-  LookupResult StatLink(const std::string& path, HostEntry& entry) override {
-    return Stat(path, entry);
-  }
-  OpenResult OpenReadWrite(const std::string& path) override;
+  HostResult<std::string> GetVariable(const std::string& name) override;
+  HostResult<LocalTime> ReadLocalClock() override;
+  void Pause(int milliseconds) override;
+  HostStatus ListDirectory(const std::string& path, const NameVisitor& visit) override;
+  HostResult<HostEntry> Stat(const std::string& path) override;
+  HostResult<std::unique_ptr<HostFile>> OpenReadWrite(const std::string& path) override;
   std::string DescribeError(std::uint32_t error) override;
-  std::string AppendLine(const std::string& path, std::string_view line) override;
-  std::string FullPath(const std::string& path) override;
+  HostStatus AppendLine(const std::string& path, std::string_view line) override;
+  HostResult<std::string> FullPath(const std::string& path) override;
   long ProcessId() override;
 
  private:
@@ -58,7 +56,7 @@ class Win32Host : public Host {
 // goes away is a failed write, not a signal. Should the C++ runtime end the process
 // (memory gone even for an exception), lastWords, which must outlive the process, go to
 // standard output and the exit code is 1, never an abort.
-void PrepareProcess(std::string_view lastWords);
+void PrepareProcess(const LastWords& words);
 
 // The colours and the screen clear of the console that standard output is, through the
 // console's own calls.

@@ -5,13 +5,16 @@
 
 namespace kelmar {
 
+// What follows the stem in an entry: the point, the letter (or first digit) and two digits.
+constexpr std::size_t kPointAndExtension = 4;
+
 EntryKind MakeEntryKind(const std::string& base, bool unarchived, const DaySuffix& suffix) {
   std::size_t stem = std::min(base.find('.'), base.size());
   EntryKind kind;
   kind.base = base;
   kind.prefix = base.substr(0, stem + (unarchived ? 1 : 2));
   kind.newSuffix = unarchived ? suffix.threeDigits : std::string{suffix.tens, suffix.units};
-  kind.length = stem + 4;
+  kind.length = stem + kPointAndExtension;
   return kind;
 }
 

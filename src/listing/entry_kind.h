@@ -7,7 +7,7 @@
 
 #include "args/options.h"
 #include "calendar/calendar.h"
-#include "dos/text_file.h"
+#include "dos/word_scanner.h"
 
 namespace kelmar {
 

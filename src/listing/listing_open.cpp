@@ -6,17 +6,21 @@ std::string DirectoryPart(const Options& options) {
   return options.directoryAsWritten.empty() ? std::string() : options.directoryAsWritten + "\\";
 }
 
-FileArea::Opened OpenListing(FileArea& area, const Options& options) {
-  return area.OpenForUpdate(DirectoryPart(options) + options.listingName);
+OpenedListing OpenListing(FileArea& area, const Options& options) {
+  FileArea::Opened opened = area.OpenForUpdate(DirectoryPart(options) + options.listingName);
+  if (!opened.file) return {nullptr, std::move(opened.refusal)};
+  return {std::make_unique<ListingFile>(std::move(opened.file), std::move(opened.path)), {}};
 }
 
-void StageRewrite(TextFile& listing, const Word& word, const std::string& changed,
-                  std::size_t length) {
-  listing.SeekFile(word.offset);
-  for (std::size_t i = 0; i < length; ++i) {
-    listing.StageChar(changed[i],
-                      i < word.head.size() ? std::optional(word.head[i]) : std::nullopt);
-  }
+DiskError ReadFailure(const ListingFile& listing) {
+  HostStatus failure = listing.words().failure();
+  if (failure.ok()) return DiskError{Reason{listing.path(), "cut short while it was read", {}}};
+  return DiskError{Reason{listing.path(), "read", failure}};
+}
+
+std::size_t StageRewrite(ListingFile& listing, const Word& word, const std::string& changed,
+                         std::size_t length) {
+  return listing.Stage(word, std::string_view(changed).substr(0, length));
 }
 
 }  // namespace kelmar

@@ -1,11 +1,15 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "args/options.h"
 #include "dos/file_area.h"
-#include "dos/text_file.h"
+#include "dos/reason.h"
+#include "dos/word_scanner.h"
+#include "listing/listing_file.h"
+#include "listing/listing_stop.h"
 
 namespace kelmar {
 
@@ -13,13 +17,23 @@ namespace kelmar {
 // given, nothing (the current directory) otherwise.
 std::string DirectoryPart(const Options& options);
 
-// The listing file opened for update in place, in the directory given or the current one;
-// no file when it cannot be.
-FileArea::Opened OpenListing(FileArea& area, const Options& options);
+// The listing file opened for update in place, in the directory given or the current one,
+// or why it cannot be (nothing more known for a listing that is not there).
+struct OpenedListing {
+  std::unique_ptr<ListingFile> file;
+  std::optional<Reason> refusal;
+};
+OpenedListing OpenListing(FileArea& area, const Options& options);
+
+// The disk error of a failed read of the listing, or of one cut short under the scan,
+// naming it.
+DiskError ReadFailure(const ListingFile& listing);
 
 // Stages the first length bytes of changed in place of the word, each with the byte the
-// word held there, which the commit makes sure is still in the file.
-void StageRewrite(TextFile& listing, const Word& word, const std::string& changed,
-                  std::size_t length);
+// word held there, which the commit makes sure is still in the file; the change that
+// holds them.
+
+std::size_t StageRewrite(ListingFile& listing, const Word& word, const std::string& changed,
+                         std::size_t length);
 
 }  // namespace kelmar

@@ -8,26 +8,18 @@
 #include <variant>
 #include <vector>
 
-#include "host/host.h"
+#include "dos/reason.h"
 
 namespace kelmar {
-
-// What standard error is told of a failure beyond the run's message: the run's own words
-// ("FILES.BBS changed during the run; nothing written"), or a host call that failed, which
-// the host puts in the system's words as the run ends. Neither when nothing more is known.
-struct FailureReason {
-  std::string words;
-  std::optional<HostFault> fault;
-};
 
 // A read of the listing or of the file area failed (nothing read after it can be trusted),
 // or the listing could not be committed.
 struct DiskError {
-  FailureReason reason;
+  std::optional<Reason> reason;  // what standard error is told; nothing when no more is known
 };
 // The listing cannot be opened for update.
 struct ListingMissing {
-  FailureReason reason;
+  std::optional<Reason> reason;  // nothing for a listing that simply is not there
 };
 // The files the listing is to name are not in the file area: this week's weekly files, or
 // under /F any news file.
@@ -49,6 +41,7 @@ using ListingStop =
 struct Rewrite {
   std::string before;
   std::string after;
+  std::size_t change = 0;  // the listing's staged change that holds it
 };
 
 // The rewrites staged in the listing, or why there are none to commit.

@@ -45,11 +45,11 @@ std::optional<std::size_t> NewsNameLength(const Word& word, const std::string& f
 
 std::string NewsPattern(const std::string& newsBase) { return newsBase + "*.*"; }
 
-RewritesOrStop UpdateNewsEntry(TextFile& listing, FileArea& area, const Options& options) {
+RewritesOrStop UpdateNewsEntry(ListingFile& listing, FileArea& area, const Options& options) {
   const std::string& base = *options.newsBase;
   std::string pattern = NewsPattern(base);
   FileMatch match = FindWeeklyFile(area, options, pattern);
-  if (match.lookup == Lookup::kFailed) return ListingStop{DiskError{{"", match.fault}}};
+  if (match.lookup == Lookup::kFailed) return ListingStop{DiskError{match.fault}};
   if (match.lookup == Lookup::kAbsent) return ListingStop{FilesMissing{{pattern}}};
   const std::string& found = match.name;
 
@@ -57,8 +57,8 @@ RewritesOrStop UpdateNewsEntry(TextFile& listing, FileArea& area, const Options&
   if (found.size() < base.size()) return rewrites;
   std::string_view prefix = std::string_view(found).substr(0, base.size());
   for (;;) {
-    std::optional<Word> word = listing.ReadWordStartingWith({&prefix, 1});
-    if (listing.ReadFailed()) return ListingStop{DiskError{{"", listing.Fault()}}};
+    std::optional<Word> word = listing.words().ReadWordStartingWith({&prefix, 1});
+    if (listing.words().ReadFailed()) return ListingStop{ReadFailure(listing)};
     if (!word) break;
     std::optional<std::size_t> nameLength = NewsNameLength(*word, found);
     if (!nameLength) continue;
@@ -68,8 +68,8 @@ RewritesOrStop UpdateNewsEntry(TextFile& listing, FileArea& area, const Options&
     std::string changed = word->head;
     changed.replace(base.size(), *nameLength - base.size(), found, base.size(),
                     *nameLength - base.size());
-    StageRewrite(listing, *word, changed, *nameLength);
-    rewrites.push_back({word->head, std::move(changed)});
+    std::size_t change = StageRewrite(listing, *word, changed, *nameLength);
+    rewrites.push_back({word->head, std::move(changed), change});
     break;
   }
   return rewrites;

@@ -6,7 +6,8 @@
 
 #include "args/options.h"
 #include "dos/file_area.h"
-#include "dos/text_file.h"
+#include "dos/word_scanner.h"
+#include "listing/listing_file.h"
 #include "listing/listing_stop.h"
 
 namespace kelmar {
@@ -26,6 +27,6 @@ std::string NewsPattern(const std::string& newsBase);
 // listing has no such entry: the run commits, then says so. Stops with the disk error at a
 // failed read, the files-missing stop when there is no news file, and "already updated"
 // when the entry names it already.
-RewritesOrStop UpdateNewsEntry(TextFile& listing, FileArea& area, const Options& options);
+RewritesOrStop UpdateNewsEntry(ListingFile& listing, FileArea& area, const Options& options);
 
 }  // namespace kelmar

@@ -19,16 +19,16 @@ struct FirstEntries {
 // The entry of each kind is the first word of that kind: a later word of a kind already
 // met (a mention of this week's name in a description, a second copy) is passed over like
 // any other word. The scan stops once every kind looked for has been met.
-std::variant<FirstEntries, ListingStop> ScanListing(TextFile& listing, const EntryKind& diff,
+std::variant<FirstEntries, ListingStop> ScanListing(ListingFile& listing, const EntryKind& diff,
                                                     const EntryKind* list) {
   std::vector<std::string_view> prefixes = {diff.prefix};
   if (list) prefixes.push_back(list->prefix);
   FirstEntries first;
   while (!first.diff || (list && !first.list)) {
-    std::optional<Word> word = listing.ReadWordStartingWith(prefixes);
+    std::optional<Word> word = listing.words().ReadWordStartingWith(prefixes);
     // A failed read ends the text early: saying an entry is missing or current would be
     // untrue.
-    if (listing.ReadFailed()) return DiskError{{"", listing.Fault()}};
+    if (listing.words().ReadFailed()) return ReadFailure(listing);
     if (!word) break;
     for (auto [kind, found] : {std::pair{&diff, &first.diff}, std::pair{list, &first.list}}) {
       if (kind && !*found && IsEntry(*word, *kind)) *found = word;
@@ -40,15 +40,15 @@ std::variant<FirstEntries, ListingStop> ScanListing(TextFile& listing, const Ent
 // Puts the new suffix into the entry, in place. The scan knows where the word begins, so
 // the write starts right there and covers the entry's length: the prefix as it stands and
 // the new digits. A longer word keeps whatever follows its digits.
-Rewrite RewriteEntry(TextFile& listing, const Word& word, const EntryKind& kind) {
+Rewrite RewriteEntry(ListingFile& listing, const Word& word, const EntryKind& kind) {
   std::string changed = WithNewSuffix(word, kind);
-  StageRewrite(listing, word, changed, kind.length);
-  return {word.head, std::move(changed)};
+  std::size_t change = StageRewrite(listing, word, changed, kind.length);
+  return {word.head, std::move(changed), change};
 }
 
 }  // namespace
 
-RewritesOrStop UpdateNodelistEntries(TextFile& listing, const EntryKind& diff,
+RewritesOrStop UpdateNodelistEntries(ListingFile& listing, const EntryKind& diff,
                                      const EntryKind* list) {
   std::variant<FirstEntries, ListingStop> scanned = ScanListing(listing, diff, list);
   if (ListingStop* stop = std::get_if<ListingStop>(&scanned)) return *stop;

@@ -16,7 +16,7 @@ std::optional<ListingStop> CheckWeeklyFiles(FileArea& area, const Options& optio
   for (const EntryKind* kind : {&diff, list}) {
     if (!kind) continue;
     FileMatch match = FindWeeklyFile(area, options, ThisWeeksName(*kind));
-    if (match.lookup == Lookup::kFailed) return DiskError{{"", std::move(match.fault)}};
+    if (match.lookup == Lookup::kFailed) return DiskError{std::move(match.fault)};
     if (match.lookup == Lookup::kAbsent) {
       std::vector<std::string> names = {ThisWeeksName(diff)};
       if (list) names.push_back(ThisWeeksName(*list));

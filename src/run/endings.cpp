@@ -4,6 +4,11 @@
 #include "console/message.h"
 #include "run/ending.h"
 
+// Everything a run says as it ends one way is in one place here, one section for each
+// ending: Show writes its messages and gives its code, ReasonOf is its line on standard
+// error (none unless it has one), MeaningOf its words in the log line. A new ending gets a
+// section of its own, and the calls at the end of this file will not compile without it.
+
 namespace kelmar {
 
 namespace {
@@ -25,184 +30,284 @@ void WriteAlternatives(Console& console, const std::vector<std::string>& names) 
   }
 }
 
-class EndingWriter {
- public:
-  EndingWriter(Console& console, const Options& options) : console_(console), options_(options) {}
-
-  ExitCode operator()(const ArgumentError& error) { return Refuse(error); }
-
-  ExitCode operator()(const ClockUnreadable&) {
-    WriteMessage(console_, {{kLightRed, " Error reading dostime"}});
-    console_.WriteControls("\n\a\a\n");
-    return ExitCode::kDiskError;
+// What is missing before the listing is read: the listing itself, a weekly file or the
+// news file, and where it was looked for.
+ExitCode NotFound(Console& console, const Options& options, const std::vector<std::string>& names,
+                  ExitCode code) {
+  WriteMessage(console, {});
+  WriteAlternatives(console, names);
+  if (options.directory.empty()) {
+    WritePieces(console, {{kLightRed, " not found in current directory"}});
+  } else {
+    WritePieces(console, {{kLightRed, " not found in"},
+                          {kWhite, " " + options.directory},
+                          {kLightRed, " subdirectory"}});
   }
+  ShowHelpHint(console);
+  return code;
+}
 
-  // Whether all of it went out is known only once the console is finished.
-  ExitCode operator()(const TextShown&) { return ExitCode::kUpdated; }
+ExitCode HelpScreen(Console& console, const Options& options) {
+  WriteHelpScreen(console, options.listingName);
+  return ExitCode::kHelpShown;
+}
 
-  ExitCode operator()(const DiskError&) {
-    WriteMessage(console_, {{kLightRed, kDiskErrorWords}});
-    console_.WriteControls("\n\a\a\n");
-    return ExitCode::kDiskError;
+ExitCode BadArgument(Console& console) {
+  ShowHelpHint(console);
+  return ExitCode::kBadArgument;
+}
+
+// A line in the disk error's colours and bells.
+ExitCode ShowDiskErrorLine(Console& console, std::string_view words) {
+  WriteMessage(console, {{kLightRed, std::string(words)}});
+  console.WriteControls("\n\a\a\n");
+  return ExitCode::kDiskError;
+}
+
+// The listing's name and what became of it, in the success line's colours.
+ExitCode ShowListingLine(Console& console, const Options& options, int colour,
+                         std::string_view words, ExitCode code) {
+  WriteMessage(console, {{kYellow, " " + options.listingName}, {colour, std::string(words)}});
+  console.WriteControls("\n\n");
+  return code;
+}
+
+// A reason as standard error says it: "FILES.BBS: write: No space left on device".
+std::string Worded(Host& host, const std::optional<Reason>& reason) {
+  if (!reason) return "";
+  std::string line = reason->path.empty() ? reason->what : reason->path + ": " + reason->what;
+  if (reason->status.failed()) line += ": " + host.DescribeError(reason->status.error());
+  return EscapeNonPrintable(line);
+}
+
+std::string Joined(const std::vector<std::string>& names, const char* between) {
+  std::string joined;
+  for (const std::string& name : names) joined += (joined.empty() ? "" : between) + name;
+  return joined;
+}
+
+std::string Changes(const std::vector<Rewrite>& rewrites) {
+  std::string changes;
+  for (const Rewrite& rewrite : rewrites) {
+    changes += (changes.empty() ? "" : ", ") + rewrite.before + " -> " + rewrite.after;
   }
+  return changes;
+}
 
-  ExitCode operator()(const ListingMissing&) {
-    return NotFound({options_.listingName}, ExitCode::kListingMissing);
+// Most endings have nothing to say on standard error.
+std::string ReasonOf(Host&, const auto&) { return ""; }
+
+// An argument refused.
+
+ExitCode Show(Console& console, const Options& options, const ArgumentError& error) {
+  const std::string& shown = error.shown;
+  switch (error.kind) {
+    case Kind::kShowHelp:
+      return HelpScreen(console, options);
+    case Kind::kInvalidSwitch:
+      WriteMessage(console, {{kLightRed, " Invalid /option parameter"}});
+      console.WriteControls("\n\a\n");
+      return HelpScreen(console, options);
+    case Kind::kInvalidOffset:
+      WriteMessage(console, {{kLightRed, " Ooops!  Only 0-6 are valid offset parameters!"}});
+      console.WriteControls("\n\a\n");
+      return HelpScreen(console, options);
+    case Kind::kNewsBaseTooLong:
+    case Kind::kNewsBaseTooShort:
+      WriteMessage(console, {{kLightRed, " /Fxxxxx parameter name: "},
+                             {kWhite, shown},
+                             {kLightRed, error.kind == Kind::kNewsBaseTooLong
+                                             ? " exceeds the max of 7 allowable characters!"
+                                             : " is less than the 2 required characters!"}});
+      return BadArgument(console);
+    case Kind::kStemTooLong:
+      WriteMessage(console, {{kLightRed, " " + std::string(error.label) + ": "},
+                             {kWhite, shown},
+                             {kLightRed, " exceeds the max of 8 characters!"}});
+      return BadArgument(console);
+    case Kind::kInvalidDrivePath:
+      WriteMessage(console, {{kYellow, " " + shown + " "},
+                             {kLightRed, "is not a valid subdirectory pathname!"}});
+      return BadArgument(console);
+    case Kind::kMissingPath:
+      WriteMessage(console,
+                   {{kLightRed, " Path: "}, {kWhite, shown}, {kLightRed, " does not exist."}});
+      return BadArgument(console);
+    case Kind::kUnknownLongOption:
+      // A Unix tool's complaint, on standard error (written by EndRun): nothing else.
+      return ExitCode::kBadArgument;
+    case Kind::kInvalidListingName:
+      WriteMessage(console, {{kWhite, " KELMAR"},
+                             {kLightRed, " environment variable: "},
+                             {kYellow, shown},
+                             {kLightRed, " is invalid!"}});
+      console.WriteControls("\n\n");
+      WriteMessage(console, {{kLightRed,
+                              " Only a VALID DOS Filename (with no path specifier) can be used."}});
+      console.WriteControls("\n\a\a\n");
+      return ExitCode::kDiskError;
   }
+  return HelpScreen(console, options);
+}
 
-  ExitCode operator()(const FilesMissing& missing) {
-    return NotFound(missing.names, ExitCode::kFilesNotYet);
+std::string ReasonOf(Host&, const ArgumentError& error) {
+  if (error.kind == Kind::kUnknownLongOption) {
+    return EscapeNonPrintable(error.shown + ": unknown option (kelmar --help shows them)");
   }
-
-  ExitCode operator()(const EntryMissing& missing) {
-    WriteMessage(console_, {});
-    WriteAlternatives(console_, missing.patterns);
-    WritePieces(console_, {{kLightRed, " not found in"}, {kWhite, " " + options_.listingName}});
-    ShowHelpHint(console_);
-    return ExitCode::kEntryMissing;
+  if (error.kind == Kind::kInvalidListingName) {
+    return EscapeNonPrintable("KELMAR=" + error.given + ": not a plain DOS file name");
   }
+  return "";
+}
 
-  ExitCode operator()(const AlreadyUpdated&) {
-    WriteMessage(console_,
-                 {{kYellow, " " + options_.listingName + " "}, {kWhite, "already updated"}});
-    console_.WriteControls("\n\n");
-    return ExitCode::kAlreadyUpdated;
+std::string MeaningOf(const Options&, const std::string&, const ArgumentError& error) {
+  switch (error.kind) {
+    case Kind::kShowHelp:
+    case Kind::kInvalidSwitch:
+    case Kind::kInvalidOffset:
+      return "help shown";
+    case Kind::kInvalidListingName:
+      return "bad KELMAR: " + error.shown;
+    case Kind::kUnknownLongOption:
+      return "unknown option " + error.shown;
+    default:
+      return "bad argument";
   }
+}
 
-  // In the message form of the success line, the code it would have given.
-  ExitCode operator()(const WouldUpdate&) {
-    WriteMessage(console_, {{kYellow, " " + options_.listingName},
-                            {kGreen, " would be updated; nothing was written (dry run)"}});
-    console_.WriteControls("\n\n");
-    return ExitCode::kUpdated;
-  }
+// The clock gave no date.
 
-  ExitCode operator()(const Updated&) {
-    WriteMessage(console_,
-                 {{kYellow, " " + options_.listingName}, {kGreen, " was successfully updated"}});
-    console_.WriteControls("\n\n");
-    return ExitCode::kUpdated;
-  }
+ExitCode Show(Console& console, const Options&, const ClockUnreadable&) {
+  return ShowDiskErrorLine(console, " Error reading dostime");
+}
+std::string ReasonOf(Host&, const ClockUnreadable&) { return "clock: no date can be read from it"; }
+std::string MeaningOf(const Options&, const std::string&, const ClockUnreadable&) {
+  return "clock unreadable";
+}
 
- private:
-  // What is missing before the listing is read: the listing itself, a weekly file or the
-  // news file, and where it was looked for.
-  ExitCode NotFound(const std::vector<std::string>& names, ExitCode code) {
-    WriteMessage(console_, {});
-    WriteAlternatives(console_, names);
-    if (options_.directory.empty()) {
-      WritePieces(console_, {{kLightRed, " not found in current directory"}});
-    } else {
-      WritePieces(console_, {{kLightRed, " not found in"},
-                             {kWhite, " " + options_.directory},
-                             {kLightRed, " subdirectory"}});
-    }
-    ShowHelpHint(console_);
-    return code;
-  }
+// --help or --version: whether all of their text went out is known only once the console
+// is finished.
 
-  ExitCode HelpScreen() {
-    WriteHelpScreen(console_, options_.listingName);
-    return ExitCode::kHelpShown;
-  }
+ExitCode Show(Console&, const Options&, const TextShown&) { return ExitCode::kUpdated; }
+std::string MeaningOf(const Options&, const std::string&, const TextShown&) { return "text shown"; }
 
-  ExitCode BadArgument() {
-    ShowHelpHint(console_);
-    return ExitCode::kBadArgument;
-  }
+// A disk error: the listing or the file area could not be read or written, another
+// program's lock, a change during the run, memory gone.
 
-  ExitCode Refuse(const ArgumentError& error) {
-    const std::string& shown = error.shown;
-    switch (error.kind) {
-      case Kind::kHelpScreen:
-        return HelpScreen();
-      case Kind::kInvalidSwitch:
-        WriteMessage(console_, {{kLightRed, " Invalid /option parameter"}});
-        console_.WriteControls("\n\a\n");
-        return HelpScreen();
-      case Kind::kInvalidOffset:
-        WriteMessage(console_, {{kLightRed, " Ooops!  Only 0-6 are valid offset parameters!"}});
-        console_.WriteControls("\n\a\n");
-        return HelpScreen();
-      case Kind::kNewsBaseTooLong:
-      case Kind::kNewsBaseTooShort:
-        WriteMessage(console_, {{kLightRed, " /Fxxxxx parameter name: "},
-                                {kWhite, shown},
-                                {kLightRed, error.kind == Kind::kNewsBaseTooLong
-                                                ? " exceeds the max of 7 allowable characters!"
-                                                : " is less than the 2 required characters!"}});
-        return BadArgument();
-      case Kind::kStemTooLong:
-        WriteMessage(console_, {{kLightRed, " " + std::string(error.label) + ": "},
-                                {kWhite, shown},
-                                {kLightRed, " exceeds the max of 8 characters!"}});
-        return BadArgument();
-      case Kind::kInvalidDrivePath:
-        WriteMessage(console_, {{kYellow, " " + shown + " "},
-                                {kLightRed, "is not a valid subdirectory pathname!"}});
-        return BadArgument();
-      case Kind::kMissingPath:
-        WriteMessage(console_,
-                     {{kLightRed, " Path: "}, {kWhite, shown}, {kLightRed, " does not exist."}});
-        return BadArgument();
-      case Kind::kUnknownLongOption:
-        // A Unix tool's complaint, on standard error (written by EndRun): nothing else.
-        return ExitCode::kBadArgument;
-      case Kind::kInvalidListingName:
-        WriteMessage(console_, {{kWhite, " KELMAR"},
-                                {kLightRed, " environment variable: "},
-                                {kYellow, shown},
-                                {kLightRed, " is invalid!"}});
-        console_.WriteControls("\n\n");
-        WriteMessage(
-            console_,
-            {{kLightRed, " Only a VALID DOS Filename (with no path specifier) can be used."}});
-        console_.WriteControls("\n\a\a\n");
-        return ExitCode::kDiskError;
-    }
-    return HelpScreen();
-  }
+ExitCode Show(Console& console, const Options&, const DiskError&) {
+  return ShowDiskErrorLine(console, kDiskErrorWords);
+}
+std::string ReasonOf(Host& host, const DiskError& error) { return Worded(host, error.reason); }
+std::string MeaningOf(const Options&, const std::string& reason, const DiskError&) {
+  return "disk error" + (reason.empty() ? "" : ": " + reason);
+}
 
-  Console& console_;
-  const Options& options_;
-};
+// No listing to update.
 
-// A host call's failure in the system's words: "FILES.BBS: write: No space left on
-// device". The run's own words come first when it has both.
-std::string Worded(Host& host, const FailureReason& reason) {
-  if (!reason.fault) return reason.words;
-  const HostFault& fault = *reason.fault;
-  std::string line = fault.path + ": " + fault.what;
-  if (!fault.status.ok()) line += ": " + host.DescribeError(fault.status.error());
-  return reason.words.empty() ? line : reason.words + " (" + line + ")";
+ExitCode Show(Console& console, const Options& options, const ListingMissing&) {
+  return NotFound(console, options, {options.listingName}, ExitCode::kListingMissing);
+}
+std::string ReasonOf(Host& host, const ListingMissing& missing) {
+  return Worded(host, missing.reason);
+}
+std::string MeaningOf(const Options& options, const std::string& reason, const ListingMissing&) {
+  return "no listing: " + (reason.empty() ? options.listingName + " not found" : reason);
+}
+
+// This week's files are not all there yet.
+
+ExitCode Show(Console& console, const Options& options, const FilesMissing& missing) {
+  return NotFound(console, options, missing.names, ExitCode::kFilesNotYet);
+}
+std::string MeaningOf(const Options&, const std::string&, const FilesMissing& missing) {
+  return "not yet: " + Joined(missing.names, " or ") + " not found";
+}
+
+// The listing has no entry to update.
+
+ExitCode Show(Console& console, const Options& options, const EntryMissing& missing) {
+  WriteMessage(console, {});
+  WriteAlternatives(console, missing.patterns);
+  WritePieces(console, {{kLightRed, " not found in"}, {kWhite, " " + options.listingName}});
+  ShowHelpHint(console);
+  return ExitCode::kEntryMissing;
+}
+std::string MeaningOf(const Options& options, const std::string&, const EntryMissing& missing) {
+  return "no entry: " + Joined(missing.patterns, " or ") + " not in " + options.listingName;
+}
+
+// The entries name this week's files already.
+
+ExitCode Show(Console& console, const Options& options, const AlreadyUpdated&) {
+  WriteMessage(console, {{kYellow, " " + options.listingName + " "}, {kWhite, "already updated"}});
+  console.WriteControls("\n\n");
+  return ExitCode::kAlreadyUpdated;
+}
+std::string MeaningOf(const Options& options, const std::string&, const AlreadyUpdated&) {
+  return "already updated " + options.listingName;
+}
+
+// --dry-run: in the message form of the success line, the code it would have given.
+
+ExitCode Show(Console& console, const Options& options, const WouldUpdate&) {
+  return ShowListingLine(console, options, kGreen,
+                         " would be updated; nothing was written (dry run)", ExitCode::kUpdated);
+}
+std::string MeaningOf(const Options& options, const std::string&, const WouldUpdate& would) {
+  return "would update " + options.listingName + ": " + Changes(would.rewrites);
+}
+
+// Every change reached the listing.
+
+ExitCode Show(Console& console, const Options& options, const Updated&) {
+  return ShowListingLine(console, options, kGreen, " was successfully updated", ExitCode::kUpdated);
+}
+std::string MeaningOf(const Options& options, const std::string&, const Updated& updated) {
+  return "updated " + options.listingName + ": " + Changes(updated.rewrites);
 }
 
 }  // namespace
 
 std::string ReasonFor(const Ending& ending, Host& host) {
-  if (const DiskError* error = std::get_if<DiskError>(&ending)) {
-    return Worded(host, error->reason);
-  }
-  if (const ListingMissing* missing = std::get_if<ListingMissing>(&ending)) {
-    return Worded(host, missing->reason);
-  }
-  if (std::holds_alternative<ClockUnreadable>(ending)) return "clock: no date can be read from it";
-  if (const ArgumentError* error = std::get_if<ArgumentError>(&ending)) {
-    if (error->kind == Kind::kUnknownLongOption) {
-      return error->shown + ": unknown option (kelmar --help shows them)";
-    }
-    if (error->kind == Kind::kInvalidListingName) {
-      return "KELMAR=" + error->given + ": not a plain DOS file name";
-    }
-  }
-  return "";
+  return std::visit([&](const auto& end) { return ReasonOf(host, end); }, ending);
 }
 
-ExitCode EndRun(Console& console, Host& host, const Options& options, const Ending& ending) {
-  ExitCode code = std::visit(EndingWriter(console, options), ending);
+std::string MeaningFor(const Ending& ending, const Options& options, const std::string& reason) {
+  return std::visit([&](const auto& end) { return MeaningOf(options, reason, end); }, ending);
+}
+
+ExitCode WriteEnding(Console& console, const Options& options, const Ending& ending) {
+  return std::visit([&](const auto& end) { return Show(console, options, end); }, ending);
+}
+
+std::string EscapeNonPrintable(std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string shown;
+  shown.reserve(text.size());
+  for (char ch : text) {
+    auto c = static_cast<unsigned char>(ch);
+    if (c >= 0x20 && c < 0x7F) {
+      shown += ch;
+    } else {
+      shown += "\\x";
+      shown += kHex[c >> 4];
+      shown += kHex[c & 0x0F];
+    }
+  }
+  return shown;
+}
+
+LastWords LastWordsFor(Host& host) {
+  return {host.OutputTakesUtf8() ? kDiskErrorLineUtf8 : kDiskErrorLine, kOutOfMemoryLine};
+}
+
+ExitCode EndRun(Console& console, Host& host, const RunEnd& end) {
+  const Ending& ending = end.ending;
+  ExitCode code = end.shown ? end.shownCode : WriteEnding(console, end.options, ending);
   console.Finish();
+  if (end.shown) return code;
   std::string reason = ReasonFor(ending, host);
-  if (!reason.empty()) host.WriteError("kelmar: " + reason + "\n");
+  if (!reason.empty()) (void)host.WriteError("kelmar: " + reason + "\n");
   // Like any Linux command, --help and --version end with 1 when their text, which is all
   // they do, could not all be written (a full disk, a closed stream).
   if (std::holds_alternative<TextShown>(ending) && !console.AllWritten()) {

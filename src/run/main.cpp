@@ -12,19 +12,27 @@
 #endif
 
 int main(int argc, char** argv) {
-  kelmar::PrepareProcess(kelmar::kDiskErrorLine);
+#ifdef _WIN32
+  kelmar::Win32Host host;
+#else
+  kelmar::PosixHost host;
+#endif
+  // The last words are chosen before anything is allocated, so that a run whose very
+  // first allocation fails still says so.
+  kelmar::LastWords lastWords = kelmar::LastWordsFor(host);
+  kelmar::PrepareProcess(lastWords);
   try {
     std::vector<std::string> args(argv + 1, argv + argc);
 #ifdef _WIN32
-    kelmar::Win32Host host;
     kelmar::Win32NativeConsole console;
     return kelmar::RunToEnd({host, &console, kelmar::kWindowsPaths}, args);
 #else
-    kelmar::PosixHost host;
     return kelmar::RunToEnd({host, nullptr, kelmar::kPosixPaths}, args);
 #endif
   } catch (...) {
     // Memory ran out before the run had a console to say so.
+    (void)host.WriteOutput(lastWords.output);
+    (void)host.WriteError(lastWords.error);
     return 1;
   }
 }

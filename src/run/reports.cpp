@@ -11,7 +11,7 @@ void ReportUsing(Console& console, std::string_view listingName) {
   console.WriteControls("\n\n");
 }
 
-void ReportJulianDate(Console& console, int dayOfYear) {
+void ReportDayOfYear(Console& console, int dayOfYear) {
   WriteMessage(console, {{kLightGrey, " The Julian date today is: "},
                          {kLightMagenta, std::to_string(dayOfYear)}});
   console.WriteControls("\n\n");

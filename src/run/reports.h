@@ -13,7 +13,7 @@ namespace kelmar {
 void ReportUsing(Console& console, std::string_view listingName);
 
 // " The Julian date today is: " and today's day of the year.
-void ReportJulianDate(Console& console, int dayOfYear);
+void ReportDayOfYear(Console& console, int dayOfYear);
 
 // "OLD now NEW" for one rewritten word, shown as it was read and as it was written.
 void ReportRewrite(Console& console, const Rewrite& rewrite);

@@ -1,12 +1,14 @@
 #include "run/run_sequence.h"
 
 #include <memory>
+#include <new>
 
 #include "args/dispatch.h"
 #include "args/help_screen.h"
 #include "args/listing_name.h"
 #include "args/long_options.h"
 #include "calendar/calendar.h"
+#include "listing/listing_commit.h"
 #include "listing/listing_open.h"
 #include "listing/news_update.h"
 #include "listing/nodelist_update.h"
@@ -23,103 +25,154 @@ Ending FromStop(const ListingStop& stop) {
   return std::visit([](const auto& reason) -> Ending { return reason; }, stop);
 }
 
-// How long a run waits for another program's lock on the listing before it gives up.
-constexpr int kLockWaitMilliseconds = 10000;
-
-// Nothing when the listing is open and locked for the run, with the lock other programs
-// that edit it honour; else how the run ends: the listing missing when it could not be
-// opened, the disk error, with nothing written, when another program's lock stays held.
-std::optional<Ending> HoldListing(const FileArea::Opened& opened, const Options& options) {
-  if (!opened.file) return ListingMissing{{"", opened.refusal}};
-  if (opened.file->Lock(kLockWaitMilliseconds)) return std::nullopt;
-  return DiskError{{options.listingName + " is locked by another program; nothing written", {}}};
+std::optional<LocalTime> ReadClock(Host& host) {
+  HostResult<LocalTime> now = host.ReadLocalClock();
+  if (!now.ok()) return std::nullopt;
+  return now.value();
 }
 
-// Why a commit failed, in the words of the line on standard error.
-std::string CommitFailure(CommitResult result, const std::string& listingName) {
-  switch (result) {
+// The run's line for the log, as it ends with code.
+std::string LogLineFor(Host& host, ExitCode code, const RunEnd& end) {
+  std::string written =
+      end.options.directoryAsWritten.empty() ? std::string(".") : end.options.directoryAsWritten;
+  HostResult<std::string> area = host.FullPath(written);
+  return RunLogLine(end.clockRead ? end.clock : ReadClock(host), host.ProcessId(),
+                    area.ok() ? area.value() : written, code, end.ending, end.options,
+                    ReasonFor(end.ending, host));
+}
+
+// Why a commit that did not succeed ended as it did, naming the listing. What was found
+// rather than a call that failed is said as a sentence about the listing:
+// "/srv/bbs/nodes/FILES.BBS changed during the run; nothing written".
+Reason CommitFailure(const CommitOutcome& outcome, const std::string& path) {
+  auto found = [&](std::string_view words) { return Reason{"", path + std::string(words), {}}; };
+  switch (outcome.result) {
+    case CommitResult::kLocked:
+      return found(" is locked by another program; nothing written");
     case CommitResult::kChanged:
-      return listingName + " changed during the run; nothing written";
+      return found(" changed during the run; nothing written");
     case CommitResult::kReplaced:
-      return listingName + " was replaced during the run; nothing written";
-    case CommitResult::kChangedWhileWritten:
-      return listingName + " was cut short, grown or replaced while it was written";
-    case CommitResult::kCommitted:
+      return found(" was replaced during the run; nothing written");
+    case CommitResult::kReplacedWhileWritten:
+      return found(" was replaced while it was written; the file now at its name does not hold it");
+    case CommitResult::kNotReadBack:
+      return found(" was written and synced, but the bytes are not there when read back");
+    case CommitResult::kNotReadForMemory:
+      return found(" was written and synced, but memory ran out before it could be read back");
     case CommitResult::kFailed:
+    case CommitResult::kCommitted:
       break;
   }
-  return "";
+  return {path, std::string(outcome.what), outcome.status};
 }
 
-// Commits the rewrites staged in the listing and then shows them: nothing reaches the
-// console between the scan and the close, so a paused terminal (Ctrl-S) cannot hold the
-// run in the middle while another program edits the file. The ending is whenCommitted, or
-// the disk error when not every byte reached the file. A dry run commits nothing: the
-// listing is closed as the run ends, with no write and no sync, and an update it would
-// have made says so.
-Ending CommitRewrites(Console& console, TextFile& listing, const Options& options,
-                      const std::vector<Rewrite>& rewrites, Ending whenCommitted) {
-  CommitResult result = options.dryRun ? CommitResult::kCommitted : listing.CloseFile();
+// What a run has to hand while it goes on.
+struct Run {
+  Machine machine;
+  Console& console;
+  const LongOptions& longOptions;
+  RunEnd& end;
+};
+
+// Commits the rewrites staged in the listing, then shows them. Everything the run shows
+// and logs once the commit succeeds is made ready before it (the report lines and the
+// ending's messages, held back in the console; the log line), so that nothing can fail
+// between a listing safely updated and the code that says so, and nothing reaches the
+// console while the listing is locked, so a paused terminal (Ctrl-S) or a full pipe never
+// holds the lock. When the commit does not succeed what was made ready is dropped: only
+// the rewrites that reached the file are reported, and the ending is the disk error.
+//
+// A dry run commits nothing and takes no lock: the listing is closed as the run ends, with
+// no write and no sync, and an update it would have made says so.
+Ending CommitRewrites(Run& run, ListingFile& listing, const std::vector<Rewrite>& rewrites,
+                      Ending whenCommitted) {
+  Console& console = run.console;
+  const Options& options = run.end.options;
+  if (options.dryRun) {
+    for (const Rewrite& rewrite : rewrites) ReportRewrite(console, rewrite);
+    if (std::holds_alternative<Updated>(whenCommitted)) return WouldUpdate{rewrites};
+    return whenCommitted;
+  }
+  console.Hold();
   for (const Rewrite& rewrite : rewrites) ReportRewrite(console, rewrite);
-  if (result != CommitResult::kCommitted) {
-    return DiskError{{CommitFailure(result, options.listingName), listing.Fault()}};
+  ExitCode code = WriteEnding(console, options, whenCommitted);
+  console.ReadyToRelease();
+  std::optional<std::string> logLine;
+  if (run.longOptions.logFile) {
+    RunEnd prepared = run.end;
+    prepared.ending = whenCommitted;
+    logLine = LogLineFor(run.machine.host, code, prepared);
   }
-  if (options.dryRun && std::holds_alternative<Updated>(whenCommitted)) {
-    return WouldUpdate{rewrites};
+  CommitOutcome outcome = CommitListing(run.machine.host, listing, run.machine.lockWait);
+  if (outcome.result == CommitResult::kCommitted) {
+    run.end.shown = true;
+    run.end.shownCode = code;
+    run.end.logLine = std::move(logLine);
+    console.Release();
+    return whenCommitted;
   }
-  return whenCommitted;
+  console.DropHeld();
+  for (const Rewrite& rewrite : rewrites) {
+    if (outcome.reached[rewrite.change]) ReportRewrite(console, rewrite);
+  }
+  return DiskError{CommitFailure(outcome, listing.path())};
 }
 
-// opened holds no file when the listing could not be opened for update.
-Ending UpdateNews(Console& console, FileArea& area, const Options& options,
-                  const FileArea::Opened& opened) {
-  ReportUsing(console, options.listingName);
-  if (std::optional<Ending> stop = HoldListing(opened, options)) return *stop;
-  TextFile& listing = *opened.file;
+Ending UpdateNews(Run& run, FileArea& area, OpenedListing& opened) {
+  const Options& options = run.end.options;
+  ReportUsing(run.console, options.listingName);
+  if (!opened.file) return ListingMissing{opened.refusal};
+  ListingFile& listing = *opened.file;
   RewritesOrStop update = UpdateNewsEntry(listing, area, options);
   if (const ListingStop* stop = std::get_if<ListingStop>(&update)) return FromStop(*stop);
   const std::vector<Rewrite>& rewrites = std::get<std::vector<Rewrite>>(update);
   // A listing without a news entry is closed as any other before the run says so.
   Ending none = EntryMissing{{NewsPattern(*options.newsBase)}};
-  return CommitRewrites(console, listing, options, rewrites,
-                        rewrites.empty() ? none : Updated{rewrites});
+  return CommitRewrites(run, listing, rewrites, rewrites.empty() ? none : Updated{rewrites});
 }
 
-Ending UpdateNodelist(Console& console, FileArea& area, const Options& options,
-                      const FileArea::Opened& opened, const Today& today, const DaySuffix& suffix) {
-  if (std::optional<Ending> stop = HoldListing(opened, options)) return *stop;
-  TextFile& listing = *opened.file;
+Ending UpdateNodelist(Run& run, FileArea& area, OpenedListing& opened, const Today& today,
+                      const DaySuffix& suffix) {
+  const Options& options = run.end.options;
+  if (!opened.file) return ListingMissing{opened.refusal};
+  ListingFile& listing = *opened.file;
   EntryKind diff = DiffEntryKind(options, suffix);
   EntryKind list = ListEntryKind(options, suffix);
   const EntryKind* listLookedFor = options.singleFile ? nullptr : &list;
   if (std::optional<ListingStop> stop = CheckWeeklyFiles(area, options, diff, listLookedFor)) {
     return FromStop(*stop);
   }
-  ReportUsing(console, options.listingName);
-  ReportJulianDate(console, today.dayOfYear);
+  ReportUsing(run.console, options.listingName);
+  ReportDayOfYear(run.console, today.dayOfYear);
   RewritesOrStop update = UpdateNodelistEntries(listing, diff, listLookedFor);
   if (const ListingStop* stop = std::get_if<ListingStop>(&update)) return FromStop(*stop);
   const std::vector<Rewrite>& rewrites = std::get<std::vector<Rewrite>>(update);
-  return CommitRewrites(console, listing, options, rewrites, Updated{rewrites});
+  return CommitRewrites(run, listing, rewrites, Updated{rewrites});
 }
 
 }  // namespace
 
-RunEnd RunKelmar(Machine machine, Console& console, const LongOptions& longOptions) {
-  RunEnd end{TextShown{}, Options{}};
+void RunKelmar(Machine machine, Console& console, const LongOptions& longOptions, RunEnd& end) {
+  end.ending = TextShown{};
   if (longOptions.unknown) {
-    return {ArgumentError{ArgumentError::Kind::kUnknownLongOption, *longOptions.unknown, {}, {}},
-            end.options};
+    end.ending =
+        ArgumentError{ArgumentError::Kind::kUnknownLongOption, *longOptions.unknown, {}, {}};
+    return;
   }
   if (longOptions.version) {
     WriteVersion(console);
-    return end;
+    return;
   }
   // One reading of the clock serves the whole run. It comes first, before the screen is
   // cleared, as it always has: a machine whose clock cannot be read gets the clock error
   // and nothing else, --help included, so a broken clock never passes unnoticed.
-  std::optional<Today> today = ReadDayOfYear(machine.host.ReadLocalClock());
-  if (!today) return {ClockUnreadable{}, end.options};
+  end.clock = ReadClock(machine.host);
+  end.clockRead = true;
+  std::optional<Today> today = TodayFromClock(end.clock);
+  if (!today) {
+    end.ending = ClockUnreadable{};
+    return;
+  }
   // The arguments are classified before anything is shown, so that what they ask can
   // shape the screen; a refusal of them is still shown after the banner, and after a
   // refusal of the listing's name and --help, which come first.
@@ -129,15 +182,17 @@ RunEnd RunKelmar(Machine machine, Console& console, const LongOptions& longOptio
   WriteBanner(console);
   OrRefusal<std::string> name = ResolveListingName(machine.host);
   if (const ArgumentError* refused = std::get_if<ArgumentError>(&name)) {
-    return {*refused, end.options};
+    end.ending = *refused;
+    return;
   }
   end.options.listingName = std::get<std::string>(name);
   if (longOptions.help) {
     WriteLongHelp(console, end.options.listingName);
-    return end;
+    return;
   }
   if (const ArgumentError* refused = std::get_if<ArgumentError>(&classified)) {
-    return {*refused, end.options};
+    end.ending = *refused;
+    return;
   }
   std::get<Options>(classified).listingName = end.options.listingName;
   end.options = std::get<Options>(classified);
@@ -145,10 +200,10 @@ RunEnd RunKelmar(Machine machine, Console& console, const LongOptions& longOptio
   const Options& options = end.options;
   DaySuffix suffix = MakeDaySuffix(ComputeTargetDay(*today, OffsetRing(options.offset)).number);
   // Closed as the run ends: whatever was staged and not committed by then is dropped.
-  FileArea::Opened listing = OpenListing(area, options);
-  end.ending = options.newsBase ? UpdateNews(console, area, options, listing)
-                                : UpdateNodelist(console, area, options, listing, *today, suffix);
-  return end;
+  OpenedListing listing = OpenListing(area, options);
+  Run run{machine, console, longOptions, end};
+  end.ending = options.newsBase ? UpdateNews(run, area, listing)
+                                : UpdateNodelist(run, area, listing, *today, suffix);
 }
 
 namespace {
@@ -156,27 +211,39 @@ namespace {
 // Runs KELMAR and shows how it ended; end holds the ending and the options afterwards.
 ExitCode RunAndShow(Machine machine, Console& console, const LongOptions& longOptions,
                     RunEnd& end) {
-  try {
-    end = RunKelmar(machine, console, longOptions);
-  } catch (...) {
-    // Memory ran out (or some other failure no stage expects): the run cannot go on, and
-    // the listing's staged changes, if any, were dropped unwritten as it closed. The
-    // disk-error line says it did not finish, if there is still memory to say it, on a
-    // line of its own whatever was cut off.
-    end.ending = DiskError{};
+  // Memory ran out (or some other failure no stage expects). After a commit that
+  // succeeded nothing can fail, so the run cannot go on only before it: the listing's
+  // staged changes, if any, were dropped unwritten as it closed. The disk-error line says
+  // it did not finish, if there is still memory to say it, on a line of its own whatever
+  // was cut off.
+  auto stopped = [&](std::string_view why) {
+    if (end.shown) return;
+    // What was held for a commit that never succeeded is not to be shown.
+    console.DropHeld();
+    end.ending = DiskError{};  // the line alone, should there be no memory for the reason
     try {
+      end.ending = DiskError{Reason{"", std::string(why), {}}};
       console.BreakLine();
     } catch (...) {
     }
+  };
+  try {
+    RunKelmar(machine, console, longOptions, end);
+  } catch (const std::bad_alloc&) {
+    stopped(kOutOfMemoryWords);
+  } catch (...) {
+    stopped("an unexpected failure stopped the run");
   }
   try {
-    return EndRun(console, machine.host, end.options, end.ending);
+    return EndRun(console, machine.host, end);
   } catch (...) {
-    // Not even the ending could be shown: the disk-error line as plain text, on a line of
-    // its own, as the host writes it without allocating, and the code all the same.
+    // Not even the ending could be shown: the last words, as the host writes them without
+    // allocating, and the code all the same.
+    if (end.shown) return end.shownCode;
     try {
       console.BreakLine();
-      machine.host.WriteOutput(kDiskErrorLine);
+      (void)machine.host.WriteOutput(LastWordsFor(machine.host).output);
+      (void)machine.host.WriteError(LastWordsFor(machine.host).error);
     } catch (...) {
     }
     return ExitCode::kDiskError;
@@ -185,12 +252,13 @@ ExitCode RunAndShow(Machine machine, Console& console, const LongOptions& longOp
 
 // The run's line for the log; a log that cannot be written is said on standard error.
 void AppendToLog(Host& host, const std::string& logFile, ExitCode code, const RunEnd& end) {
-  std::string area = host.FullPath(
-      end.options.directoryAsWritten.empty() ? std::string(".") : end.options.directoryAsWritten);
-  std::string line = RunLogLine(host.ReadLocalClock(), host.ProcessId(), area, code, end.ending,
-                                end.options, ReasonFor(end.ending, host));
-  std::string reason = host.AppendLine(logFile, line);
-  if (!reason.empty()) host.WriteError("kelmar: " + logFile + ": cannot append: " + reason + "\n");
+  std::string line = end.logLine ? *end.logLine : LogLineFor(host, code, end);
+  HostStatus appended = host.AppendLine(logFile, line);
+  if (appended.ok()) return;
+  std::string words =
+      appended.failed() ? host.DescribeError(appended.error()) : std::string("not a regular file");
+  (void)host.WriteError("kelmar: " + EscapeNonPrintable(logFile) + ": cannot append: " + words +
+                        "\n");
 }
 
 }  // namespace
@@ -198,7 +266,8 @@ void AppendToLog(Host& host, const std::string& logFile, ExitCode code, const Ru
 int RunToEnd(Machine machine, std::span<const std::string> args) {
   Console console(machine.host, machine.nativeConsole);
   LongOptions longOptions = ReadLongOptions(args);
-  RunEnd end{DiskError{}, Options{}};
+  RunEnd end;
+  end.ending = DiskError{};
   ExitCode code = RunAndShow(machine, console, longOptions, end);
   // The log says a dry run was one, however early the run ended.
   end.options.dryRun = longOptions.dryRun;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 
@@ -7,6 +8,7 @@
 #include "host/host.h"
 #include "host/native_console.h"
 #include "host/path_syntax.h"
+#include "listing/listing_commit.h"
 #include "run/ending.h"
 
 namespace kelmar {
@@ -16,23 +18,18 @@ struct Machine {
   Host& host;
   NativeConsole* nativeConsole = nullptr;  // the console's own calls, where there are any
   PathSyntax paths;
-};
-
-// How a run ended, and the options as far as the arguments were known: the endings name
-// the listing and the file area.
-struct RunEnd {
-  Ending ending;
-  Options options;
+  LockWait lockWait = {};  // how long the commit waits for another program's lock
 };
 
 // One whole run, from reading the clock to the commit of the listing, with the long
-// options already read; the ending is not yet shown.
-RunEnd RunKelmar(Machine machine, Console& console, const LongOptions& longOptions);
+// options already read; the ending is not yet shown unless end.shown says so. end holds
+// what is known so far even when the run is cut off by an exception.
+void RunKelmar(Machine machine, Console& console, const LongOptions& longOptions, RunEnd& end);
 
 // Runs KELMAR and gives the exit code it ended with; under --log=FILE appends the run's
-// line to FILE, a failure to do so said on standard error and changing nothing else. Any failure no
-// stage expects (memory running out) ends it as a disk error, the listing's staged changes dropped
-// unwritten.
+// line to FILE, a failure to do so said on standard error and changing nothing else. Any
+// failure no stage expects (memory running out) ends it as a disk error, the listing's
+// staged changes dropped unwritten, unless the commit had already succeeded.
 int RunToEnd(Machine machine, std::span<const std::string> args);
 
 }  // namespace kelmar

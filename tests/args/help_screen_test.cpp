@@ -33,7 +33,7 @@ TEST(Help, ScreenInColour) {
 TEST(Help, ScreenEndsTheRunWithSeven) {
   Options options;
   options.listingName = "FILES.LST";
-  StageResult shown = ShowRefusal(ArgumentError{ArgumentError::Kind::kHelpScreen, {}}, options);
+  StageResult shown = ShowRefusal(ArgumentError{ArgumentError::Kind::kShowHelp, {}}, options);
   EXPECT_EQ(shown.code, 7);
   EXPECT_EQ(shown.output, HelpScreen("FILES.LST"));
 }

@@ -60,7 +60,7 @@ TEST(TestPath, APathInItsOwnCaseNeedsNoListingOfItsParents) {
     FakeHost host;
     host.AddDirectory("bbs");
     host.AddDirectory("bbs/nodes");
-    host.fault = [](const std::string& operation) { return operation == "list"; };
+    host.fault = [](HostCall operation) { return operation == HostCall::kList; };
     FileArea area(host, kPosixPaths);
     OrRefusal<PathArg> tested = TestPath(area, c.arg);
     ASSERT_TRUE(std::holds_alternative<PathArg>(tested));

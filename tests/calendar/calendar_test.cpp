@@ -26,14 +26,14 @@ TEST_P(TargetDayTest, GivesTodayTargetAndSuffix) {
   const DateCase& c = GetParam();
   LocalTime clock{static_cast<int>(c.date.year()), static_cast<int>(unsigned(c.date.month())),
                   static_cast<int>(unsigned(c.date.day())), c.weekday};
-  std::optional<Today> today = ReadDayOfYear(clock);
+  std::optional<Today> today = TodayFromClock(clock);
   ASSERT_TRUE(today);
   EXPECT_EQ(today->dayOfYear, c.today);
   TargetDay target = ComputeTargetDay(*today, OffsetRing(c.offsetRow));
   DaySuffix suffix = MakeDaySuffix(target.number);
   EXPECT_EQ(suffix.threeDigits, c.threeDigits);
   EXPECT_EQ(std::string({suffix.tens, suffix.units}), c.twoDigits);
-  EXPECT_EQ(target.inPreviousYear, c.wrapped);
+  EXPECT_EQ(target.number > c.today, c.wrapped);
   EXPECT_EQ(target.number, c.target);
 }
 
@@ -198,7 +198,7 @@ TEST(OffsetRing, RowsRunOnThroughTheWeek) {
   EXPECT_EQ(OffsetRing(6), (WeekdayRing{"Thu", "Fri", "Sat", "Sun", "Mon", "Tue", "Wed"}));
 }
 
-TEST(ReadDayOfYear, UnreadableClockEndsTheRunBeforeTheBanner) {
+TEST(TodayFromClock, UnreadableClockEndsTheRunBeforeTheBanner) {
   FakeHost host;
   host.clock = std::nullopt;
   host.AddFile("FILES.BBS", "NODEDIFF.A24\r\n");
@@ -208,7 +208,7 @@ TEST(ReadDayOfYear, UnreadableClockEndsTheRunBeforeTheBanner) {
   EXPECT_EQ(host.errors, "kelmar: clock: no date can be read from it\n");
 }
 
-TEST(ReadDayOfYear, MonthOutsideTheYearIsAnError) {
+TEST(TodayFromClock, MonthOutsideTheYearIsAnError) {
   for (int month : {0, 13}) {
     FakeHost host;
     host.SetDate(2024, month, 1, 1);

@@ -79,13 +79,31 @@ TEST(FileArea, OpensTheListingThroughADrive) {
   EXPECT_EQ(posix.OpenForUpdate("C:\\AREA\\FILES.BBS").file, nullptr);
 }
 
-// A name swapped for another file between the look and the open (the same name, the same
-// kind of file, but not the one looked at) is not what gets opened for writing.
-TEST(FileArea, ANameSwappedBeforeTheOpenIsNotOpened) {
+// Two files answer to the listing's name in other cases and none exactly: neither is
+// opened, and the reason names the listing by the path asked for, as every other does.
+TEST(FileArea, NamesAlikeInCaseAreBothRefusedByThePathAskedFor) {
+  FakeHost host;
+  host.AddDirectory("/srv");
+  host.AddDirectory("/srv/nodes");
+  host.AddFile("/srv/nodes/files.bbs", "the sysop's");
+  host.AddFile("/srv/nodes/FILES.bbs", "an upload");
+  FileArea area(host, kPosixPaths);
+  FileArea::Opened opened = area.OpenForUpdate("/srv/nodes/FILES.BBS");
+  EXPECT_EQ(opened.file, nullptr);
+  ASSERT_TRUE(opened.refusal);
+  EXPECT_EQ(opened.refusal->path, "/srv/nodes/FILES.BBS");
+  EXPECT_EQ(opened.refusal->what,
+            "more than one file answers to the name and none exactly (FILES.bbs, files.bbs); "
+            "none taken");
+}
+
+// A name swapped for another file between the look and the open (the same name, but a
+// file its owner may not write) is judged by what was opened, not by what was looked at.
+TEST(FileArea, ANameSwappedBeforeTheOpenIsJudgedByWhatWasOpened) {
   FakeHost host;
   host.AddFile("FILES.BBS", "looked at");
-  host.meanwhile = [&](const std::string& operation) {
-    if (operation == "open") host.Replace("FILES.BBS", "put in its place");
+  host.meanwhile = [&](HostCall operation) {
+    if (operation == HostCall::kOpen) host.AddFile("FILES.BBS", "put in its place", false);
   };
   FileArea area(host, kPosixPaths);
   EXPECT_EQ(area.OpenForUpdate("FILES.BBS").file, nullptr);

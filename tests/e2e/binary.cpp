@@ -82,8 +82,9 @@ Environment RunEnvironment(const Invocation& invocation) {
     env.erase("KELMAR_TEST_CLOCK");
     env.erase("LD_PRELOAD");
   }
-  if (!invocation.shortWrites.empty()) {
-    env["KELMAR_TEST_PWRITE"] = invocation.shortWrites;
+  if (!invocation.failedOpen.empty()) env["KELMAR_TEST_OPEN_ERROR"] = invocation.failedOpen;
+  if (!invocation.shortWrites.empty() || !invocation.failedOpen.empty()) {
+    if (!invocation.shortWrites.empty()) env["KELMAR_TEST_PWRITE"] = invocation.shortWrites;
     // Under qemu the launcher preloads the target's build of the library in any case.
     if (TestedSystem() == System::kNative) {
       // After the sanitizer runtime, whose own pwrite passes the call on to this one.

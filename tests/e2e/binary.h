@@ -35,9 +35,13 @@ struct Invocation {
   // output then holds what went to standard error.
   std::string stdoutTo;
   std::string fiu;  // a libfiu failure point to enable, such as "posix/io/oc/close,failinfo=5"
-  // Short writes to the listing from the tests' own preloaded library: "rest", "bytes",
-  // "zero" or "enospc" (tests/support/preload/test_preload.cpp says what each does).
+  // Short or lost writes to the listing from the tests' own preloaded library: "rest",
+  // "bytes", "zero", "enospc" or "drop" (tests/support/preload/test_preload.cpp says what
+  // each does).
   std::string shortWrites;
+  // The open of the listing for update failing with this error ("EACCES", "EROFS"), from
+  // the same preloaded library.
+  std::string failedOpen;
   std::optional<std::chrono::microseconds> killAfter;  // signal it this long after the start
   int killSignal = SIGKILL;                            // the signal killAfter sends
   std::vector<int> closed;                             // standard descriptors it starts without

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "dos/ascii.h"
 #include "e2e/binary.h"
 #include "support/expected.h"
 #include "support/temp_dir.h"
@@ -57,6 +58,10 @@ TEST(CommandLine, EveryAcceptedForm) {
       {.args = {"/Z", "@/area"}, .inArea = true, .changed = {"NODEDIFF.Z", "NODELIST.Z"}},
       {.args = {"nd", "@/area/"}, .inArea = true, .changed = {"ND.A"}},
       {.args = {"/Z", "nd", "nl", "@/link"}, .inArea = true, .changed = {"ND.Z", "NL.Z"}},
+      // A path after two switches is the directory; "/nodes" is the switch /N.
+      {.args = {"/A", "/Z", "@/area"}, .inArea = true, .changed = {"NODEDIFF.Z", "NODELIST.Z"}},
+      {.args = {"/Z", "/O0", "area/"}, .inArea = true, .changed = {"NODEDIFF.Z", "NODELIST.Z"}},
+      {.args = {"/nodes", "area"}, .inArea = true, .unarchived = true},
   };
   for (const FormCase& c : cases) {
     TempDir dir;
@@ -125,6 +130,19 @@ TEST(CommandLine, EveryFaultWithItsMessage) {
       {.args = {"x", "y", "z", "w", "v"}, .code = 7, .message = help},
       {.args = {"/A", "/A", "/A", "/A", "/A", "/A"}, .code = 7, .message = help},
       {.env = {{"KELMAR", "files.bbsx"}}, .code = 1, .message = InvalidListingName("FILES.BBSX")},
+      // A '/' after the first character makes a path, never a stem; "@" is the test
+      // folder's absolute path, upper-cased in the message.
+      {.args = {"/Z", "@/nodez"}, .code = 2, .message = MissingPath("@/NODEZ")},
+      {.args = {"bbs/nodez"}, .code = 2, .message = MissingPath("BBS/NODEZ")},
+      {.args = {"nodes/"}, .code = 2, .message = MissingPath("NODES/")},
+      {.args = {"/Z", "/O1", "@/nodez"}, .code = 2, .message = MissingPath("@/NODEZ")},
+      {.args = {"c:/nowhere"}, .code = 2, .message = InvalidSubdirectory("C:/NOWHERE")},
+      {.args = {"a/b", "nl"}, .code = 2, .message = MissingPath("A/B")},
+      {.args = {"/Z", "@/area", "nd"}, .code = 7, .message = help},
+      // Without one, a DOS path after two switches is still the stem.
+      {.args = {"/A", "/D", "D:\\NODES\\WEEKLY"},
+       .code = 2,
+       .message = StemTooLong("Filename", "D:\\NODES\\WEEKLY")},
   };
   for (const FaultCase& c : cases) {
     TempDir dir;
@@ -134,14 +152,35 @@ TEST(CommandLine, EveryFaultWithItsMessage) {
     std::filesystem::create_directory(dir / "area");
     Invocation invocation;
     invocation.args = c.args;
+    for (std::string& arg : invocation.args) {
+      if (arg[0] == '@') arg = dir.path().string() + arg.substr(1);
+    }
     invocation.env = c.env;
     invocation.directory = dir.path().string();
     Result result = RunBinary(invocation);
     std::string label = ::testing::PrintToString(c.args);
+    std::string message = c.message;
+    if (std::size_t at = message.find('@'); at != std::string::npos) {
+      message.replace(at, 1, ToUpperAscii(dir.path().string()));
+    }
     EXPECT_EQ(result.code, c.code) << label;
-    EXPECT_EQ(result.output, Banner() + c.message) << label;
+    EXPECT_EQ(result.output, Banner() + message) << label;
     EXPECT_EQ(dir.Read("FILES.BBS"), "NODEDIFF.A24 NODELIST.A24\r\n") << label;
   }
+}
+
+// The example of the manual: the offset switch, then a path, which is the directory.
+TEST(CommandLine, APathAfterTwoSwitchesIsTheDirectory) {
+  TempDir dir;
+  dir.Write("area/FILES.BBS", "NODEDIFF.Z24 d\r\nNODELIST.Z24 l\r\n");
+  dir.Write("area/NODEDIFF.Z32", "x");  // Saturday 11 May 2024, the day after the Friday
+  dir.Write("area/NODELIST.Z32", "x");
+  Invocation invocation;
+  invocation.args = {"/Z", "/O1", (dir / "area").string()};
+  invocation.directory = dir.path().string();
+  Result result = RunBinary(invocation);
+  EXPECT_EQ(result.code, 0) << result.output;
+  EXPECT_EQ(dir.Read("area/FILES.BBS"), "NODEDIFF.Z32 d\r\nNODELIST.Z32 l\r\n");
 }
 
 }  // namespace

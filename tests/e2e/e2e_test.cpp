@@ -335,7 +335,8 @@ TEST_F(Binary, ReadOnlyListingIsRefusedEvenForRoot) {
 
 struct OpenFaultCase {
   const char* name;
-  std::string traced;  // the path whose calls strace follows, in the area
+  std::string failedOpen;  // the error the listing's open for update meets, if any
+  std::string traced;      // the path whose calls strace follows, in the area
   std::string inject;
   int code;
   std::string output;  // after the banner
@@ -352,28 +353,24 @@ TEST_F(Binary, AFailedOpenOrReadSaysTheSystemsReason) {
   for (char& c : shown) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   const OpenFaultCase cases[] = {
       {.name = "OpenNoAccess",
-       .traced = "FILES.BBS",
-       .inject = "openat:error=EACCES",
+       .failedOpen = "EACCES",
        .code = 3,
        .output = NotFoundInSubdirectory("FILES.BBS", shown),
        .errors = "/FILES.BBS: open for update: Permission denied\n"},
       {.name = "OpenReadOnlyFileSystem",
-       .traced = "FILES.BBS",
-       .inject = "openat:error=EROFS",
+       .failedOpen = "EROFS",
        .code = 3,
        .output = NotFoundInSubdirectory("FILES.BBS", shown),
        .errors = "/FILES.BBS: open for update: Read-only file system\n"},
-      // The scan reads the listing in place; this is the commit's second look at the entries.
       {.name = "Read",
        .traced = "FILES.BBS",
        .inject = "pread64:error=EIO",
        .code = 1,
-       .output = Using() + JulianDate(135) + Changed("NODEDIFF.A24", "NODEDIFF.A31") +
-                 Changed("NODELIST.A24", "NODELIST.A31") + DiskError(),
+       .output = Using() + JulianDate(135) + DiskError(),
        .errors = "/FILES.BBS: read: Input/output error\n"},
       // The weekly files are there in lower case only, so the area is read for them.
       {.name = "UnreadableDirectory",
-       .traced = "",
+       .traced = dir,
        .inject = "getdents64:error=EACCES",
        .code = 1,
        .output = DiskError(),
@@ -381,8 +378,11 @@ TEST_F(Binary, AFailedOpenOrReadSaysTheSystemsReason) {
   };
   for (const OpenFaultCase& c : cases) {
     Invocation invocation;
-    invocation.strace = {"-P", c.traced.empty() ? dir : (area / c.traced).string(), "-e",
-                         "inject=" + c.inject};
+    invocation.failedOpen = c.failedOpen;
+    if (!c.inject.empty()) {
+      invocation.strace = {"-P", c.traced == dir ? dir : (area / c.traced).string(), "-e",
+                           "inject=" + c.inject};
+    }
     Result result = Run({dir}, invocation);
     EXPECT_EQ(result.code, c.code) << c.name << result.output;
     EXPECT_EQ(result.output, Banner() + c.output) << c.name;
@@ -485,6 +485,7 @@ struct FaultCase {
   const char* name;
   std::vector<std::string> strace;
   bool unchanged;      // the write itself failed, so nothing reached the file
+  bool shown;          // the rewrites' lines: only when they are known to be in the file
   std::string errors;  // standard error, after "kelmar: " and the listing's path
 };
 
@@ -494,15 +495,20 @@ TEST_F(Binary, AFailedWriteSyncOrCloseEndsWithTheDiskError) {
       {.name = "write",
        .strace = {"-e", "trace=pwrite64", "-e", "inject=pwrite64:error=ENOSPC"},
        .unchanged = true,
+       .shown = false,
        .errors = ": write: No space left on device\n"},
       {.name = "fdatasync",
        .strace = {"-e", "trace=fdatasync", "-e", "inject=fdatasync:error=EIO"},
        .unchanged = false,
+       .shown = false,
        .errors = ": sync: Input/output error\n"},
+      // Every close of the listing fails, the first being that of the new open that reads
+      // the writes back, which found them there.
       {.name = "close",
        .strace = {"-e", "trace=close", "-e", "inject=close:error=EIO"},
        .unchanged = false,
-       .errors = ": close: Input/output error\n"},
+       .shown = true,
+       .errors = ": read back: Input/output error\n"},
   };
   for (const FaultCase& c : cases) {
     area.Write("FILES.BBS", kEntries);
@@ -512,10 +518,10 @@ TEST_F(Binary, AFailedWriteSyncOrCloseEndsWithTheDiskError) {
     invocation.strace.insert(invocation.strace.end(), c.strace.begin(), c.strace.end());
     Result result = Run({}, invocation);
     EXPECT_EQ(result.code, 1) << c.name << result.output;
-    EXPECT_EQ(result.output, Banner() + Using() + JulianDate(135) +
-                                 Changed("NODEDIFF.A24", "NODEDIFF.A31") +
-                                 Changed("NODELIST.A24", "NODELIST.A31") + DiskError())
-        << c.name;
+    const std::string lines =
+        c.shown ? Changed("NODEDIFF.A24", "NODEDIFF.A31") + Changed("NODELIST.A24", "NODELIST.A31")
+                : "";
+    EXPECT_EQ(result.output, Banner() + Using() + JulianDate(135) + lines + DiskError()) << c.name;
     // Named as it was opened: the run was given no directory.
     EXPECT_EQ(result.errors, "kelmar: FILES.BBS" + c.errors) << c.name;
     std::string after = area.Read("FILES.BBS");
@@ -553,10 +559,12 @@ TEST_F(Binary, AShortWriteIsCarriedOnOrEndsWithTheDiskError) {
     invocation.shortWrites = c.shortWrites;
     Result result = Run({}, invocation);
     EXPECT_EQ(result.code, c.code) << result.output;
-    EXPECT_EQ(result.output, Banner() + Using() + JulianDate(135) +
-                                 Changed("NODEDIFF.A24", "NODEDIFF.A31") +
-                                 Changed("NODELIST.A24", "NODELIST.A31") +
-                                 (c.code == 0 ? Updated() : DiskError()));
+    // A write that never completes leaves its entry unclaimed, and no later one is tried.
+    EXPECT_EQ(result.output,
+              Banner() + Using() + JulianDate(135) +
+                  (c.code == 0 ? Changed("NODEDIFF.A24", "NODEDIFF.A31") +
+                                     Changed("NODELIST.A24", "NODELIST.A31") + Updated()
+                               : DiskError()));
     EXPECT_EQ(area.Read("FILES.BBS"), c.code == 0 ? updated : kEntries);
   }
 }

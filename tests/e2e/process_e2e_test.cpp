@@ -61,7 +61,7 @@ std::string ThisWeeksDigits() {
   std::tm utc{};
   gmtime_r(&now, &utc);
   std::optional<Today> today =
-      ReadDayOfYear(LocalTime{utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday, utc.tm_wday});
+      TodayFromClock(LocalTime{utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday, utc.tm_wday});
   DaySuffix suffix = MakeDaySuffix(ComputeTargetDay(*today, OffsetRing(0)).number);
   return {suffix.tens, suffix.units};
 }
@@ -174,10 +174,10 @@ TEST(Process, ASparseListingOnAFullFileSystem) {
   EXPECT_EQ(now.st_blocks, before.st_blocks);
 }
 
-// Another program cuts the listing short while the run scans it in place (strace holds the
-// run just after the listing is mapped): the first touch of a page past the new end raises
-// SIGBUS, which must end the run as a disk error, not kill it or let the zeros read there
-// pass for the listing. Nothing is written past the new end, nor anywhere else.
+// Another program cuts the listing short while the run scans it (strace holds the run just
+// after its first read): the scan meets the end before the length the file had, which
+// must end the run as a disk error rather than let what is left pass for the listing.
+// Nothing is written past the new end, nor anywhere else.
 TEST(Process, AListingCutShortDuringTheScanIsADiskError) {
   KELMAR_NATIVE_ONLY("strace holds the system calls of a native program only");
   TempDir dir;
@@ -185,8 +185,9 @@ TEST(Process, AListingCutShortDuringTheScanIsADiskError) {
   const std::string listing = "NODEDIFF.A24 d\r\n" + Filler(200000) + "NODELIST.A24 l\r\n";
   dir.Write("FILES.BBS", listing);
   Invocation invocation;
-  invocation.strace = {"-P", (dir / "FILES.BBS").string(),           "-e", "trace=mmap",
-                       "-e", "inject=mmap:delay_exit=1500000:when=1"};
+  invocation.strace = {"-P", (dir / "FILES.BBS").string(),
+                       "-e", "trace=pread64",
+                       "-e", "inject=pread64:delay_exit=1500000:when=1"};
   invocation.waitFor = JulianDate(135);
   invocation.then = [&](int) {
     std::this_thread::sleep_for(milliseconds(300));
@@ -196,26 +197,14 @@ TEST(Process, AListingCutShortDuringTheScanIsADiskError) {
   EXPECT_EQ(result.code, 1);
   EXPECT_EQ(result.signal, 0);
   EXPECT_EQ(result.output, Banner() + Using() + JulianDate(135) + DiskError());
-  EXPECT_EQ(result.errors, "kelmar: FILES.BBS: cut short or unreadable while it was read\n");
+  EXPECT_EQ(result.errors, "kelmar: FILES.BBS: cut short while it was read\n");
   EXPECT_EQ(dir.Read("FILES.BBS"), listing.substr(0, 100));
-}
-
-// Whether the binary scans the listing through a mapping (64-bit POSIX systems) rather than
-// reading it: strace sees the listing mapped in a dry run.
-bool ScansInPlace(const TempDir& dir) {
-  const std::string log = (dir / "probe.log").string();
-  Invocation probe;
-  probe.args = {"--dry-run"};
-  probe.strace = {"-o", log, "-P", (dir / "FILES.BBS").string(), "-e", "trace=mmap"};
-  RunIn(dir, probe);
-  return dir.Read("probe.log").find("mmap(") != std::string::npos;
 }
 
 // Another program at work on the listing between the scan and the commit, or during the
 // sync, while strace holds the run: the run never reports success for writes that did not
 // land in the listing as it now is, and says why on standard error. The first read of the
-// listing is the scan's where the listing is read, held once it has read, and the commit's
-// second look at the entries where it is scanned in place, held before it reads.
+// listing, the scan's, is held once it has read.
 TEST(Process, AListingEditedOrReplacedDuringTheRunIsNotReportedUpdated) {
   KELMAR_NOT_UNDER_WINE("strace cannot hold the calls of Wine's file functions");
   const std::string listing = "NODEDIFF.A24 d\r\nNODELIST.A24 l\r\n";
@@ -240,16 +229,14 @@ TEST(Process, AListingEditedOrReplacedDuringTheRunIsNotReportedUpdated) {
        "kelmar: FILES.BBS was replaced during the run; nothing written\n"},
       {"CutShortAfterTheWrites", "fdatasync,fsync",
        [](const TempDir& dir) { fs::resize_file(dir / "FILES.BBS", 14); }, "NODEDIFF.A31 d",
-       "kelmar: FILES.BBS was cut short, grown or replaced while it was written\n"},
+       "kelmar: FILES.BBS was written and synced, but the bytes are not there when read back\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     WeeklyFiles(dir);
     dir.Write("FILES.BBS", listing);
-    const char* hold =
-        ScansInPlace(dir) ? ":delay_enter=1500000:when=1" : ":delay_exit=1500000:when=1";
-    dir.Write("FILES.BBS", listing);
+    const char* hold = ":delay_exit=1500000:when=1";
     Invocation invocation;
     invocation.strace = {"-P", (dir / "FILES.BBS").string(),
                          "-e", std::string("trace=") + c.call,
@@ -322,8 +309,8 @@ TEST(Process, AListingLinkedIntoSomeoneElsesFileIsNotOpened) {
   }
 }
 
-// --dry-run through the binary: strace sees the listing opened for update (its write lock
-// needs that), read, and not one write, sync or truncate of it.
+// --dry-run through the binary: strace sees the listing read, and not one lock, write, sync
+// or truncate of it.
 TEST(Process, ADryRunWritesNothingToTheListing) {
   KELMAR_NATIVE_ONLY("strace reaches only native system calls");
   TempDir dir;
@@ -340,9 +327,9 @@ TEST(Process, ADryRunWritesNothingToTheListing) {
       << result.output;
   EXPECT_EQ(dir.Read("FILES.BBS"), listing);
   std::string calls = dir.Read("trace.log");
-  EXPECT_NE(calls.find("F_WRLCK"), std::string::npos) << calls;
-  EXPECT_NE(calls.find("mmap("), std::string::npos) << calls;  // scanned in place
-  for (const char* call : {"write", "sync(", "truncate"}) {
+  EXPECT_NE(calls.find("pread64("), std::string::npos) << calls;
+  // Nothing is committed, so nothing is locked either.
+  for (const char* call : {"write", "sync(", "truncate", "F_WRLCK"}) {
     EXPECT_EQ(calls.find(call), std::string::npos) << call << " in\n" << calls;
   }
 }

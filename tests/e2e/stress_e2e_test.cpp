@@ -261,9 +261,14 @@ TEST(Stress, AKillAtAnyMomentLeavesTheListingBeforeOrAfter) {
   }
 }
 
+// Two runs at once on one area: one updates the listing; the other, which scanned it
+// before that commit, finds at its own commit that the entries changed under it and writes
+// nothing (1, which the weekly timer tries again), or scanned it after and finds it
+// current (6). Never two updates, and only a run that wrote says it did.
 TEST(Stress, TwoRunsAtOnceLeaveWhatOneRunWould) {
   const std::string filler = LargeListing();
   for (int round = 0; round < 10; ++round) {
+    SCOPED_TRACE(round);
     TempDir dir;
     WeeklyFiles(dir);
     dir.Write("FILES.BBS", filler + kEntries);
@@ -272,11 +277,14 @@ TEST(Stress, TwoRunsAtOnceLeaveWhatOneRunWould) {
     std::thread b([&] { second = RunIn(dir); });
     a.join();
     b.join();
-    EXPECT_EQ(dir.Read("FILES.BBS"), filler + kUpdated) << round;
+    EXPECT_EQ(dir.Read("FILES.BBS"), filler + kUpdated);
+    EXPECT_EQ((first.code == 0) + (second.code == 0), 1) << first.code << " " << second.code;
     for (const Result& r : {first, second}) {
-      EXPECT_TRUE(r.code == 0 || r.code == 6) << round << ": " << r.code;
-      bool saysSuccess = r.output.find(Updated()) != std::string::npos;
-      EXPECT_EQ(saysSuccess, r.code == 0) << round;
+      EXPECT_TRUE(r.code == 0 || r.code == 1 || r.code == 6) << r.code;
+      EXPECT_EQ(r.output.find(Updated()) != std::string::npos, r.code == 0);
+      if (r.code == 1) {
+        EXPECT_EQ(r.errors, "kelmar: FILES.BBS changed during the run; nothing written\n");
+      }
     }
   }
 }

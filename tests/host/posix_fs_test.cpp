@@ -8,6 +8,8 @@
 
 #include "dos/file_area.h"
 #include "host/posix_host.h"
+#include "listing/listing_commit.h"
+#include "listing/listing_file.h"
 #include "support/temp_dir.h"
 
 namespace kelmar::testing {
@@ -55,10 +57,11 @@ TEST_F(PosixFileSystem, AnExactNameComesFirstThenTheFirstInByteOrder) {
   dir.Write("Nodes/FILES.BBS", "mixed");
   dir.Write("NODES/FILES.BBS", "upper");
   auto contents = [&](const std::string& dosDir) {
-    std::unique_ptr<TextFile> file = os.OpenForUpdate(dir.Dos(dosDir + "\\FILES.BBS")).file;
-    if (!file) return std::string("none");
+    FileArea::Opened opened = os.OpenForUpdate(dir.Dos(dosDir + "\\FILES.BBS"));
+    if (!opened.file) return std::string("none");
+    ListingFile file(std::move(opened.file), opened.path);
     std::string_view any[] = {"l", "m", "u"};
-    std::optional<Word> word = file->ReadWordStartingWith(any);
+    std::optional<Word> word = file.words().ReadWordStartingWith(any);
     return word ? word->head : std::string("empty");
   };
   EXPECT_EQ(contents("nodes"), "lower");
@@ -69,8 +72,10 @@ TEST_F(PosixFileSystem, AnExactNameComesFirstThenTheFirstInByteOrder) {
 }
 
 TEST_F(PosixFileSystem, FindNewestMatchSeesOrdinaryShortNamesOnly) {
+  // Each look is a run of its own: a run keeps the names of a directory it has read.
   auto find = [&](const std::string& pattern) -> std::optional<std::string> {
-    FileMatch match = os.FindNewestMatch(pattern);
+    FileArea area{host, kPosixPaths};
+    FileMatch match = area.FindNewestMatch(pattern);
     EXPECT_NE(match.lookup, Lookup::kFailed) << pattern;
     if (match.lookup != Lookup::kFound) return std::nullopt;
     return match.name;
@@ -141,12 +146,11 @@ TEST_F(PosixFileSystem, OpenForUpdateTakesOnlyWritableRegularFiles) {
 
 TEST_F(PosixFileSystem, WritesReachTheFileAndCloseReportsSuccess) {
   dir.Write("files.bbs", "NODEDIFF.A12 text\r\n");
-  std::unique_ptr<TextFile> file = os.OpenForUpdate(dir.Dos("files.bbs")).file;
-  ASSERT_NE(file, nullptr);
-  file->SeekFile(10);
-  file->StageChar('3');
-  file->StageChar('1');
-  EXPECT_EQ(file->CloseFile(), CommitResult::kCommitted);
+  FileArea::Opened opened = os.OpenForUpdate(dir.Dos("files.bbs"));
+  ASSERT_NE(opened.file, nullptr);
+  ListingFile file(std::move(opened.file), opened.path);
+  file.Stage(10, "31", "12");
+  EXPECT_EQ(CommitListing(host, file, LockWait{}).result, CommitResult::kCommitted);
   EXPECT_EQ(dir.Read("files.bbs"), "NODEDIFF.A31 text\r\n");
 }
 

@@ -15,7 +15,6 @@
 #include <cerrno>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 
 #include "support/temp_dir.h"
 
@@ -23,6 +22,12 @@ namespace kelmar::testing {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The file opened, or null when the host gave none.
+std::unique_ptr<HostFile> Open(PosixHost& host, const fs::path& path) {
+  HostResult<std::unique_ptr<HostFile>> opened = host.OpenReadWrite(path.string());
+  return opened.ok() ? std::move(opened.value()) : nullptr;
+}
 
 // Whether a writer could open the FIFO now without waiting, which it can only while
 // somebody holds it open for reading.
@@ -44,11 +49,11 @@ TEST(PosixHost, OpensNothingButARegularFile) {
   fs::create_symlink("/dev/null", dir / "device.bbs");
   fs::create_directory(dir / "dir.bbs");
   for (const char* refused : {"fifo.bbs", "fifolink.bbs", "device.bbs", "dir.bbs", "none.bbs"}) {
-    std::unique_ptr<HostFile> file = host.OpenReadWrite((dir / refused).string()).file;
+    std::unique_ptr<HostFile> file = Open(host, dir / refused);
     EXPECT_EQ(file, nullptr) << refused;
     EXPECT_FALSE(FifoHasAReader(dir / "fifo.bbs")) << refused;
   }
-  std::unique_ptr<HostFile> file = host.OpenReadWrite((dir / "link.bbs").string()).file;
+  std::unique_ptr<HostFile> file = Open(host, dir / "link.bbs");
   ASSERT_NE(file, nullptr);
   EXPECT_TRUE(file->Write(10, "31", 2).ok());
   EXPECT_TRUE(file->Close().ok());
@@ -70,8 +75,8 @@ TEST(PosixHost, OpensTheListingWhereProcIsMissing) {
     }
     if (::access("/proc/self/fd", F_OK) == 0) ::_exit(78);
     PosixHost host;
-    if (host.OpenReadWrite((dir / "fifo.bbs").string()).file) ::_exit(2);
-    std::unique_ptr<HostFile> file = host.OpenReadWrite((dir / "files.bbs").string()).file;
+    if (Open(host, dir / "fifo.bbs")) ::_exit(2);
+    std::unique_ptr<HostFile> file = Open(host, dir / "files.bbs");
     if (!file || !file->Write(10, "31", 2).ok() || !file->Close().ok()) ::_exit(3);
     ::_exit(0);
   }
@@ -83,60 +88,15 @@ TEST(PosixHost, OpensTheListingWhereProcIsMissing) {
   EXPECT_EQ(dir.Read("files.bbs"), "NODEDIFF.A31\r\n");
 }
 
-// A stretch is mapped as far as the file goes; a file cut short under the mapping gives
-// zeros past its new end and says so, instead of ending the process with SIGBUS.
-TEST(PosixHost, AMappingSurvivesTheFileCutShortUnderIt) {
-  if (sizeof(void*) < 8) GTEST_SKIP() << "a 32-bit system reads the listing";
-  TempDir dir;
-  PosixHost host;
-  const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-  std::string bytes(3 * page, 'x');
-  bytes.replace(page + 5, 12, "NODEDIFF.A12");
-  dir.Write("files.bbs", bytes);
-  std::unique_ptr<HostFile> file = host.OpenReadWrite((dir / "files.bbs").string()).file;
-  ASSERT_NE(file, nullptr);
-  std::unique_ptr<HostMapping> past = file->Map(bytes.size(), 100);
-  ASSERT_NE(past, nullptr);
-  EXPECT_EQ(past->size(), 0u);
-  std::unique_ptr<HostMapping> mapping = file->Map(page + 5, 10 * page);
-  ASSERT_NE(mapping, nullptr);
-  ASSERT_EQ(mapping->size(), bytes.size() - page - 5);
-  EXPECT_EQ(std::string(mapping->data(), 12), "NODEDIFF.A12");
-  EXPECT_FALSE(mapping->CutShort());
-  fs::resize_file(dir / "files.bbs", 10);
-  volatile const char* far = mapping->data() + page;  // in the third page, now gone
-  EXPECT_EQ(*far, '\0');
-  EXPECT_TRUE(mapping->CutShort());
-  mapping.reset();
-  EXPECT_TRUE(file->Close().ok());
-}
-
-// A file with holes is read rather than mapped: on a full tmpfs a hole touched through a
-// mapping raises SIGBUS where a read gives zeros.
-TEST(PosixHost, AFileWithHolesIsNotMapped) {
-  TempDir dir;
-  PosixHost host;
-  {
-    std::ofstream sparse(dir / "files.bbs", std::ios::binary);
-    sparse << "NODEDIFF.A12";
-    sparse.seekp(1 << 20);
-    sparse << "NODELIST.A12";
-  }
-  std::unique_ptr<HostFile> file = host.OpenReadWrite((dir / "files.bbs").string()).file;
-  ASSERT_NE(file, nullptr);
-  EXPECT_EQ(file->Map(0, 4096), nullptr);
-  EXPECT_TRUE(file->Close().ok());
-}
-
 TEST(PosixHost, SizeIsTheLengthNowNotWhenOpened) {
   TempDir dir;
   PosixHost host;
   dir.Write("files.bbs", std::string(1000, 'x'));
-  std::unique_ptr<HostFile> file = host.OpenReadWrite((dir / "files.bbs").string()).file;
+  std::unique_ptr<HostFile> file = Open(host, dir / "files.bbs");
   ASSERT_NE(file, nullptr);
-  EXPECT_EQ(file->Size(), 1000u);
+  EXPECT_EQ(file->Size().value(), 1000u);
   fs::resize_file(dir / "files.bbs", 10);
-  EXPECT_EQ(file->Size(), 10u);
+  EXPECT_EQ(file->Size().value(), 10u);
   EXPECT_TRUE(file->Close().ok());
 }
 
@@ -153,9 +113,9 @@ TEST(PosixHost, HeldSignalsTakeEffectAfterTheClose) {
     action.sa_handler = [](int) { caught = caught + 1; };
     ASSERT_EQ(::sigaction(signal, &action, &before), 0);
     caught = 0;
-    std::unique_ptr<HostFile> file = host.OpenReadWrite((dir / "files.bbs").string()).file;
+    std::unique_ptr<HostFile> file = Open(host, dir / "files.bbs");
     ASSERT_NE(file, nullptr);
-    file->HoldSignalsUntilClose();
+    ASSERT_TRUE(file->HoldInterruptionsUntilClose().ok());
     ::raise(signal);
     EXPECT_TRUE(file->Write(0, "y", 1).ok());
     EXPECT_EQ(caught, 0) << signal;
@@ -169,15 +129,15 @@ TEST(PosixHost, HeldSignalsTakeEffectAfterTheClose) {
 }
 
 // The C++ runtime ending the process (an exception it cannot even allocate) ends it with
-// the words it was given on standard output and 1, never with an abort.
+// the words it was given on standard output and standard error and 1, never with an abort.
 TEST(PosixProcess, TerminateEndsWithTheLastWordsAndOne) {
   EXPECT_EXIT(
       {
         ::dup2(STDERR_FILENO, STDOUT_FILENO);  // where the death test can read it
-        PrepareProcess("the last words\n");
+        PrepareProcess(LastWords{"the last words\n", "kelmar: out of memory\n"});
         std::terminate();
       },
-      ::testing::ExitedWithCode(1), "the last words");
+      ::testing::ExitedWithCode(1), "the last words\n(.|\n)*kelmar: out of memory");
 }
 
 }  // namespace

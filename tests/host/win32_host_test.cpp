@@ -15,14 +15,12 @@
 namespace kelmar::testing {
 namespace {
 
-std::vector<std::string> Names(Win32Host& host, const std::string& path, Lookup& lookup) {
+std::vector<std::string> Names(Win32Host& host, const std::string& path, HostStatus& listed) {
   std::vector<std::string> names;
-  lookup = host.ListDirectory(path,
-                              [&](const std::string& name) {
-                                names.push_back(name);
-                                return true;
-                              })
-               .lookup;
+  listed = host.ListDirectory(path, [&](const std::string& name) {
+    names.push_back(name);
+    return true;
+  });
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -52,26 +50,27 @@ TEST(Win32Files, OpenReadWriteNeitherCreatesNorTruncatesAndWritesInPlace) {
   TempDir dir;
   dir.Write("FILES.BBS", "NODELIST.A24 weekly\r\n");
   Win32Host host;
-  OpenResult none = host.OpenReadWrite((dir / "NOFILE.BBS").string());
-  EXPECT_EQ(none.file, nullptr);
-  EXPECT_EQ(none.status.error(), static_cast<std::uint32_t>(ERROR_FILE_NOT_FOUND));
+  HostResult<std::unique_ptr<HostFile>> none = host.OpenReadWrite((dir / "NOFILE.BBS").string());
+  EXPECT_TRUE(none.status().absent());
   EXPECT_FALSE(std::filesystem::exists(dir / "NOFILE.BBS"));
 
-  std::unique_ptr<HostFile> file = host.OpenReadWrite((dir / "FILES.BBS").string()).file;
-  ASSERT_NE(file, nullptr);
-  HostEntry status = file->Status();
+  HostResult<std::unique_ptr<HostFile>> opened = host.OpenReadWrite((dir / "FILES.BBS").string());
+  ASSERT_TRUE(opened.ok());
+  std::unique_ptr<HostFile> file = std::move(opened.value());
+  HostEntry status = file->Status().value();
   EXPECT_EQ(status.type, EntryType::kRegular);
   EXPECT_TRUE(status.ownerWritable);
   char buffer[64] = {};
-  EXPECT_EQ(file->Read(9, buffer, 3).count, 3u);
+  EXPECT_EQ(file->Read(9, buffer, 3).value(), 3u);
   EXPECT_EQ(std::string(buffer, 3), "A24");
-  EXPECT_EQ(file->Read(21, buffer, sizeof buffer).count, 0u);   // at the end
-  EXPECT_EQ(file->Read(400, buffer, sizeof buffer).count, 0u);  // past it
-  EXPECT_EQ(file->Size(), 21u);
-  file->HoldSignalsUntilClose();  // nothing came meanwhile: the close goes on as ever
+  EXPECT_EQ(file->Read(21, buffer, sizeof buffer).value(), 0u);   // at the end
+  EXPECT_EQ(file->Read(400, buffer, sizeof buffer).value(), 0u);  // past it
+  EXPECT_EQ(file->Size().value(), 21u);
+  // Nothing came meanwhile: the close goes on as ever.
+  EXPECT_TRUE(file->HoldInterruptionsUntilClose().ok());
   EXPECT_TRUE(file->Write(10, "31", 2).ok());
   EXPECT_TRUE(file->Write(21, "+", 1).ok());
-  EXPECT_EQ(file->Size(), 22u);
+  EXPECT_EQ(file->Size().value(), 22u);
   EXPECT_TRUE(file->Sync().ok());
   EXPECT_TRUE(file->Close().ok());
   EXPECT_EQ(dir.Read("FILES.BBS"), "NODELIST.A31 weekly\r\n+");
@@ -95,9 +94,9 @@ TEST(Win32Files, TheReadOnlyAttributeIsTheWriteBit) {
   dir.Write("FILES.BBS", "x\r\n");
   SetAttributes(dir / "FILES.BBS", FILE_ATTRIBUTE_READONLY);
   Win32Host host;
-  HostEntry entry;
-  ASSERT_EQ(host.Stat((dir / "FILES.BBS").string(), entry).lookup, Lookup::kFound);
-  EXPECT_FALSE(entry.ownerWritable);
+  HostResult<HostEntry> entry = host.Stat((dir / "FILES.BBS").string());
+  ASSERT_TRUE(entry.ok());
+  EXPECT_FALSE(entry->ownerWritable);
   // The program's own check refuses it before it is ever opened (Wine, run as root, would
   // open it all the same).
   FileArea os(host, kWindowsPaths);
@@ -123,34 +122,36 @@ TEST(Win32Files, StatTellsKindTimeAndAbsence) {
 
   struct Case {
     std::string path;
-    Lookup lookup;
+    HostStatus::Kind kind;
     EntryType type;
   };
   const Case cases[] = {
-      {.path = file, .lookup = Lookup::kFound, .type = EntryType::kRegular},
-      {.path = (dir / "AREA").string(), .lookup = Lookup::kFound, .type = EntryType::kDirectory},
+      {.path = file, .kind = HostStatus::Kind::kOk, .type = EntryType::kRegular},
+      {.path = (dir / "AREA").string(),
+       .kind = HostStatus::Kind::kOk,
+       .type = EntryType::kDirectory},
       {.path = dir.Dos("area\\nodelist.a24"),
-       .lookup = Lookup::kFound,
+       .kind = HostStatus::Kind::kOk,
        .type = EntryType::kRegular},
       {.path = (dir / "AREA").string() + "/",
-       .lookup = Lookup::kFound,
+       .kind = HostStatus::Kind::kOk,
        .type = EntryType::kDirectory},
-      {.path = "C:/", .lookup = Lookup::kFound, .type = EntryType::kDirectory},
-      {.path = "NUL", .lookup = Lookup::kFound, .type = EntryType::kOther},
-      {.path = (dir / "AREA/NOFILE").string(), .lookup = Lookup::kAbsent},
-      {.path = (dir / "NODIR/NOFILE").string(), .lookup = Lookup::kAbsent},
-      {.path = file + "/BELOW", .lookup = Lookup::kAbsent},
+      {.path = "C:/", .kind = HostStatus::Kind::kOk, .type = EntryType::kDirectory},
+      {.path = "NUL", .kind = HostStatus::Kind::kOk, .type = EntryType::kOther},
+      {.path = (dir / "AREA/NOFILE").string(), .kind = HostStatus::Kind::kAbsent},
+      {.path = (dir / "NODIR/NOFILE").string(), .kind = HostStatus::Kind::kAbsent},
+      {.path = file + "/BELOW", .kind = HostStatus::Kind::kAbsent},
   };
   for (const Case& c : cases) {
-    HostEntry entry;
-    EXPECT_EQ(host.Stat(c.path, entry).lookup, c.lookup) << c.path;
-    if (c.lookup == Lookup::kFound) {
-      EXPECT_EQ(entry.type, c.type) << c.path;
+    HostResult<HostEntry> entry = host.Stat(c.path);
+    EXPECT_EQ(entry.status().kind(), c.kind) << c.path;
+    if (entry.ok()) {
+      EXPECT_EQ(entry->type, c.type) << c.path;
     }
   }
-  HostEntry entry;
-  ASSERT_EQ(host.Stat(file, entry).lookup, Lookup::kFound);
-  EXPECT_EQ(entry.modified, std::int64_t{1715342400} * 1000000000);
+  HostResult<HostEntry> entry = host.Stat(file);
+  ASSERT_TRUE(entry.ok());
+  EXPECT_EQ(entry->modified, std::int64_t{1715342400} * 1000000000);
 }
 
 TEST(Win32Files, ListingPassesOverHiddenAndSystemEntries) {
@@ -163,21 +164,20 @@ TEST(Win32Files, ListingPassesOverHiddenAndSystemEntries) {
   SetAttributes(dir / "AREA/HIDDEN.A24", FILE_ATTRIBUTE_HIDDEN);
   SetAttributes(dir / "AREA/SYSTEM.A24", FILE_ATTRIBUTE_SYSTEM);
   Win32Host host;
-  Lookup lookup = Lookup::kFailed;
+  HostStatus listed = HostStatus::Failed(0);
   EXPECT_EQ(
-      Names(host, (dir / "AREA").string(), lookup),
+      Names(host, (dir / "AREA").string(), listed),
       (std::vector<std::string>{"Long File Name.txt", "NODEDIFF.A24", "NODELIST.A24", "SUBDIR"}));
-  EXPECT_EQ(lookup, Lookup::kFound);
-  Names(host, (dir / "NOPE").string(), lookup);
-  EXPECT_EQ(lookup, Lookup::kAbsent);
-  Names(host, (dir / "AREA/NODELIST.A24").string(), lookup);
-  EXPECT_EQ(lookup, Lookup::kAbsent);
+  EXPECT_TRUE(listed.ok());
+  Names(host, (dir / "NOPE").string(), listed);
+  EXPECT_TRUE(listed.absent());
+  Names(host, (dir / "AREA/NODELIST.A24").string(), listed);
+  EXPECT_TRUE(listed.absent());
 
   int seen = 0;
-  EXPECT_EQ(
+  EXPECT_TRUE(
       host.ListDirectory((dir / "AREA").string(), [&](const std::string&) { return ++seen < 2; })
-          .lookup,
-      Lookup::kFound);
+          .ok());
   EXPECT_EQ(seen, 2);
 
   // The search above the host: hidden files are not there, long names are not 8.3 names,
@@ -232,17 +232,19 @@ TEST(Win32Environment, SetEmptyAndUnsetAreTold) {
   ::SetEnvironmentVariableW(L"KELMAR_TEST_UNSET", nullptr);
   std::string longValue(1000, 'L');
   ASSERT_TRUE(::SetEnvironmentVariableA("KELMAR_TEST_LONG", longValue.c_str()));
-  EXPECT_EQ(host.GetVariable("KELMAR_TEST_VALUE"), "FILES.LST");
-  EXPECT_EQ(host.GetVariable("KELMAR_TEST_EMPTY"), "");
-  EXPECT_EQ(host.GetVariable("KELMAR_TEST_UNSET"), std::nullopt);
-  EXPECT_EQ(host.GetVariable("KELMAR_TEST_LONG"), longValue);
+  EXPECT_EQ(host.GetVariable("KELMAR_TEST_VALUE").value(), "FILES.LST");
+  HostResult<std::string> empty = host.GetVariable("KELMAR_TEST_EMPTY");
+  EXPECT_TRUE(empty.ok());
+  EXPECT_EQ(empty.value(), "");
+  EXPECT_TRUE(host.GetVariable("KELMAR_TEST_UNSET").status().absent());
+  EXPECT_EQ(host.GetVariable("KELMAR_TEST_LONG").value(), longValue);
   EXPECT_EQ(LookUpVariable(host, "KELMAR_TEST_EMPTY"), std::nullopt);  // empty counts as unset
 }
 
 TEST(Win32Clock, TheWeekdayBelongsToTheDate) {
   Win32Host host;
-  std::optional<LocalTime> now = host.ReadLocalClock();
-  ASSERT_TRUE(now);
+  HostResult<LocalTime> now = host.ReadLocalClock();
+  ASSERT_TRUE(now.ok());
   using namespace std::chrono;
   year_month_day date{year(now->year), month(static_cast<unsigned>(now->month)),
                       day(static_cast<unsigned>(now->day))};
@@ -283,9 +285,9 @@ TEST(Win32Output, RedirectedOutputHasCrLfLineEnds) {
       os.WriteGlyphs("\xfe Using");
       os.WriteControls("\a\n");
       os.Finish();
-      EXPECT_TRUE(host.WriteError("kelmar: FILES.BBS: read-only\n"));
-      EXPECT_TRUE(host.WriteOutput(many));
-      EXPECT_TRUE(host.WriteOutput("\n\n"));
+      EXPECT_TRUE(host.WriteError("kelmar: FILES.BBS: read-only\n").ok());
+      EXPECT_TRUE(host.WriteOutput(many).ok());
+      EXPECT_TRUE(host.WriteOutput("\n\n").ok());
     }
     ::CloseHandle(writer);
     std::string got;

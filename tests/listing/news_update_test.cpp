@@ -223,7 +223,7 @@ TEST(NewsRewrite, InTheDirectoryGiven) {
 TEST(NewsRewrite, FailedCloseIsADiskErrorWhetherOrNotAnEntryWasWritten) {
   for (std::string listing : {"FNEWS512.ZIP", "no entry"}) {
     FakeHost host = Area(listing, {"FNEWS523.ZIP"});
-    host.fault = [](const std::string& op) { return op == "close"; };
+    host.fault = [](HostCall op) { return op == HostCall::kClose; };
     Outcome out = RunFake(host, {"/F"});
     EXPECT_EQ(out.code, 1) << listing;
     EXPECT_NE(out.output.find(DiskError()), std::string::npos);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "dos/window_reader.h"
 #include "support/area.h"
 
 namespace kelmar::testing {
@@ -223,24 +224,20 @@ TEST(NodelistRewrite, MessagesOfTheRunsThatChangeNothing) {
 
 TEST(NodelistRewrite, ReadsTheListingOnceAndWritesOnlyTheEntries) {
   std::string filler;
-  while (filler.size() < 3 * TextFile::kWindowSize)
+  while (filler.size() < 3 * WindowReader::kWindowSize)
     filler += "FILE0001.ZIP  A description of it\r\n";
   FakeHost host = Area(filler + kEntries);
   Outcome out = RunFake(host);
   ASSERT_EQ(out.code, 0);
-  std::size_t reads = 0, writes = 0;
-  bool readAfterWrite = false;
+  std::size_t readsBefore = 0, readsAfter = 0, writes = 0;
   for (const std::string& op : host.operations) {
-    if (op == "read") {
-      ++reads;
-      readAfterWrite = readAfterWrite || writes > 0;
-    }
+    if (op == "read") ++(writes > 0 ? readsAfter : readsBefore);
     if (op == "write") ++writes;
   }
   // The reads of the scan, and one of each entry's bytes just before its write, to be sure
-  // they are still the ones the scan read.
-  EXPECT_LE(reads, filler.size() / TextFile::kSmallRead + 3 + 2);
-  EXPECT_FALSE(readAfterWrite);
+  // they are still the ones the scan read; after the writes, one of each entry read back.
+  EXPECT_LE(readsBefore, filler.size() / WindowReader::kSmallRead + 3 + 2);
+  EXPECT_EQ(readsAfter, 2u);
   EXPECT_EQ(writes, 2u);  // one for each entry, whatever lies between them
 }
 
@@ -282,7 +279,7 @@ TEST(NodelistRewrite, NearMissesOfEveryKindOfPrefixArePassedOver) {
       }
     }
     std::string listing;
-    while (listing.size() < 2 * TextFile::kWindowSize + 1000) {
+    while (listing.size() < 2 * WindowReader::kWindowSize + 1000) {
       listing += "FILE0001.ZIP  NODELIST AND NODEDIFF FOR THE NET " + misses + "\r\n";
     }
     std::string before = listing, after = listing;
@@ -299,28 +296,39 @@ TEST(NodelistRewrite, NearMissesOfEveryKindOfPrefixArePassedOver) {
   }
 }
 
+// A rewrite's line is shown only when its bytes are known to be in the file: a failed
+// write or sync shows none; a close that fails after the read-back found them shows both.
 TEST(NodelistRewrite, FailedWriteSyncOrCloseIsADiskError) {
-  for (const char* failing : {"write", "sync", "close"}) {
+  const std::string both =
+      Changed("NODEDIFF.A24", "NODEDIFF.A31") + Changed("NODELIST.A24", "NODELIST.A31");
+  struct Case {
+    HostCall failing;
+    std::string lines;
+    std::string after;
+  };
+  const Case cases[] = {
+      {HostCall::kWrite, "", kEntries},
+      {HostCall::kSync, "", "NODEDIFF.A31 Weekly nodediff\r\nNODELIST.A31 Weekly nodelist\r\n"},
+      {HostCall::kClose, both, "NODEDIFF.A31 Weekly nodediff\r\nNODELIST.A31 Weekly nodelist\r\n"},
+  };
+  for (const Case& c : cases) {
     FakeHost host = Area(kEntries);
-    host.fault = [&](const std::string& op) { return op == failing; };
+    host.fault = [&](HostCall op) { return op == c.failing; };
     Outcome out = RunFake(host);
-    EXPECT_EQ(out.code, 1) << failing;
-    EXPECT_EQ(AfterBanner(out), kReportLines + Changed("NODEDIFF.A24", "NODEDIFF.A31") +
-                                    Changed("NODELIST.A24", "NODELIST.A31") + DiskError())
-        << failing;
-    if (std::string(failing) == "write") {
-      EXPECT_EQ(host.Contents("FILES.BBS"), kEntries);
-    }
+    EXPECT_EQ(out.code, 1) << NameOf(c.failing);
+    EXPECT_EQ(AfterBanner(out), kReportLines + c.lines + DiskError()) << NameOf(c.failing);
+    EXPECT_EQ(host.Contents("FILES.BBS"), c.after) << NameOf(c.failing);
   }
 }
 
 // Whether the entries are neighbours or windows apart, each gets a write of its own, and
 // the signals are held from before the first write until the file is closed. Under them,
 // before the writes, the entries' bytes are read again and the name asked whether it still
-// leads to the open file; after the sync, the length and the name are asked again.
+// leads to the open file; after the sync, the name is opened again and the entries read
+// back from it.
 TEST(NodelistRewrite, SignalsAreHeldFromTheFirstWriteToTheClose) {
   std::string filler;
-  while (filler.size() < 2 * TextFile::kWindowSize) filler += "FILE0001.ZIP  Described\r\n";
+  while (filler.size() < 2 * WindowReader::kWindowSize) filler += "FILE0001.ZIP  Described\r\n";
   for (const std::string& between : {std::string(), filler}) {
     FakeHost host = Area("NODEDIFF.A24 d\r\n" + between + "NODELIST.A24 l\r\n");
     ASSERT_EQ(RunFake(host).code, 0);
@@ -328,8 +336,9 @@ TEST(NodelistRewrite, SignalsAreHeldFromTheFirstWriteToTheClose) {
     auto release = std::find(hold, host.operations.end(), "release");
     ASSERT_NE(release, host.operations.end());
     EXPECT_EQ(std::vector<std::string>(hold, release + 1),
-              (std::vector<std::string>{"hold", "read", "read", "path", "write", "write", "sync",
-                                        "size", "path", "close", "release"}))
+              (std::vector<std::string>{"hold", "read", "read", "look up", "path", "write", "write",
+                                        "sync", "open", "status", "status", "read", "read", "close",
+                                        "close", "release"}))
         << between.size();
     EXPECT_EQ(host.Contents("FILES.BBS"), "NODEDIFF.A31 d\r\n" + between + "NODELIST.A31 l\r\n");
   }
@@ -361,23 +370,24 @@ TEST(NodelistRewrite, ChangesByAnotherProgramDuringTheRun) {
   };
   for (const Case& c : cases) {
     FakeHost host = Area(kEntries);
-    host.fault = [&](const std::string& op) {
-      if (op == "size") c.change(host.Edit("FILES.BBS"));
+    host.fault = [&](HostCall op) {
+      if (op == HostCall::kLock) c.change(host.Edit("FILES.BBS"));
       return false;
     };
     Outcome out = RunFake(host);
     EXPECT_EQ(out.code, c.code) << c.name;
     EXPECT_EQ(host.Contents("FILES.BBS"), c.after) << c.name;
-    std::string last = c.code == 0 ? Updated() : DiskError();
-    EXPECT_EQ(AfterBanner(out), kReportLines + Changed("NODEDIFF.A24", "NODEDIFF.A31") +
-                                    Changed("NODELIST.A24", "NODELIST.A31") + last)
-        << c.name;
+    // Nothing was written when the listing no longer reaches an entry, so no line says so.
+    std::string last = c.code == 0 ? Changed("NODEDIFF.A24", "NODEDIFF.A31") +
+                                         Changed("NODELIST.A24", "NODELIST.A31") + Updated()
+                                   : DiskError();
+    EXPECT_EQ(AfterBanner(out), kReportLines + last) << c.name;
   }
 }
 
 TEST(NodelistRewrite, FailedReadIsADiskErrorNotAMissingEntry) {
   FakeHost host = Area(kEntries);
-  host.fault = [](const std::string& op) { return op == "read"; };
+  host.fault = [](HostCall op) { return op == HostCall::kRead; };
   Outcome out = RunFake(host);
   EXPECT_EQ(out.code, 1);
   EXPECT_EQ(AfterBanner(out), kReportLines + DiskError());

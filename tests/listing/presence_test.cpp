@@ -112,16 +112,16 @@ TEST(Presence, DirectoryAndDeviceDoNotCount) {
 
 // The week's files are there in lower case, so only the directory's names can tell.
 TEST(Presence, AFileAreaThatCannotBeReadIsADiskError) {
-  for (const char* failing : {"list", "stat"}) {
+  for (HostCall failing : {HostCall::kList, HostCall::kStat}) {
     FakeHost host = Area(kEntries, {"nodediff.a31", "nodelist.a31"});
     bool listingOpened = false;
-    host.fault = [&](const std::string& op) {
-      if (op == "open") listingOpened = true;
+    host.fault = [&](HostCall op) {
+      if (op == HostCall::kOpen) listingOpened = true;
       return listingOpened && op == failing;
     };
     Outcome out = RunFake(host);
-    EXPECT_EQ(out.code, 1) << failing;
-    EXPECT_EQ(AfterBanner(out), DiskError()) << failing;
+    EXPECT_EQ(out.code, 1) << NameOf(failing);
+    EXPECT_EQ(AfterBanner(out), DiskError()) << NameOf(failing);
     EXPECT_EQ(host.Contents("FILES.BBS"), kEntries);
   }
 }
@@ -130,7 +130,7 @@ TEST(Presence, AFileAreaThatCannotBeReadIsADiskError) {
 // names cannot be read does not matter then.
 TEST(Presence, WeeklyFilesNamedAsWrittenNeedNoDirectoryListing) {
   FakeHost host = Area(kEntries);
-  host.fault = [](const std::string& op) { return op == "list"; };
+  host.fault = [](HostCall op) { return op == HostCall::kList; };
   Outcome out = RunFake(host);
   EXPECT_EQ(out.code, 0);
   EXPECT_NE(host.Contents("FILES.BBS"), kEntries);

@@ -1,6 +1,6 @@
-// Nothing is allocated from the first write to the listing until it is closed: a run that
-// runs out of memory there could otherwise end between two entries. This program counts
-// every allocation of its own, so it is a test program apart.
+// Nothing is allocated from the first write to the listing until the writes are synced: a
+// run that runs out of memory there could otherwise end between two entries. This program
+// counts every allocation of its own, so it is a test program apart.
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "dos/text_file.h"
+#include "dos/window_reader.h"
 #include "support/area.h"
 
 namespace {
@@ -43,35 +43,35 @@ namespace kelmar::testing {
 namespace {
 
 // The listing's bytes in memory, written without allocating: counting starts when the
-// signals are held (just before the first write) and stops at the close.
+// signals are held (just before the first write) and stops at the sync.
 class CountingFile : public HostFile {
  public:
   CountingFile(std::string& bytes, HostEntry entry) : bytes_(bytes), entry_(entry) {}
-  ReadResult Read(std::uint64_t offset, char* data, std::size_t size) override {
-    if (offset >= bytes_.size()) return {0, {}};
+  HostResult<std::size_t> Read(std::uint64_t offset, char* data, std::size_t size) override {
+    if (offset >= bytes_.size()) return std::size_t{0};
     std::size_t count = std::min<std::size_t>(size, bytes_.size() - offset);
     std::copy_n(bytes_.data() + offset, count, data);
-    return {count, {}};
+    return count;
   }
-  std::unique_ptr<HostMapping> Map(std::uint64_t, std::size_t) override { return nullptr; }
   HostStatus Write(std::uint64_t offset, const char* data, std::size_t size) override {
     ++writes;
     if (offset + size > bytes_.size()) return HostStatus::Failed(EFBIG);
     std::copy_n(data, size, bytes_.data() + offset);
     return {};
   }
-  HostStatus Sync() override { return {}; }
-  HostStatus Close() override {
+  HostStatus Sync() override {
     counting = false;
     return {};
   }
-  HostEntry Status() override { return entry_; }
-  std::optional<std::uint64_t> Size() override { return bytes_.size(); }
-  bool Lock(int) override { return true; }
-  bool StillAtPath() override { return true; }
-  void HoldSignalsUntilClose() override {
+  HostStatus Close() override { return {}; }
+  HostResult<HostEntry> Status() override { return entry_; }
+  HostResult<std::uint64_t> Size() override { return std::uint64_t{bytes_.size()}; }
+  HostStatus TryLock() override { return {}; }
+  HostStatus StillAtPath() override { return {}; }
+  HostStatus HoldInterruptionsUntilClose() override {
     held = true;
     counting = true;
+    return {};
   }
 
   static inline bool held = false;
@@ -84,17 +84,17 @@ class CountingFile : public HostFile {
 
 class CountingHost : public FakeHost {
  public:
-  OpenResult OpenReadWrite(const std::string& path) override {
+  HostResult<std::unique_ptr<HostFile>> OpenReadWrite(const std::string& path) override {
     if (path != "FILES.BBS") return FakeHost::OpenReadWrite(path);
-    HostEntry entry;
-    (void)Stat(path, entry);
-    return {std::make_unique<CountingFile>(Edit(path), entry), {}};
+    HostResult<HostEntry> entry = Stat(path);
+    if (!entry.ok()) return entry.status();
+    return std::unique_ptr<HostFile>(std::make_unique<CountingFile>(Edit(path), entry.value()));
   }
 };
 
 TEST(WriteAllocation, NothingIsAllocatedBetweenTheFirstWriteAndTheClose) {
   std::string filler;
-  while (filler.size() < 3 * TextFile::kWindowSize) filler += "FILE0001.ZIP  Described\r\n";
+  while (filler.size() < 3 * WindowReader::kWindowSize) filler += "FILE0001.ZIP  Described\r\n";
   struct Case {
     const char* name;
     std::string listing;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "support/area.h"
 
 namespace kelmar::testing {
@@ -17,7 +19,7 @@ TEST(RunLog, ALineForEveryExitCode) {
     std::vector<std::string> args;  // after --log=RUN.LOG
     std::string listing = kEntries;
     std::vector<std::string> files = {"NODEDIFF.A31", "NODELIST.A31"};
-    std::string fault;  // a host call that fails
+    std::optional<HostCall> fault;  // a host call that fails
     int code;
     std::string says;  // after "kelmar[4242] "
   };
@@ -32,7 +34,7 @@ TEST(RunLog, ALineForEveryExitCode) {
        .says = "/srv/bbs/nodes: 0 would update FILES.BBS: NODEDIFF.A24 -> NODEDIFF.A31, "
                "NODELIST.A24 -> NODELIST.A31 (dry run)"},
       {.name = "Locked",
-       .fault = "lock",
+       .fault = HostCall::kBusy,
        .code = 1,
        .says = "/srv/bbs/nodes: 1 disk error: FILES.BBS is locked by another program; nothing "
                "written"},
@@ -45,11 +47,11 @@ TEST(RunLog, ALineForEveryExitCode) {
        .code = 2,
        .says = "/srv/bbs/nodes: 2 unknown option --frobnicate"},
       {.name = "WriteFailed",
-       .fault = "write",
+       .fault = HostCall::kWrite,
        .code = 1,
        .says = "/srv/bbs/nodes: 1 disk error: FILES.BBS: write: No space left on device"},
       {.name = "ListingCannotBeOpened",
-       .fault = "open",
+       .fault = HostCall::kOpen,
        .code = 3,
        .says = "/srv/bbs/nodes: 3 no listing: FILES.BBS: open for update: Permission denied"},
       {.name = "NotYet",
@@ -77,8 +79,8 @@ TEST(RunLog, ALineForEveryExitCode) {
     host.AddFile("area/FILES.BBS", kEntries);
     host.clock->hour = 6;
     host.clock->second = 1;
-    if (!c.fault.empty()) {
-      host.fault = [&](const std::string& operation) { return operation == c.fault; };
+    if (c.fault) {
+      host.fault = [&](HostCall operation) { return operation == c.fault; };
     }
     std::vector<std::string> args = {"--log=RUN.LOG"};
     args.insert(args.end(), c.args.begin(), c.args.end());
@@ -99,7 +101,7 @@ TEST(RunLog, AClockThatCannotBeReadStillGetsALine) {
 // nor the code.
 TEST(RunLog, ALogThatCannotBeWrittenChangesNothingElse) {
   FakeHost host = Area(kEntries);
-  host.fault = [](const std::string& operation) { return operation == "append"; };
+  host.fault = [](HostCall operation) { return operation == HostCall::kAppend; };
   Outcome out = RunFake(host, {"--log=RUN.LOG"});
   EXPECT_EQ(out.code, 0);
   EXPECT_EQ(host.Contents("FILES.BBS"), "NODEDIFF.A31 d\r\nNODELIST.A31 l\r\n");

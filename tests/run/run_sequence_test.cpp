@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <functional>
 #include <new>
+#include <optional>
 #include <stdexcept>
 
 #include "support/area.h"
@@ -20,43 +21,65 @@ const std::string kEntries = "NODEDIFF.A24 d\r\nNODELIST.A24 l\r\n";
 // the exception came is written afterwards.
 TEST(RunToEnd, AnExceptionAnywhereIsADiskError) {
   struct Case {
-    const char* at;
+    HostCall at;
     int nth = 1;  // which call of that kind throws
     bool badAlloc = true;
     std::vector<std::string> weeklyFiles = {"NODEDIFF.A31", "NODELIST.A31"};
   };
   const Case cases[] = {
-      {.at = "clock"},
-      {.at = "variable", .nth = 2},  // KELMAR; the first is the console's,
-      {.at = "stat"},
-      {.at = "list", .weeklyFiles = {"nodediff.a31", "nodelist.a31"}},  // found by listing
-      {.at = "open"},
-      {.at = "status"},
-      {.at = "read"},
-      {.at = "size"},
-      {.at = "output", .nth = 3},  // the first message line after the banner
-      {.at = "read", .badAlloc = false},
+      {.at = HostCall::kClock},
+      {.at = HostCall::kVariable, .nth = 2},  // KELMAR; the first is the console's,
+      {.at = HostCall::kStat},
+      {.at = HostCall::kList, .weeklyFiles = {"nodediff.a31", "nodelist.a31"}},  // found by listing
+      {.at = HostCall::kOpen},
+      {.at = HostCall::kStatus},
+      {.at = HostCall::kRead},
+      {.at = HostCall::kSize},
+      {.at = HostCall::kOutput, .nth = 3},  // the first message line after the banner
+      {.at = HostCall::kRead, .badAlloc = false},
   };
   for (const Case& c : cases) {
     FakeHost host = Area(kEntries, c.weeklyFiles);
     int seen = 0;
-    host.fault = [&](const std::string& op) -> bool {
+    host.fault = [&](HostCall op) -> bool {
       if (op != c.at || ++seen != c.nth) return false;
       if (c.badAlloc) throw std::bad_alloc();
       throw std::runtime_error("unexpected");
     };
     Outcome out = RunFake(host);
-    EXPECT_EQ(out.code, 1) << c.at;
-    EXPECT_TRUE(out.output.ends_with(DiskError())) << c.at << ": " << out.output;
-    EXPECT_EQ(host.Contents("FILES.BBS"), kEntries) << c.at;
+    EXPECT_EQ(out.code, 1) << NameOf(c.at);
+    EXPECT_TRUE(out.output.ends_with(DiskError())) << NameOf(c.at) << ": " << out.output;
+    EXPECT_EQ(host.errors, c.badAlloc ? "kelmar: out of memory\n"
+                                      : "kelmar: an unexpected failure stopped the run\n")
+        << NameOf(c.at);
+    EXPECT_EQ(host.Contents("FILES.BBS"), kEntries) << NameOf(c.at);
   }
+}
+
+// Once the commit has succeeded, memory running out while the report goes out changes
+// nothing: everything shown was made before the first write, and the code says what
+// became of the listing.
+TEST(RunToEnd, AnExceptionAfterTheCommitLeavesTheCodeOfTheCommit) {
+  FakeHost host = Area(kEntries);
+  bool synced = false, thrown = false;
+  host.fault = [&](HostCall op) -> bool {
+    synced = synced || op == HostCall::kSync;
+    if (synced && op == HostCall::kOutput && !thrown) {
+      thrown = true;
+      throw std::bad_alloc();
+    }
+    return false;
+  };
+  EXPECT_EQ(RunFake(host).code, 0);
+  EXPECT_TRUE(thrown);
+  EXPECT_EQ(host.Contents("FILES.BBS"), "NODEDIFF.A31 d\r\nNODELIST.A31 l\r\n");
 }
 
 // When not even the disk-error line can be written, the code still says it.
 TEST(RunToEnd, AnExceptionWhileReportingOneStillEndsWithCodeOne) {
   FakeHost host = Area(kEntries);
-  host.fault = [&](const std::string& op) -> bool {
-    if (op == "read" || op == "output") throw std::bad_alloc();
+  host.fault = [&](HostCall op) -> bool {
+    if (op == HostCall::kRead || op == HostCall::kOutput) throw std::bad_alloc();
     return false;
   };
   EXPECT_EQ(RunFake(host).code, 1);
@@ -68,12 +91,12 @@ TEST(RunToEnd, AnExceptionWhileReportingOneStillEndsWithCodeOne) {
 TEST(RunToEnd, AnExceptionWhileShowingTheEndingStillSaysSo) {
   FakeHost host = Area(kEntries);
   bool thrown = false, ending = false;
-  host.fault = [&](const std::string& op) -> bool {
-    if (op == "read" && !thrown) {
+  host.fault = [&](HostCall op) -> bool {
+    if (op == HostCall::kRead && !thrown) {
       thrown = true;
       throw std::bad_alloc();
     }
-    if (op == "output" && thrown && !ending) {
+    if (op == HostCall::kOutput && thrown && !ending) {
       ending = true;
       throw std::bad_alloc();
     }
@@ -86,34 +109,49 @@ TEST(RunToEnd, AnExceptionWhileShowingTheEndingStillSaysSo) {
 }
 
 // Another program at work on the listing while the run has it open: at the moment the
-// commit asks its length (just before the writes) or once the writes are synced. The run
-// must never report success for writes that did not land in the listing as it now is.
+// commit takes the lock (before its second look and the writes) or once the writes are
+// synced. The run must never report success for writes that did not land in the listing
+// as it now is.
 TEST(Commit, AListingChangedDuringTheRunIsNeverReportedUpdated) {
   struct Case {
     const char* name;
-    std::string when;  // the host call at which the other program acts
+    HostCall when;  // the host call at which the other program acts
     std::function<void(FakeHost&)> act;
     std::string listing;  // FILES.BBS afterwards
     std::string reason;   // the line on standard error
+    std::string shown;    // the rewrites' lines: only those known to be in the file
   };
   const std::string edited = "Header added\r\n" + kEntries;  // the entries moved on
   const Case cases[] = {
-      {"EditedBeforeTheWrites", "size", [&](FakeHost& host) { host.Edit("FILES.BBS") = edited; },
-       edited, "kelmar: FILES.BBS changed during the run; nothing written\n"},
-      {"CutShortBeforeTheWrites", "size", [](FakeHost& host) { host.Edit("FILES.BBS").resize(14); },
-       kEntries.substr(0, 14), "kelmar: FILES.BBS changed during the run; nothing written\n"},
-      {"ReplacedBeforeTheWrites", "size",
+      {"EditedBeforeTheWrites", HostCall::kLock,
+       [&](FakeHost& host) { host.Edit("FILES.BBS") = edited; }, edited,
+       "kelmar: FILES.BBS changed during the run; nothing written\n", ""},
+      {"CutShortBeforeTheWrites", HostCall::kLock,
+       [](FakeHost& host) { host.Edit("FILES.BBS").resize(14); }, kEntries.substr(0, 14),
+       "kelmar: FILES.BBS changed during the run; nothing written\n", ""},
+      {"ReplacedBeforeTheWrites", HostCall::kLock,
        [](FakeHost& host) { host.Replace("FILES.BBS", kEntries); }, kEntries,
-       "kelmar: FILES.BBS was replaced during the run; nothing written\n"},
-      {"CutShortAfterTheWrites", "sync", [](FakeHost& host) { host.Edit("FILES.BBS").resize(14); },
-       "NODEDIFF.A31 d",
-       "kelmar: FILES.BBS was cut short, grown or replaced while it was written\n"},
+       "kelmar: FILES.BBS was replaced during the run; nothing written\n", ""},
+      {"CutShortAfterTheWrites", HostCall::kSync,
+       [](FakeHost& host) { host.Edit("FILES.BBS").resize(14); }, "NODEDIFF.A31 d",
+       "kelmar: FILES.BBS was written and synced, but the bytes are not there when read back\n",
+       Changed("NODEDIFF.A24", "NODEDIFF.A31")},
+      // A file system that took the writes and the sync without keeping them.
+      {"WritesLost", HostCall::kSync, [](FakeHost& host) { host.Edit("FILES.BBS") = kEntries; },
+       kEntries,
+       "kelmar: FILES.BBS was written and synced, but the bytes are not there when read back\n",
+       ""},
+      {"ReplacedAfterTheWrites", HostCall::kSync,
+       [](FakeHost& host) { host.Replace("FILES.BBS", kEntries); }, kEntries,
+       "kelmar: FILES.BBS was replaced while it was written; the file now at its name does not "
+       "hold it\n",
+       ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     FakeHost host = Area(kEntries);
     bool acted = false;
-    host.meanwhile = [&](const std::string& operation) {
+    host.meanwhile = [&](HostCall operation) {
       if (operation != c.when || acted) return;
       acted = true;
       c.act(host);
@@ -121,9 +159,7 @@ TEST(Commit, AListingChangedDuringTheRunIsNeverReportedUpdated) {
     Outcome out = RunFake(host);
     EXPECT_TRUE(acted);
     EXPECT_EQ(out.code, 1);
-    // The report lines as they always were, then the disk error in place of success.
-    EXPECT_EQ(AfterBanner(out), kReportLines + Changed("NODEDIFF.A24", "NODEDIFF.A31") +
-                                    Changed("NODELIST.A24", "NODELIST.A31") + DiskError());
+    EXPECT_EQ(AfterBanner(out), kReportLines + c.shown + DiskError());
     EXPECT_EQ(host.errors, c.reason);
     EXPECT_EQ(host.Contents("FILES.BBS"), c.listing);
   }
@@ -135,43 +171,54 @@ TEST(Commit, AListingChangedDuringTheRunIsNeverReportedUpdated) {
 TEST(Reasons, AFailedHostCallIsSaidInTheSystemsWords) {
   struct Case {
     const char* name;
-    std::string fault;
-    std::uint32_t error = 0;  // the failed call's error, when not the fake's usual one
-    std::string thenFails;    // a later call that fails too
+    HostCall fault;
+    std::uint32_t error = 0;            // the failed call's error, when not the fake's usual one
+    std::optional<HostCall> thenFails;  // a later call that fails too
     std::vector<std::string> weeklyFiles = {"NODEDIFF.A31", "NODELIST.A31"};
     int code;
     std::string reason;
   };
   const Case cases[] = {
       {.name = "DiskFull",
-       .fault = "write",
+       .fault = HostCall::kWrite,
        .code = 1,
        .reason = "kelmar: FILES.BBS: write: No space left on device\n"},
       {.name = "TooLarge",
-       .fault = "write",
+       .fault = HostCall::kWrite,
        .error = EFBIG,
        .code = 1,
        .reason = "kelmar: FILES.BBS: write: File too large\n"},
       {.name = "FirstFailureIsTheCause",
-       .fault = "write",
-       .thenFails = "sync",
+       .fault = HostCall::kWrite,
+       .thenFails = HostCall::kSync,
        .code = 1,
        .reason = "kelmar: FILES.BBS: write: No space left on device\n"},
       {.name = "SyncFailed",
-       .fault = "sync",
+       .fault = HostCall::kSync,
        .code = 1,
        .reason = "kelmar: FILES.BBS: sync: Input/output error\n"},
       {.name = "ReadFailed",
-       .fault = "read",
+       .fault = HostCall::kRead,
        .code = 1,
        .reason = "kelmar: FILES.BBS: read: Input/output error\n"},
       {.name = "ReadOnlyFileSystem",
-       .fault = "open",
+       .fault = HostCall::kOpen,
        .error = EROFS,
        .code = 3,
        .reason = "kelmar: FILES.BBS: open for update: Read-only file system\n"},
+      // A lock call or a look at the name that fails is no foreign lock and no replaced
+      // file: the system's words say what it was.
+      {.name = "LockFailed",
+       .fault = HostCall::kLock,
+       .code = 1,
+       .reason = "kelmar: FILES.BBS: lock: Input/output error\n"},
+      {.name = "LookUpFailed",
+       .fault = HostCall::kLookUp,
+       .error = EACCES,
+       .code = 1,
+       .reason = "kelmar: FILES.BBS: look up: Permission denied\n"},
       {.name = "AreaUnreadable",
-       .fault = "list",
+       .fault = HostCall::kList,
        .weeklyFiles = {"nodediff.a31", "nodelist.a31"},  // found only by reading the area
        .code = 1,
        .reason = "kelmar: .: cannot read directory: Permission denied\n"},
@@ -182,15 +229,15 @@ TEST(Reasons, AFailedHostCallIsSaidInTheSystemsWords) {
     for (bool errorsWritable : {true, false}) {
       FakeHost host = Area(kEntries, c.weeklyFiles);
       if (c.error) host.faultErrors[c.fault] = c.error;
-      host.fault = [&](const std::string& operation) {
+      host.fault = [&](HostCall operation) {
         return operation == c.fault || operation == c.thenFails ||
-               (!errorsWritable && operation == "error");
+               (!errorsWritable && operation == HostCall::kError);
       };
       Outcome out = RunFake(host);
       EXPECT_EQ(out.code, c.code);
       EXPECT_EQ(host.errors, errorsWritable ? c.reason : "");
       EXPECT_EQ(std::count(host.operations.begin(), host.operations.end(), "error"), 1);
-      if (c.fault != "sync") {
+      if (c.fault != HostCall::kSync) {
         EXPECT_EQ(host.Contents("FILES.BBS"), kEntries);
       }
       if (errorsWritable) output = out.output;
@@ -208,25 +255,54 @@ TEST(Reasons, TheListingIsNamedByItsPathInTheArea) {
   host.AddFile("/srv/bbs/nodes/FILES.BBS", "NODEDIFF.Z24 d\r\nNODELIST.Z24 l\r\n");
   host.AddFile("/srv/bbs/nodes/NODEDIFF.Z31", "d");
   host.AddFile("/srv/bbs/nodes/NODELIST.Z31", "l");
-  host.fault = [](const std::string& operation) { return operation == "write"; };
-  Outcome out = RunFake(host, {"/Z", "/srv/bbs/nodes"});
-  EXPECT_EQ(out.code, 1);
-  EXPECT_EQ(host.errors, "kelmar: /srv/bbs/nodes/FILES.BBS: write: No space left on device\n");
+  for (HostCall failing : {HostCall::kWrite, HostCall::kBusy}) {
+    host.Edit("/srv/bbs/nodes/FILES.BBS") = "NODEDIFF.Z24 d\r\nNODELIST.Z24 l\r\n";
+    host.errors.clear();
+    host.fault = [&](HostCall operation) { return operation == failing; };
+    Outcome out = RunFake(host, {"/Z", "/srv/bbs/nodes"});
+    EXPECT_EQ(out.code, 1);
+    EXPECT_EQ(host.errors,
+              failing == HostCall::kWrite
+                  ? "kelmar: /srv/bbs/nodes/FILES.BBS: write: No space left on device\n"
+                  : "kelmar: /srv/bbs/nodes/FILES.BBS is locked by another program; "
+                    "nothing written\n");
+  }
 }
 
+// An upload's line appended to the listing while it is written harms nothing: the bytes
+// written are there when read back, in the file the name leads to.
+TEST(Commit, AListingGrownWhileItIsWrittenIsUpdated) {
+  FakeHost host = Area(kEntries);
+  host.meanwhile = [&](HostCall operation) {
+    if (operation == HostCall::kSync) host.Edit("FILES.BBS") += "UPLOAD.ZIP u\r\n";
+  };
+  Outcome out = RunFake(host);
+  EXPECT_EQ(out.code, 0);
+  EXPECT_EQ(host.errors, "");
+  EXPECT_EQ(host.Contents("FILES.BBS"), "NODEDIFF.A31 d\r\nNODELIST.A31 l\r\nUPLOAD.ZIP u\r\n");
+}
+
+// The lock is waited for ten seconds, then the run gives up with nothing written; a lock
+// let go within the wait is taken and the run goes on.
 TEST(Commit, ALockHeldByAnotherProgramEndsTheRunWithNothingWritten) {
   for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"/F"}}) {
     SCOPED_TRACE(::testing::PrintToString(args));
     FakeHost host = Area("NODEDIFF.A24 d\r\nNODELIST.A24 l\r\nFNEWS412.ZIP n\r\n",
                          {"NODEDIFF.A31", "NODELIST.A31", "FNEWS413.ZIP"});
-    host.fault = [](const std::string& operation) { return operation == "lock"; };
+    host.fault = [](HostCall operation) { return operation == HostCall::kBusy; };
     Outcome out = RunFake(host, args);
     EXPECT_EQ(out.code, 1);
-    EXPECT_TRUE(out.output.ends_with(DiskError())) << out.output;
+    EXPECT_EQ(AfterBanner(out), (args.empty() ? kReportLines : Using()) + DiskError());
     EXPECT_EQ(host.errors, "kelmar: FILES.BBS is locked by another program; nothing written\n");
     EXPECT_EQ(host.Contents("FILES.BBS"), "NODEDIFF.A24 d\r\nNODELIST.A24 l\r\nFNEWS412.ZIP n\r\n");
     EXPECT_EQ(std::count(host.operations.begin(), host.operations.end(), "write"), 0);
+    EXPECT_EQ(host.pausedMilliseconds, 10000);
   }
+  FakeHost host = Area(kEntries);
+  int busy = 0;
+  host.fault = [&](HostCall operation) { return operation == HostCall::kBusy && ++busy <= 499; };
+  EXPECT_EQ(RunFake(host).code, 0);
+  EXPECT_EQ(host.pausedMilliseconds, 499 * 20);
 }
 
 // Nothing reaches the console from the scan to the close: a terminal paused there would
@@ -311,8 +387,8 @@ TEST(LongOptions, EndWithOneWhenAnyWriteOfTheirTextFails) {
     for (decltype(writes) failed = 1; failed <= writes; ++failed) {
       FakeHost host = Area(kLongOptionEntries);
       decltype(writes) seen = 0;
-      host.fault = [&](const std::string& operation) {
-        return operation == "output" && ++seen == failed;
+      host.fault = [&](HostCall operation) {
+        return operation == HostCall::kOutput && ++seen == failed;
       };
       EXPECT_EQ(RunFake(host, {option}).code, 1)
           << option << ": write " << failed << " of " << writes << " failed";
@@ -338,7 +414,7 @@ TEST(LongOptions, DosStyleRunsKeepTheirCodesWhenNoOutputGoesOut) {
   };
   for (const DosCase& c : cases) {
     FakeHost host = Area(kLongOptionEntries);
-    host.fault = [](const std::string& operation) { return operation == "output"; };
+    host.fault = [](HostCall operation) { return operation == HostCall::kOutput; };
     std::string args = c.args.empty() ? "no arguments" : c.args[0];
     EXPECT_EQ(RunFake(host, c.args).code, c.code) << args;
     EXPECT_EQ(host.Contents("FILES.BBS"), c.listing) << args;

@@ -18,20 +18,6 @@ std::string ParentOf(const std::string& path) {
 
 }  // namespace
 
-// A copy of the stretch, as the fake's mappings are: what the scan reads through it. Each
-// question whether it was cut short is a host call of its own, "cut", which a fault
-// answers yes, as a file cut short under the scan would.
-class FakeMapping : public HostMapping {
- public:
-  FakeMapping(FakeHost& host, std::unique_ptr<std::string> bytes)
-      : HostMapping(bytes->data(), bytes->size()), host_(host), bytes_(std::move(bytes)) {}
-  bool CutShort() const override { return !host_.Allow("cut") || host_.mappingsCutShort; }
-
- private:
-  FakeHost& host_;
-  std::unique_ptr<std::string> bytes_;
-};
-
 class FakeFile : public HostFile {
  public:
   FakeFile(FakeHost& host, std::shared_ptr<std::string> bytes, HostEntry entry, std::string path)
@@ -41,50 +27,54 @@ class FakeFile : public HostFile {
         entry_(entry),
         path_(std::move(path)) {}
 
-  ReadResult Read(std::uint64_t offset, char* data, std::size_t size) override {
-    if (HostStatus status = host_.Attempt("read"); !status.ok()) return {0, status};
-    if (offset >= bytes_.size()) return {0, {}};
+  HostResult<std::size_t> Read(std::uint64_t offset, char* data, std::size_t size) override {
+    if (HostStatus status = host_.Attempt(HostCall::kRead); !status.ok()) return status;
+    if (offset >= bytes_.size()) return std::size_t{0};
     std::size_t count = std::min<std::size_t>(size, bytes_.size() - offset);
     std::copy_n(bytes_.data() + offset, count, data);
-    return {count, {}};
-  }
-
-  std::unique_ptr<HostMapping> Map(std::uint64_t offset, std::size_t most) override {
-    if (!host_.mapsFiles || !host_.Allow("map")) return nullptr;
-    auto bytes = std::make_unique<std::string>();
-    if (offset < bytes_.size()) *bytes = bytes_.substr(offset, most);
-    return std::make_unique<FakeMapping>(host_, std::move(bytes));
+    return count;
   }
 
   HostStatus Write(std::uint64_t offset, const char* data, std::size_t size) override {
-    if (HostStatus status = host_.Attempt("write"); !status.ok()) return status;
+    if (HostStatus status = host_.Attempt(HostCall::kWrite); !status.ok()) return status;
     if (bytes_.size() < offset + size) bytes_.resize(offset + size);
     std::copy_n(data, size, bytes_.data() + offset);
     return {};
   }
 
-  HostStatus Sync() override { return host_.Attempt("sync"); }
+  HostStatus Sync() override { return host_.Attempt(HostCall::kSync); }
   HostStatus Close() override {
-    HostStatus closed = host_.Attempt("close");
+    HostStatus closed = host_.Attempt(HostCall::kClose);
     if (holding_) host_.operations.push_back("release");
     holding_ = false;
     return closed;
   }
-  HostEntry Status() override { return host_.Allow("status") ? entry_ : HostEntry{}; }
-  std::optional<std::uint64_t> Size() override {
-    if (!host_.Allow("size")) return std::nullopt;
-    return bytes_.size();
+  HostResult<HostEntry> Status() override {
+    if (HostStatus status = host_.Attempt(HostCall::kStatus); !status.ok()) return status;
+    return entry_;
   }
-  bool Lock(int) override { return host_.Allow("lock"); }
-  bool StillAtPath() override {
-    if (!host_.Allow("path")) return false;
+  HostResult<std::uint64_t> Size() override {
+    if (HostStatus status = host_.Attempt(HostCall::kSize); !status.ok()) return status;
+    return static_cast<std::uint64_t>(bytes_.size());
+  }
+  HostStatus TryLock() override {
+    if (HostStatus status = host_.Attempt(HostCall::kLock); !status.ok()) return status;
+    if (!host_.Allow(HostCall::kBusy)) return HostStatus::Answer(HostStatus::Kind::kBusy);
+    return {};
+  }
+  HostStatus StillAtPath() override {
+    if (HostStatus status = host_.Attempt(HostCall::kLookUp); !status.ok()) return status;
     auto it = host_.nodes_.find(path_);
-    return it != host_.nodes_.end() && it->second.bytes == held_;
+    if (!host_.Allow(HostCall::kPath) || it == host_.nodes_.end() || it->second.bytes != held_) {
+      return HostStatus::Answer(HostStatus::Kind::kMoved);
+    }
+    return {};
   }
-  // Holding signals cannot fail, so it is only logged, never asked of fault.
-  void HoldSignalsUntilClose() override {
+  HostStatus HoldInterruptionsUntilClose() override {
+    if (HostStatus status = host_.Attempt(HostCall::kHold); !status.ok()) return status;
     if (!holding_) host_.operations.push_back("hold");
     holding_ = true;
+    return {};
   }
 
  private:
@@ -144,42 +134,87 @@ std::string& FakeHost::Edit(const std::string& path) {
   return const_cast<std::string&>(Contents(path));
 }
 
-const std::vector<std::string>& FakeHost::AllOperations() {
-  static const std::vector<std::string> kAll = {
-      "output", "terminal", "locale", "variable", "clock", "list", "stat", "open", "read",
-      "write",  "sync",     "close",  "status",   "size",  "lock", "path", "map",  "cut"};
-  return kAll;
+const char* NameOf(HostCall call) {
+  switch (call) {
+    case HostCall::kOutput:
+      return "output";
+    case HostCall::kError:
+      return "error";
+    case HostCall::kTerminal:
+      return "terminal";
+    case HostCall::kLocale:
+      return "locale";
+    case HostCall::kVariable:
+      return "variable";
+    case HostCall::kClock:
+      return "clock";
+    case HostCall::kList:
+      return "list";
+    case HostCall::kStat:
+      return "stat";
+    case HostCall::kOpen:
+      return "open";
+    case HostCall::kRead:
+      return "read";
+    case HostCall::kWrite:
+      return "write";
+    case HostCall::kSync:
+      return "sync";
+    case HostCall::kClose:
+      return "close";
+    case HostCall::kStatus:
+      return "status";
+    case HostCall::kSize:
+      return "size";
+    case HostCall::kLock:
+      return "lock";
+    case HostCall::kBusy:
+      return "busy";
+    case HostCall::kPath:
+      return "path";
+    case HostCall::kLookUp:
+      return "look up";
+    case HostCall::kHold:
+      return "hold signals";
+    case HostCall::kAppend:
+      return "append";
+    case HostCall::kFullPath:
+      return "full path";
+  }
+  return "?";
 }
 
-bool FakeHost::WriteOutput(std::string_view bytes) {
-  if (!Allow("output")) return false;
+HostStatus FakeHost::WriteOutput(std::string_view bytes) {
+  if (HostStatus status = Attempt(HostCall::kOutput); !status.ok()) return status;
   output += bytes;
-  return true;
+  return {};
 }
 
-bool FakeHost::WriteError(std::string_view bytes) {
-  if (!Allow("error")) return false;
+HostStatus FakeHost::WriteError(std::string_view bytes) {
+  if (HostStatus status = Attempt(HostCall::kError); !status.ok()) return status;
   errors += bytes;
-  return true;
+  return {};
 }
 
-std::optional<LocalTime> FakeHost::ReadLocalClock() {
-  if (!Allow("clock")) return std::nullopt;
-  return clock;
+HostResult<LocalTime> FakeHost::ReadLocalClock() {
+  if (HostStatus status = Attempt(HostCall::kClock); !status.ok()) return status;
+  if (!clock) return HostStatus::Failed(EOVERFLOW);
+  return *clock;
 }
 
-std::optional<std::string> FakeHost::GetVariable(const std::string& name) {
-  if (!Allow("variable")) return std::nullopt;
+HostResult<std::string> FakeHost::GetVariable(const std::string& name) {
   auto it = variables.find(name);
-  if (it == variables.end()) return std::nullopt;
+  if (!Allow(HostCall::kVariable) || it == variables.end()) {
+    return HostStatus::Answer(HostStatus::Kind::kAbsent);
+  }
   return it->second;
 }
 
-LookupResult FakeHost::ListDirectory(const std::string& path, const NameVisitor& visit) {
-  if (HostStatus status = Attempt("list"); !status.ok()) return {Lookup::kFailed, status};
+HostStatus FakeHost::ListDirectory(const std::string& path, const NameVisitor& visit) {
+  if (HostStatus status = Attempt(HostCall::kList); !status.ok()) return status;
   auto dir = nodes_.find(path);
   if (dir == nodes_.end() || dir->second.type != EntryType::kDirectory) {
-    return {Lookup::kAbsent, {}};
+    return HostStatus::Answer(HostStatus::Kind::kAbsent);
   }
   std::vector<std::pair<std::size_t, std::string>> found;
   for (const auto& [name, node] : nodes_) {
@@ -192,24 +227,26 @@ LookupResult FakeHost::ListDirectory(const std::string& path, const NameVisitor&
   for (auto& entry : found) {
     if (!visit(entry.second)) break;
   }
-  return {Lookup::kFound, {}};
+  return {};
 }
 
-LookupResult FakeHost::Stat(const std::string& path, HostEntry& entry) {
-  if (HostStatus status = Attempt("stat"); !status.ok()) return {Lookup::kFailed, status};
+HostResult<HostEntry> FakeHost::Stat(const std::string& path) {
+  if (HostStatus status = Attempt(HostCall::kStat); !status.ok()) return status;
   auto it = nodes_.find(path);
-  if (it == nodes_.end()) return {Lookup::kAbsent, {}};
-  entry = it->second.Entry();
-  return {Lookup::kFound, {}};
+  if (it == nodes_.end()) return HostStatus::Answer(HostStatus::Kind::kAbsent);
+  return it->second.Entry();
 }
 
-OpenResult FakeHost::OpenReadWrite(const std::string& path) {
+// The name is looked at and opened as one step, as the real hosts do: what another
+// program does meanwhile comes before or after it.
+HostResult<std::unique_ptr<HostFile>> FakeHost::OpenReadWrite(const std::string& path) {
+  if (HostStatus status = Attempt(HostCall::kOpen); !status.ok()) return status;
   auto it = nodes_.find(path);
-  if (HostStatus status = Attempt("open"); !status.ok()) return {nullptr, status};
-  if (it == nodes_.end()) return {nullptr, HostStatus::Failed(ENOENT)};
+  if (it == nodes_.end()) return HostStatus::Answer(HostStatus::Kind::kAbsent);
   Node& node = it->second;
-  if (node.type != EntryType::kRegular) return {nullptr, {}};
-  return {std::make_unique<FakeFile>(*this, node.bytes, node.Entry(), path), {}};
+  if (node.type != EntryType::kRegular) return HostStatus::Answer(HostStatus::Kind::kNotRegular);
+  return std::unique_ptr<HostFile>(
+      std::make_unique<FakeFile>(*this, node.bytes, node.Entry(), path));
 }
 
 std::string FakeHost::DescribeError(std::uint32_t error) {
@@ -221,30 +258,35 @@ std::string FakeHost::DescribeError(std::uint32_t error) {
   return it == kWords.end() ? "error " + std::to_string(error) : it->second;
 }
 
-std::string FakeHost::AppendLine(const std::string& path, std::string_view line) {
-  if (!Allow("append")) return "Permission denied";
+HostStatus FakeHost::AppendLine(const std::string& path, std::string_view line) {
+  if (!Allow(HostCall::kAppend)) return HostStatus::Failed(EACCES);
   if (!nodes_.count(path)) AddFile(path, "");
-  Edit(path) += line;
-  return "";
+  std::string& log = Edit(path);
+  if (!log.empty() && log.back() != '\n') log += '\n';
+  log += line;
+  return {};
 }
 
-std::uint32_t FakeHost::FaultError(const std::string& operation) const {
-  auto set = faultErrors.find(operation);
+std::uint32_t FakeHost::FaultError(HostCall call) const {
+  auto set = faultErrors.find(call);
   if (set != faultErrors.end()) return set->second;
-  if (operation == "write") return ENOSPC;
-  if (operation == "open" || operation == "list" || operation == "stat") return EACCES;
+  if (call == HostCall::kWrite) return ENOSPC;
+  if (call == HostCall::kOpen || call == HostCall::kList || call == HostCall::kStat ||
+      call == HostCall::kAppend) {
+    return EACCES;
+  }
   return EIO;
 }
 
-HostStatus FakeHost::Attempt(const std::string& operation) {
-  if (Allow(operation)) return {};
-  return HostStatus::Failed(FaultError(operation));
+HostStatus FakeHost::Attempt(HostCall call) {
+  if (Allow(call)) return {};
+  return HostStatus::Failed(FaultError(call));
 }
 
-bool FakeHost::Allow(const std::string& operation) {
-  operations.push_back(operation);
-  bool allowed = !fault || !fault(operation);
-  if (meanwhile) meanwhile(operation);
+bool FakeHost::Allow(HostCall call) {
+  operations.push_back(NameOf(call));
+  bool allowed = !fault || !fault(call);
+  if (meanwhile) meanwhile(call);
   return allowed;
 }
 

@@ -14,6 +14,42 @@
 
 namespace kelmar::testing {
 
+// Every host call the fake can fail, by name, so that a misspelt one cannot quietly never
+// fire and a sweep can go through them all.
+enum class HostCall {
+  kOutput,    // writes nothing and says so
+  kError,     // writes nothing to standard error
+  kTerminal,  // answers no
+  kLocale,    // answers no
+  kVariable,  // has no value
+  kClock,     // cannot be read
+  kList,      // cannot read the directory
+  kStat,      // cannot look at the entry
+  kOpen,      // gives no file
+  kRead,
+  kWrite,
+  kSync,
+  kClose,
+  kStatus,  // cannot tell what the file is
+  kSize,    // cannot tell its length
+  kLock,    // the lock call fails (an I/O error)
+  kBusy,    // the lock stays held by another program
+  kPath,    // finds the name no longer leading to the open file
+  kLookUp,  // cannot look the name up again (an I/O error)
+  kHold,    // cannot hold interruptions
+  kAppend,  // cannot append to the log
+  kFullPath,
+};
+inline constexpr HostCall kAllHostCalls[] = {
+    HostCall::kOutput,   HostCall::kError,   HostCall::kTerminal, HostCall::kLocale,
+    HostCall::kVariable, HostCall::kClock,   HostCall::kList,     HostCall::kStat,
+    HostCall::kOpen,     HostCall::kRead,    HostCall::kWrite,    HostCall::kSync,
+    HostCall::kClose,    HostCall::kStatus,  HostCall::kSize,     HostCall::kLock,
+    HostCall::kBusy,     HostCall::kPath,    HostCall::kLookUp,   HostCall::kHold,
+    HostCall::kAppend,   HostCall::kFullPath};
+// Its name in the operations log: "write", "lock".
+const char* NameOf(HostCall call);
+
 class FakeHost : public Host {
  public:
   FakeHost();
@@ -35,7 +71,7 @@ class FakeHost : public Host {
   void Replace(const std::string& path, const std::string& bytes);
   // Called at every host call, after it is logged and allowed: another program at work
   // while the run goes on.
-  std::function<void(const std::string& operation)> meanwhile;
+  std::function<void(HostCall call)> meanwhile;
 
   // Console, environment and clock.
   std::string output;
@@ -48,56 +84,48 @@ class FakeHost : public Host {
     clock = LocalTime{year, month, day, weekday};
   }
 
-  // Whether files are mapped for the scan, as the POSIX host maps them; read otherwise, as
-  // on Windows. A mapping is a copy of the stretch at the time it is made, and tells it was
-  // cut short while mappingsCutShort is set.
-  bool mapsFiles = false;
-  bool mappingsCutShort = false;
-
   // Every host call is logged by its name and asked of fault first; when fault answers
-  // true the call fails the way the real one can: "output" writes nothing and says so,
-  // "terminal" and "locale" answer no, "variable" and "clock" have no value, "list" and
-  // "stat" cannot read, "open" gives no file, "read", "write", "sync" and "close" fail,
-  // "status" cannot tell what the file is, "map" maps nothing, "cut" finds a mapping cut short,
-  // "size" cannot tell its length, "lock" stays held by another, "path" finds the name no longer
-  // leading to the open file, "error" writes nothing to standard error. Signals held from the first
-  // write log "hold", and "release" once the file is closed.
-  std::function<bool(const std::string& operation)> fault;
-  // The error number a failed call gives, by operation; EIO for any not named here.
-  // "write" gives ENOSPC, "open", "list" and "stat" EACCES unless set otherwise.
-  std::map<std::string, std::uint32_t> faultErrors;
-  std::uint32_t FaultError(const std::string& operation) const;
+  // true the call fails the way the real one can (see HostCall). Interruptions held from
+  // before the writes log "hold", and "release" once the file is closed; each pause of a
+  // wait for the lock logs "pause".
+  std::function<bool(HostCall call)> fault;
+  // The error number a failed call gives; EIO for any not named here. kWrite gives ENOSPC,
+  // kOpen, kList and kStat EACCES unless set otherwise.
+  std::map<HostCall, std::uint32_t> faultErrors;
+  std::uint32_t FaultError(HostCall call) const;
   std::vector<std::string> operations;
-  static const std::vector<std::string>& AllOperations();
+  // How long the run paused in all, waiting for a lock.
+  int pausedMilliseconds = 0;
 
   // Host
-  bool WriteOutput(std::string_view bytes) override;
-  bool WriteError(std::string_view bytes) override;
-  bool OutputIsTerminal() override { return Allow("terminal") && terminal; }
-  bool OutputTakesUtf8() override { return Allow("locale") && utf8; }
-  std::optional<std::string> GetVariable(const std::string& name) override;
-  std::optional<LocalTime> ReadLocalClock() override;
-  LookupResult ListDirectory(const std::string& path, const NameVisitor& visit) override;
-  LookupResult Stat(const std::string& path, HostEntry& entry) override;
-  // The fake tree has no symbolic links: a name is what it is.
-  LookupResult StatLink(const std::string& path, HostEntry& entry) override {
-    return Stat(path, entry);
+  HostStatus WriteOutput(std::string_view bytes) override;
+  HostStatus WriteError(std::string_view bytes) override;
+  bool OutputIsTerminal() override { return Allow(HostCall::kTerminal) && terminal; }
+  bool OutputTakesUtf8() override { return Allow(HostCall::kLocale) && utf8; }
+  HostResult<std::string> GetVariable(const std::string& name) override;
+  HostResult<LocalTime> ReadLocalClock() override;
+  void Pause(int milliseconds) override {
+    operations.push_back("pause");
+    pausedMilliseconds += milliseconds;
   }
-  OpenResult OpenReadWrite(const std::string& path) override;
+  HostStatus ListDirectory(const std::string& path, const NameVisitor& visit) override;
+  HostResult<HostEntry> Stat(const std::string& path) override;
+  HostResult<std::unique_ptr<HostFile>> OpenReadWrite(const std::string& path) override;
   // The words glibc gives for the errors the fake's faults use, on every host.
   std::string DescribeError(std::uint32_t error) override;
-  // Appends to the fake file, made if missing; "append" fails it with "Permission denied".
-  std::string AppendLine(const std::string& path, std::string_view line) override;
+  // Appends to the fake file, made if missing; kAppend fails it with EACCES.
+  HostStatus AppendLine(const std::string& path, std::string_view line) override;
   // The working directory is /srv/bbs/nodes.
-  std::string FullPath(const std::string& path) override {
+  HostResult<std::string> FullPath(const std::string& path) override {
+    if (HostStatus status = Attempt(HostCall::kFullPath); !status.ok()) return status;
     return path == "." ? "/srv/bbs/nodes" : path.starts_with("/") ? path : "/srv/bbs/nodes/" + path;
   }
   long ProcessId() override { return 4242; }
 
-  // Whether an operation of that kind may go ahead; logs it either way.
-  bool Allow(const std::string& operation);
-  // Allow's answer as a host call's status, with the operation's error when it failed.
-  HostStatus Attempt(const std::string& operation);
+  // Whether a call of that kind may go ahead; logs it either way.
+  bool Allow(HostCall call);
+  // Allow's answer as a host call's status, with the call's error when it failed.
+  HostStatus Attempt(HostCall call);
 
  private:
   struct Node {

@@ -21,7 +21,7 @@ inline StageResult ShowEnding(const std::optional<Ending>& ending, const Options
   if (!ending) return {};
   FakeHost host;
   Console console(host, nullptr);
-  int code = static_cast<int>(EndRun(console, host, options, *ending));
+  int code = static_cast<int>(EndRun(console, host, RunEnd{*ending, options}));
   return {code, host.output};
 }
 

@@ -7,23 +7,30 @@
 //     bytes    every later call writes one byte as well
 //     zero     every later call writes nothing and returns 0
 //     enospc   every later call fails with ENOSPC
+//   KELMAR_TEST_PWRITE=drop                   every pwrite says it wrote all it was given
+//     and writes nothing, as a file system that loses writes does
+//   KELMAR_TEST_OPEN_ERROR=EACCES (or EROFS)  an open for reading and writing of a file by
+//     its descriptor's name under /proc/self/fd, which is how the listing is opened for
+//     update, fails with that error
 //
 // Without the variables each call goes through to the C library. The clock is answered
 // here rather than by libfaketime because a 32-bit ARM program built with a 64-bit time_t
 // asks for it through __clock_gettime64 and friends, which the target's libfaketime does
 // not know of. The functions are defined as the system's headers declare them, so that
 // with _TIME_BITS=64 and _FILE_OFFSET_BITS=64 on a 32-bit system they take the names the
-// program's calls go to (__time64, __clock_gettime64, __gettimeofday64, pwrite64).
+// program's calls go to (__time64, __clock_gettime64, __gettimeofday64, pwrite64, open64).
 //
 // Nothing here opens a file or allocates at start: a test may start the program with a
 // standard descriptor closed.
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <sys/time.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -37,8 +44,10 @@ constexpr const char* kClockGettimeName = kTime64Names ? "__clock_gettime64" : "
 constexpr const char* kGettimeofdayName = kTime64Names ? "__gettimeofday64" : "gettimeofday";
 #ifdef __USE_FILE_OFFSET64
 constexpr const char* kPwriteName = "pwrite64";
+constexpr const char* kOpenName = "open64";
 #else
 constexpr const char* kPwriteName = "pwrite";
+constexpr const char* kOpenName = "open";
 #endif
 
 template <typename Function>
@@ -65,9 +74,36 @@ bool IsWallClock(clockid_t clock) {
   return clock == CLOCK_REALTIME || clock == CLOCK_REALTIME_COARSE;
 }
 
+// The error an open for update of the listing is to fail with, or 0.
+int OpenError(const char* path, int flags) {
+  const char* name = std::getenv("KELMAR_TEST_OPEN_ERROR");
+  if (!name || !*name || (flags & O_ACCMODE) != O_RDWR) return 0;
+  if (std::strncmp(path, "/proc/self/fd/", 14) != 0) return 0;
+  if (std::strcmp(name, "EACCES") == 0) return EACCES;
+  if (std::strcmp(name, "EROFS") == 0) return EROFS;
+  return EIO;
+}
+
+int Open(const char* next, const char* path, int flags, va_list rest) {
+  mode_t mode = (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? va_arg(rest, mode_t) : 0;
+  if (int error = OpenError(path, flags)) {
+    errno = error;
+    return -1;
+  }
+  return Next<int(const char*, int, ...)>(next)(path, flags, mode);
+}
+
 }  // namespace
 
 extern "C" {
+
+int open(const char* path, int flags, ...) {
+  va_list rest;
+  va_start(rest, flags);
+  int fd = Open(kOpenName, path, flags, rest);
+  va_end(rest);
+  return fd;
+}
 
 time_t time(time_t* out) noexcept {
   time_t now = 0;
@@ -99,6 +135,7 @@ ssize_t pwrite(int fd, const void* data, size_t size, off_t offset) {
   static unsigned calls = 0;
   const char* mode = std::getenv("KELMAR_TEST_PWRITE");
   if (!mode || !*mode || size == 0) return real(fd, data, size, offset);
+  if (std::strcmp(mode, "drop") == 0) return static_cast<ssize_t>(size);
   if (calls++ == 0 || std::strcmp(mode, "bytes") == 0) return real(fd, data, 1, offset);
   if (std::strcmp(mode, "zero") == 0) return 0;
   if (std::strcmp(mode, "enospc") == 0) {

@@ -1,4 +1,4 @@
-#include "dos/text_file.h"
+#include "listing/listing_file.h"
 
 #include <gtest/gtest.h>
 
@@ -6,20 +6,46 @@
 #include <random>
 
 #include "dos/ascii.h"
+#include "listing/listing_commit.h"
 #include "support/fake_host.h"
 
 namespace kelmar::testing {
 namespace {
 
-std::unique_ptr<TextFile> Open(FakeHost& host, const std::string& bytes,
-                               std::size_t window = TextFile::kWindowSize) {
+// The listing as a run uses it: scanned, its bytes staged one at a time where the scan
+// was moved to, then committed.
+class Listing {
+ public:
+  Listing(FakeHost& host, std::size_t window)
+      : host_(host),
+        file_(std::move(host.OpenReadWrite("FILES.BBS").value()), "FILES.BBS", window) {}
+  std::optional<Word> ReadWordStartingWith(std::span<const std::string_view> prefixes) {
+    return file_.words().ReadWordStartingWith(prefixes);
+  }
+  void MoveTo(std::uint64_t offset) {
+    file_.words().MoveTo(offset);
+    at_ = offset;
+  }
+  void StageChar(char c) { file_.Stage(at_++, std::string_view(&c, 1), {}); }
+  CommitResult Commit() { return CommitListing(host_, file_, LockWait{}).result; }
+  bool ReadFailed() const { return file_.words().ReadFailed(); }
+  HostStatus failure() const { return file_.words().failure(); }
+
+ private:
+  FakeHost& host_;
+  ListingFile file_;
+  std::uint64_t at_ = 0;
+};
+
+std::unique_ptr<Listing> Open(FakeHost& host, const std::string& bytes,
+                              std::size_t window = WindowReader::kWindowSize) {
   host.AddFile("FILES.BBS", bytes);
-  return std::make_unique<TextFile>(host.OpenReadWrite("FILES.BBS").file, "FILES.BBS", window);
+  return std::make_unique<Listing>(host, window);
 }
 
 // Every word that begins with one of the prefixes, as (offset, head).
 std::vector<std::pair<std::uint64_t, std::string>> AllWords(
-    TextFile& file, std::vector<std::string_view> prefixes) {
+    Listing& file, std::vector<std::string_view> prefixes) {
   std::vector<std::pair<std::uint64_t, std::string>> words;
   while (std::optional<Word> word = file.ReadWordStartingWith(prefixes)) {
     words.emplace_back(word->offset, word->head);
@@ -29,7 +55,7 @@ std::vector<std::pair<std::uint64_t, std::string>> AllWords(
 
 using Found = std::vector<std::pair<std::uint64_t, std::string>>;
 
-TEST(TextFile, WordsBeginOnlyAfterWhiteSpace) {
+TEST(ListingFile, WordsBeginOnlyAfterWhiteSpace) {
   struct Case {
     std::string text;
     Found words;
@@ -55,33 +81,31 @@ TEST(TextFile, WordsBeginOnlyAfterWhiteSpace) {
   }
 }
 
-TEST(TextFile, SeveralPrefixesWithAndWithoutCommonLetters) {
+TEST(ListingFile, SeveralPrefixesWithAndWithoutCommonLetters) {
   FakeHost host;
   auto file = Open(host, "NL.A1 x ND.A2 NODEDIFF.A3 AB.C");
   EXPECT_EQ(AllWords(*file, {"ND.A", "NL.A"}), (Found{{0, "NL.A1"}, {8, "ND.A2"}}));
-  file->SeekFile(0);
+  file->MoveTo(0);
   EXPECT_EQ(AllWords(*file, {"AB", "NODEDIFF.A"}), (Found{{14, "NODEDIFF.A3"}, {26, "AB.C"}}));
 }
 
-TEST(TextFile, LongWordsAreHeldOnlyInPart) {
+TEST(ListingFile, LongWordsAreHeldOnlyInPart) {
   FakeHost host;
   std::string longWord = "NODEDIFF.A12" + std::string(100, '-') + "NODEDIFF.A13";
   auto file = Open(host, longWord + " NODEDIFF.A14");
   std::optional<Word> first = file->ReadWordStartingWith(std::vector<std::string_view>{"NODE"});
   ASSERT_TRUE(first);
   EXPECT_EQ(first->head, longWord.substr(0, kWordHeadLimit));
-  EXPECT_FALSE(first->whole);
   // The prefix inside the long word does not begin a word.
   std::optional<Word> second = file->ReadWordStartingWith(std::vector<std::string_view>{"NODE"});
   ASSERT_TRUE(second);
   EXPECT_EQ(second->offset, longWord.size() + 1);
-  EXPECT_TRUE(second->whole);
 }
 
-TEST(TextFile, AfterASeekAWordMayBeginRightThere) {
+TEST(ListingFile, AfterASeekAWordMayBeginRightThere) {
   FakeHost host;
   auto file = Open(host, "XXXXNODE1 NODE2");
-  file->SeekFile(4);
+  file->MoveTo(4);
   EXPECT_EQ(AllWords(*file, {"NODE"}), (Found{{4, "NODE1"}, {10, "NODE2"}}));
 }
 
@@ -109,7 +133,7 @@ Found ModelWords(const std::string& bytes, const std::vector<std::string_view>& 
   return words;
 }
 
-TEST(TextFile, AgreesWithAPlainWordSplitAcrossWindowBoundaries) {
+TEST(ListingFile, AgreesWithAPlainWordSplitAcrossWindowBoundaries) {
   std::mt19937 random(20240514);
   const std::string alphabet = "NODEX. \r\n\t";
   const std::vector<std::vector<std::string_view>> prefixSets = {
@@ -122,19 +146,16 @@ TEST(TextFile, AgreesWithAPlainWordSplitAcrossWindowBoundaries) {
     }
     const auto& prefixes = prefixSets[random() % prefixSets.size()];
     std::size_t window = 12 + random() % 30;
-    for (bool mapped : {false, true}) {
-      FakeHost host;
-      host.mapsFiles = mapped;
-      EXPECT_EQ(AllWords(*Open(host, text, window), prefixes), ModelWords(text, prefixes))
-          << (mapped ? "mapped" : "read") << " window " << window << " text [" << text << "]";
-    }
+    FakeHost host;
+    EXPECT_EQ(AllWords(*Open(host, text, window), prefixes), ModelWords(text, prefixes))
+        << " window " << window << " text [" << text << "]";
   }
 }
 
 // At its full size the window is filled in small reads first and in whole windows once the
 // file goes on: words across the boundaries of both kinds of read are found whole, and a
 // 0x1A far in ends the text there.
-TEST(TextFile, WordsAcrossTheBoundariesOfSmallAndWholeReads) {
+TEST(ListingFile, WordsAcrossTheBoundariesOfSmallAndWholeReads) {
   constexpr std::size_t kSmall = std::size_t{1} << 16;
   std::string text(std::size_t{3} << 20, ' ');
   for (std::size_t boundary = kSmall, i = 0; boundary + kSmall < text.size();
@@ -150,29 +171,30 @@ TEST(TextFile, WordsAcrossTheBoundariesOfSmallAndWholeReads) {
 
 // Each run of changed bytes goes out in a write of its own at the close, under held
 // signals, after a look at the file's length; sync and close follow.
-TEST(TextFile, EachChangeGoesOutAloneAtTheClose) {
+TEST(ListingFile, EachChangeGoesOutAloneAtTheClose) {
   FakeHost host;
   auto file = Open(host, "NODEDIFF.A12 and NODELIST.A12\r\n");
   ASSERT_EQ(AllWords(*file, {"NODE"}).size(), 2u);
   host.operations.clear();
-  file->SeekFile(27);
+  file->MoveTo(27);
   file->StageChar('3');
   file->StageChar('1');
-  file->SeekFile(10);
+  file->MoveTo(10);
   file->StageChar('3');
   file->StageChar('1');
   EXPECT_TRUE(host.operations.empty());
-  EXPECT_EQ(file->CloseFile(), CommitResult::kCommitted);
+  EXPECT_EQ(file->Commit(), CommitResult::kCommitted);
   // Staged without the bytes they replace, the changes are not read again before the writes.
   EXPECT_EQ(host.operations,
-            (std::vector<std::string>{"size", "hold", "path", "write", "write", "sync", "size",
-                                      "path", "close", "release"}));
+            (std::vector<std::string>{"lock", "busy", "size", "hold signals", "hold", "look up",
+                                      "path", "write", "write", "sync", "open", "status", "status",
+                                      "read", "read", "close", "close", "release"}));
   EXPECT_EQ(host.Contents("FILES.BBS"), "NODEDIFF.A31 and NODELIST.A31\r\n");
 }
 
 // What lies between two changes is never written back, even when the window holds it:
 // another program's edit there survives, and a hole in a sparse file stays a hole.
-TEST(TextFile, TheBytesBetweenChangesAreNeverWritten) {
+TEST(ListingFile, TheBytesBetweenChangesAreNeverWritten) {
   const std::string text = "NODEDIFF.A12 and NODELIST.A12\r\n";
   struct Case {
     std::size_t at;
@@ -184,11 +206,11 @@ TEST(TextFile, TheBytesBetweenChangesAreNeverWritten) {
     auto file = Open(host, text);
     ASSERT_EQ(AllWords(*file, {"NODE"}).size(), 2u);
     host.Edit("FILES.BBS")[c.at] = c.now;
-    file->SeekFile(10);
+    file->MoveTo(10);
     file->StageChar('3');
-    file->SeekFile(27);
+    file->MoveTo(27);
     file->StageChar('3');
-    EXPECT_EQ(file->CloseFile(), CommitResult::kCommitted);
+    EXPECT_EQ(file->Commit(), CommitResult::kCommitted);
     std::string expected = "NODEDIFF.A32 and NODELIST.A32\r\n";
     expected[c.at] = c.now;
     EXPECT_EQ(host.Contents("FILES.BBS"), expected) << c.at;
@@ -197,7 +219,7 @@ TEST(TextFile, TheBytesBetweenChangesAreNeverWritten) {
 
 // A file that another program cut short since it was read gets no write at all, not even
 // for the change that still lies within it, and the close says the changes did not land.
-TEST(TextFile, AFileCutShortIsNotWritten) {
+TEST(ListingFile, AFileCutShortIsNotWritten) {
   for (std::size_t length : {0u, 12u, 28u}) {
     FakeHost host;
     auto file = Open(host, "NODEDIFF.A12 and NODELIST.A12\r\n");
@@ -205,35 +227,35 @@ TEST(TextFile, AFileCutShortIsNotWritten) {
     std::string cut = host.Contents("FILES.BBS").substr(0, length);
     host.Edit("FILES.BBS") = cut;
     host.operations.clear();
-    file->SeekFile(10);
+    file->MoveTo(10);
     file->StageChar('3');
-    file->SeekFile(27);
+    file->MoveTo(27);
     file->StageChar('3');
     file->StageChar('1');
-    EXPECT_NE(file->CloseFile(), CommitResult::kCommitted) << length;
+    EXPECT_NE(file->Commit(), CommitResult::kCommitted) << length;
     EXPECT_EQ(host.Contents("FILES.BBS"), cut) << length;
     EXPECT_EQ(std::count(host.operations.begin(), host.operations.end(), "write"), 0) << length;
   }
 }
 
 // The length that cannot be told is no permission to write.
-TEST(TextFile, AnUnknownLengthIsNotWritten) {
+TEST(ListingFile, AnUnknownLengthIsNotWritten) {
   FakeHost host;
   auto file = Open(host, "NODEDIFF.A12\r\n");
-  host.fault = [](const std::string& op) { return op == "size"; };
-  file->SeekFile(10);
+  host.fault = [](HostCall op) { return op == HostCall::kSize; };
+  file->MoveTo(10);
   file->StageChar('3');
-  EXPECT_NE(file->CloseFile(), CommitResult::kCommitted);
+  EXPECT_NE(file->Commit(), CommitResult::kCommitted);
   EXPECT_EQ(host.Contents("FILES.BBS"), "NODEDIFF.A12\r\n");
 }
 
-// A file dropped without CloseFile belongs to a run that did not finish (an exception
+// A file dropped without a commit belongs to a run that did not finish (an exception
 // came first): its held changes are never written.
-TEST(TextFile, ChangesOfAnUnfinishedRunAreDropped) {
+TEST(ListingFile, ChangesOfAnUnfinishedRunAreDropped) {
   FakeHost host;
   {
     auto file = Open(host, "NODEDIFF.A12\r\n");
-    file->SeekFile(10);
+    file->MoveTo(10);
     file->StageChar('3');
   }
   EXPECT_EQ(host.Contents("FILES.BBS"), "NODEDIFF.A12\r\n");
@@ -241,68 +263,38 @@ TEST(TextFile, ChangesOfAnUnfinishedRunAreDropped) {
 }
 
 // Two rewrites of the same bytes (two kinds of entry with one name) are one change.
-TEST(TextFile, RewritingTheSameBytesIsOneChange) {
+TEST(ListingFile, RewritingTheSameBytesIsOneChange) {
   FakeHost host;
   auto file = Open(host, "NODEDIFF.A12\r\n");
-  file->SeekFile(9);
+  file->MoveTo(9);
   for (char c : std::string("A31")) file->StageChar(c);
-  file->SeekFile(10);
+  file->MoveTo(10);
   for (char c : std::string("47")) file->StageChar(c);
-  EXPECT_EQ(file->CloseFile(), CommitResult::kCommitted);
+  EXPECT_EQ(file->Commit(), CommitResult::kCommitted);
   EXPECT_EQ(std::count(host.operations.begin(), host.operations.end(), "write"), 1);
   EXPECT_EQ(host.Contents("FILES.BBS"), "NODEDIFF.A47\r\n");
 }
 
-TEST(TextFile, CloseReportsEveryKindOfFailure) {
-  for (const char* failing : {"write", "sync", "close"}) {
+TEST(ListingFile, CloseReportsEveryKindOfFailure) {
+  for (HostCall failing :
+       {HostCall::kLock, HostCall::kSize, HostCall::kHold, HostCall::kLookUp, HostCall::kWrite,
+        HostCall::kSync, HostCall::kOpen, HostCall::kRead, HostCall::kStatus, HostCall::kClose}) {
     FakeHost host;
     auto file = Open(host, "NODEDIFF.A12\r\n");
-    host.fault = [&](const std::string& op) { return op == failing; };
-    file->SeekFile(10);
+    host.fault = [&](HostCall op) { return op == failing; };
+    file->MoveTo(10);
     file->StageChar('3');
-    EXPECT_NE(file->CloseFile(), CommitResult::kCommitted) << failing;
+    EXPECT_EQ(file->Commit(), CommitResult::kFailed) << NameOf(failing);
   }
 }
 
-TEST(TextFile, AFailedReadIsRemembered) {
+TEST(ListingFile, AFailedReadIsRemembered) {
   FakeHost host;
   auto file = Open(host, "NODEDIFF.A12\r\n");
-  host.fault = [](const std::string& op) { return op == "read"; };
+  host.fault = [](HostCall op) { return op == HostCall::kRead; };
   EXPECT_FALSE(file->ReadWordStartingWith(std::vector<std::string_view>{"NODE"}));
   EXPECT_TRUE(file->ReadFailed());
-  ASSERT_TRUE(file->Fault());
-  EXPECT_EQ(file->Fault()->what, "read");
-}
-
-// A mapping whose file was cut short under it gave zeros for some bytes: what the scan
-// found is not trusted, even a word it did find.
-TEST(TextFile, AMappingCutShortIsAReadFailure) {
-  FakeHost host;
-  host.mapsFiles = true;
-  auto file = Open(host, "NODEDIFF.A12 NODELIST.A12\r\n");
-  EXPECT_TRUE(file->ReadWordStartingWith(std::vector<std::string_view>{"NODEDIFF"}));
-  EXPECT_FALSE(file->ReadFailed());
-  host.mappingsCutShort = true;
-  file->ReadWordStartingWith(std::vector<std::string_view>{"NODELIST"});
-  EXPECT_TRUE(file->ReadFailed());
-  ASSERT_TRUE(file->Fault());
-  EXPECT_EQ(file->Fault()->what, "cut short or unreadable while it was read");
-}
-
-// Where a file cannot be mapped after all, it is read, from wherever the scan is.
-TEST(TextFile, AFileThatCannotBeMappedIsRead) {
-  FakeHost host;
-  host.mapsFiles = true;
-  std::string text = "NODEDIFF.A12 " + std::string(100, 'x') + " NODELIST.A12\r\n";
-  auto file = Open(host, text, 40);
-  const std::vector<std::string_view> prefixes = {"NODEDIFF", "NODELIST"};
-  ASSERT_TRUE(file->ReadWordStartingWith(prefixes));
-  host.fault = [](const std::string& op) { return op == "map"; };
-  std::optional<Word> second = file->ReadWordStartingWith(prefixes);
-  ASSERT_TRUE(second);
-  EXPECT_EQ(second->head, "NODELIST.A12");
-  EXPECT_EQ(second->offset, text.find("NODELIST"));
-  EXPECT_FALSE(file->ReadFailed());
+  EXPECT_TRUE(file->failure().failed());
 }
 
 }  // namespace

@@ -1,0 +1,76 @@
+#include "dos/window_reader.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+namespace kelmar {
+
+// The kernel copies into a page-aligned buffer several times faster than into one that is
+// not aligned to the cache line (measured: 1 GiB in 0.09 s against 0.66 s), and reads at
+// page-aligned offsets of the file copy whole pages of the page cache.
+constexpr std::size_t kPage = 4096;
+
+WindowReader::WindowReader(HostFile& file, std::optional<std::size_t> windowSize)
+    : file_(file),
+      areaSize_(windowSize.value_or(kWindowSize)),
+      granule_(areaSize_ % kPage == 0 ? kPage : 1) {}
+
+bool WindowReader::Load(std::uint64_t offset) {
+  if (!storage_) {
+    // Left uninitialised: the reads fill what is used, and the pages never touched (all
+    // but a few of them for a small listing) are never faulted in.
+    storage_.reset(new char[kCarry + areaSize_ + kPage]);
+    void* start = storage_.get() + kCarry;
+    std::size_t room = areaSize_ + kPage;
+    std::align(kPage, areaSize_, start, room);
+    area_ = static_cast<char*>(start);
+    data_ = area_;
+    HostResult<std::uint64_t> length = file_.Size();
+    if (!length.ok()) {
+      failure_ = length.status();
+      fileEnd_ = 0;
+      return false;
+    }
+    lengthAtStart_ = length.value();
+  }
+  std::uint64_t windowEnd = end();
+  std::uint64_t readAt = offset - offset % granule_;
+  std::uint64_t keepFrom = std::max(windowStart_, offset > 0 ? offset - 1 : 0);
+  if (windowLength_ > 0 && offset >= windowStart_ && offset <= windowEnd &&
+      windowEnd % granule_ == 0 && windowEnd - keepFrom <= kCarry) {
+    // The next stretch follows on where this one ends, so the read stays aligned; the few
+    // bytes still needed, and the one before them, move to just in front of it.
+    std::size_t keep = static_cast<std::size_t>(windowEnd - keepFrom);
+    std::memmove(area_ - keep, data_ + (keepFrom - windowStart_), keep);
+    data_ = area_ - keep;
+    windowStart_ = keepFrom;
+    readAt = windowEnd;
+  } else {
+    data_ = area_;
+    windowStart_ = readAt;
+  }
+  windowLength_ = static_cast<std::size_t>(readAt - windowStart_);
+  if (fileEnd_ && readAt >= *fileEnd_) return end() > offset;
+  // The first stretches of a file are read in a corner of the area: each page of it the
+  // reads first touch costs the kernel a fault and a page to clear (about 2 microseconds
+  // here), which a listing of ordinary size would otherwise pay for the whole window.
+  // Only a file that goes on past them is read in whole windows.
+  std::size_t size = readSoFar_ < kSmallReadsUpTo ? std::min(areaSize_, kSmallRead) : areaSize_;
+  std::size_t got = 0;
+  while (got < size) {
+    HostResult<std::size_t> read = file_.Read(readAt + got, area_ + got, size - got);
+    if (!read.ok() && failure_.ok()) failure_ = read.status();
+    if (!read.ok() || read.value() == 0) {
+      fileEnd_ = std::min(fileEnd_.value_or(readAt + got), readAt + got);
+      cutShort_ = cutShort_ || (read.ok() && *fileEnd_ < lengthAtStart_);
+      break;
+    }
+    got += read.value();
+  }
+  readSoFar_ += got;
+  windowLength_ += got;
+  return end() > offset;
+}
+
+}  // namespace kelmar

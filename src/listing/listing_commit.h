@@ -1,0 +1,73 @@
+#pragma once
+
+// The commit of a listing's staged changes: the one moment the run writes to a file.
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "host/host.h"
+#include "listing/listing_file.h"
+
+namespace kelmar {
+
+// How long the commit waits for another program's lock on the listing, and how often it
+// tries meanwhile.
+struct LockWait {
+  int totalMilliseconds = 10000;
+  int pollMilliseconds = 20;
+};
+
+// What became of the changes.
+enum class CommitResult {
+  kCommitted,  // every change reached the file and was read back from it
+  kFailed,     // a host call failed (what and status say which); the file is left as far as it got
+  kLocked,     // another program's lock stayed held; nothing was written
+  // Another program changed the file during the run: a staged entry's bytes are no longer
+  // those read, or the file no longer reaches them. Nothing was written.
+  kChanged,
+  // The file's name no longer leads to the open file (it was replaced, moved or deleted).
+  // Nothing was written.
+  kReplaced,
+  // The writes went out and were synced, but meanwhile the name came to lead to another
+  // file, which does not hold them.
+  kReplacedWhileWritten,
+  // The writes went out and were synced, yet reading the file anew does not give them: the
+  // file system dropped them.
+  kNotReadBack,
+  // The writes went out and were synced, but memory ran out before they could be read
+  // back: nobody can say they are there.
+  kNotReadForMemory,
+};
+
+struct CommitOutcome {
+  CommitResult result = CommitResult::kCommitted;
+  std::string_view what;  // on kFailed, the step that failed: "write", "sync", "lock"...
+  HostStatus status;      // and why
+  // For each staged change, whether it is known to be in the file: written, synced and
+  // read back.
+  std::vector<bool> reached;
+};
+
+// Commits the listing's changes and closes it.
+//
+// The listing is locked only now, for the commit alone, with the advisory lock other
+// programs that edit it honour, waiting up to wait for one that holds it. The file's
+// length is checked (a change it no longer reaches is never written, nor any other). Then,
+// with everything that could interrupt the process held until the close and nothing
+// allocated, so that the changes go out together or, at a fault, as far as they got: the
+// bytes the changes replace are read again and the name asked whether it still leads to
+// this file (any difference and nothing is written), the changes go out in the order of
+// their offsets, one write each and nothing but their bytes, and after the first failed
+// write no later one. Then the sync, and a read-back through a new open of the name: what
+// the file system gives back must be what was written, in the file the name leads to. The
+// close ends it and drops the lock; only then does the run write to standard output, so
+// another program never waits on a stopped terminal.
+//
+// Another program may have edited the file since it was read (an editor, a file-echo
+// processor) and the lock keeps out only those that take it too: the second look leaves
+// such an edit the window of the few system calls up to the writes. Growth of the file past
+// the entries meanwhile (an upload's line appended) harms nothing and is no failure.
+CommitOutcome CommitListing(Host& host, ListingFile& listing, const LockWait& wait);
+
+}  // namespace kelmar

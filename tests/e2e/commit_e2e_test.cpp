@@ -1,0 +1,201 @@
+// What the binary claims about the listing against what the listing holds afterwards: a
+// file system that loses writes, an upload appended during the commit, a lock call that
+// fails, the lock held only for the commit, and the run's log line.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "e2e/binary.h"
+#include "support/expected.h"
+#include "support/temp_dir.h"
+
+namespace kelmar::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using std::chrono::milliseconds;
+
+const std::string kListing = "NODEDIFF.A24 d\r\nNODELIST.A24 l\r\n";
+const std::string kUpdated = "NODEDIFF.A31 d\r\nNODELIST.A31 l\r\n";
+const std::string kReportLines = Using() + JulianDate(135);
+const std::string kRewriteLines =
+    Changed("NODEDIFF.A24", "NODEDIFF.A31") + Changed("NODELIST.A24", "NODELIST.A31");
+
+class Commit : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    area.Write("FILES.BBS", kListing);
+    area.Write("NODEDIFF.A31", "d");
+    area.Write("NODELIST.A31", "l");
+  }
+  Result Run(Invocation invocation = {}) {
+    invocation.directory = area.path().string();
+    return RunBinary(invocation);
+  }
+  TempDir area;
+};
+
+// Every write said it went out and the sync succeeded, yet the file holds none of it: the
+// read-back through a new open finds that out, and no rewrite is claimed.
+TEST_F(Commit, WritesAFileSystemLostAreTheDiskError) {
+  if (TestedSystem() == System::kWindows) GTEST_SKIP() << "the Win32 host writes with WriteFile";
+  Invocation invocation;
+  invocation.shortWrites = "drop";
+  Result result = Run(invocation);
+  EXPECT_EQ(result.code, 1) << result.output;
+  EXPECT_EQ(result.output, Banner() + kReportLines + DiskError());
+  EXPECT_EQ(result.errors,
+            "kelmar: FILES.BBS was written and synced, but the bytes are not there when read "
+            "back\n");
+  EXPECT_EQ(area.Read("FILES.BBS"), kListing);
+}
+
+// An upload's line appended while the run syncs its writes (strace holds the sync) is no
+// failure: both entries are written and the name still leads to the file.
+TEST_F(Commit, ALineAppendedDuringTheCommitIsNoFailure) {
+  KELMAR_NATIVE_ONLY("strace holds the system calls of a native program only");
+  Invocation invocation;
+  invocation.strace = {"-P", (area / "FILES.BBS").string(),
+                       "-e", "trace=fdatasync,fsync",
+                       "-e", "inject=fdatasync,fsync:delay_enter=1000000:when=1"};
+  invocation.waitFor = JulianDate(135);
+  invocation.then = [&](int) {
+    std::this_thread::sleep_for(milliseconds(400));
+    std::ofstream(area / "FILES.BBS", std::ios::app | std::ios::binary) << "UPLOAD.ZIP u\r\n";
+  };
+  Result result = Run(invocation);
+  EXPECT_EQ(result.code, 0) << result.output << result.errors;
+  EXPECT_EQ(result.output, Banner() + kReportLines + kRewriteLines + Updated());
+  EXPECT_EQ(area.Read("FILES.BBS"), kUpdated + "UPLOAD.ZIP u\r\n");
+}
+
+// A lock call that fails is said in the system's words, never as another program's lock;
+// a file system that has no locks at all lets the run go on unlocked.
+TEST_F(Commit, ALockCallThatFailsIsSaidAsItIs) {
+  KELMAR_NATIVE_ONLY("strace injects faults into the system calls of a native program only");
+  struct Case {
+    const char* error;
+    int code;
+  };
+  const Case cases[] = {{"EIO", 1}, {"ENOMEM", 1}, {"ENOLCK", 0}, {"EINVAL", 0}, {"EOPNOTSUPP", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    area.Write("FILES.BBS", kListing);
+    Invocation invocation;
+    invocation.strace = {"-P", (area / "FILES.BBS").string(),
+                         "-e", "trace=fcntl",
+                         "-e", std::string("inject=fcntl:error=") + c.error};
+    Result result = Run(invocation);
+    EXPECT_EQ(result.code, c.code) << result.output;
+    if (c.code == 0) {
+      EXPECT_EQ(result.errors, "");
+      EXPECT_EQ(area.Read("FILES.BBS"), kUpdated);
+    } else {
+      EXPECT_EQ(result.output, Banner() + kReportLines + DiskError());
+      EXPECT_TRUE(result.errors.starts_with("kelmar: FILES.BBS: lock: ")) << result.errors;
+      EXPECT_EQ(result.errors.find("another program"), std::string::npos) << result.errors;
+      EXPECT_EQ(area.Read("FILES.BBS"), kListing);
+    }
+  }
+}
+
+// Standard output that stalls (strace holds every write from the fourth on, 0.7 s each,
+// as a full pipe or a stopped terminal would) never holds the lock: the scan takes none,
+// and the report goes out after the commit has closed the listing. Another program tries
+// the lock every 0.1 s while the run's output crawls; at most one try can meet the few
+// milliseconds of the commit itself.
+TEST_F(Commit, AStalledOutputHoldsNoLock) {
+  KELMAR_NATIVE_ONLY("strace holds the system calls of a native program only");
+  Invocation invocation;
+  invocation.strace = {"-e", "trace=write", "-e", "inject=write:delay_enter=700000:when=4+"};
+  invocation.waitFor = Using();
+  int tries = 0, refused = 0;
+  invocation.then = [&](int) {
+    for (; tries < 25; ++tries) {
+      int fd = ::open((area / "FILES.BBS").c_str(), O_RDWR | O_CLOEXEC);
+      struct flock whole {};
+      whole.l_type = F_WRLCK;
+      whole.l_whence = SEEK_SET;
+      if (fd < 0 || ::fcntl(fd, F_OFD_SETLK, &whole) != 0) ++refused;
+      if (fd >= 0) ::close(fd);
+      std::this_thread::sleep_for(milliseconds(100));
+    }
+  };
+  Result result = Run(invocation);
+  EXPECT_EQ(result.code, 0) << result.output;
+  EXPECT_EQ(tries, 25);
+  EXPECT_LE(refused, 1);
+  EXPECT_EQ(area.Read("FILES.BBS"), kUpdated);
+}
+
+// A log that is no regular file (a FIFO nobody reads) is refused at once, without waiting
+// for a reader; the run's own code and the listing are as without the log.
+TEST_F(Commit, ALogThatIsAFifoIsRefusedWithoutWaiting) {
+  KELMAR_NOT_UNDER_WINE("a FIFO is a POSIX file");
+  ASSERT_EQ(::mkfifo((area / "RUN.LOG").c_str(), 0644), 0);
+  Invocation invocation;
+  invocation.args = {"--log=RUN.LOG"};
+  Result result = Run(invocation);  // a hang here is one the suite's time limit ends
+  EXPECT_EQ(result.code, 0) << result.output;
+  EXPECT_EQ(result.errors, "kelmar: RUN.LOG: cannot append: not a regular file\n");
+  EXPECT_EQ(area.Read("FILES.BBS"), kUpdated);
+}
+
+// Bytes outside printable ASCII in what the log line holds (here the area's own name, with
+// a line feed and a terminal's escape in it) are written as \xNN: one run is one line, and
+// nothing in it acts on a terminal that shows the log.
+TEST_F(Commit, ALogLineIsOneLineOfPrintableText) {
+  KELMAR_NOT_UNDER_WINE("a name with a line feed is a POSIX name");
+  const std::string odd = "bbs\n2024-05-14 forged\x1b]0;x\x07";
+  area.Write(odd + "/FILES.BBS", kListing);
+  area.Write(odd + "/NODEDIFF.A31", "d");
+  area.Write(odd + "/NODELIST.A31", "l");
+  Invocation invocation;
+  invocation.args = {"--log=" + (area / "RUN.LOG").string()};
+  invocation.directory = (area / odd).string();
+  Result result = RunBinary(invocation);
+  EXPECT_EQ(result.code, 0) << result.output;
+  std::string log = area.Read("RUN.LOG");
+  EXPECT_EQ(log.find('\n'), log.size() - 1) << log;
+  EXPECT_NE(log.find("/bbs\\x0A2024-05-14 forged\\x1B]0;x\\x07: 0 updated"), std::string::npos)
+      << log;
+  for (char c : log.substr(0, log.size() - 1)) {
+    EXPECT_TRUE(c >= 0x20 && c < 0x7F) << static_cast<int>(c);
+  }
+}
+
+// A line cut off by the file-size limit is ended before the next run's line, so that line
+// starts at a line's beginning.
+TEST_F(Commit, TheNextLogLineStartsOnALineOfItsOwn) {
+  KELMAR_NOT_UNDER_WINE("the file-size limit is a POSIX one");
+  const std::string earlier = "2024-05-13 06:00:00 kelmar[1] /srv: 6 already updated FILES.BBS\n";
+  area.Write("RUN.LOG", earlier);
+  Invocation limited;
+  limited.args = {"--log=RUN.LOG"};
+  limited.fileSizeLimit = earlier.size() + 20;
+  Result cut = Run(limited);
+  EXPECT_EQ(cut.code, 0) << cut.output;  // the listing is far below the limit
+  ASSERT_GT(area.Read("RUN.LOG").size(), earlier.size());
+  area.Write("FILES.BBS", kListing);
+  Invocation plain;
+  plain.args = {"--log=RUN.LOG"};
+  EXPECT_EQ(Run(plain).code, 0);
+  std::istringstream lines(area.Read("RUN.LOG"));
+  std::vector<std::string> read;
+  for (std::string line; std::getline(lines, line);) read.push_back(line);
+  ASSERT_EQ(read.size(), 3u) << area.Read("RUN.LOG");
+  EXPECT_EQ(read[0] + "\n", earlier);
+  EXPECT_TRUE(read[2].starts_with("2024-05-14 12:00:00 kelmar[")) << read[2];
+  EXPECT_NE(read[2].find(": 0 updated FILES.BBS"), std::string::npos) << read[2];
+}
+
+}  // namespace
+}  // namespace kelmar::testing

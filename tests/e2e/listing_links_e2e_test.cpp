@@ -1,0 +1,142 @@
+// The listing reached through a name that others can change: a link swapped in and out
+// while root runs the program, a chain of links with another user's link in it, and two
+// files that answer to the listing's name in other cases.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <iostream>
+#include <thread>
+
+#include "e2e/binary.h"
+#include "support/expected.h"
+#include "support/temp_dir.h"
+
+namespace kelmar::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kListing = "NODEDIFF.A24 d\r\nNODELIST.A24 l\r\n";
+const std::string kUpdated = "NODEDIFF.A31 d\r\nNODELIST.A31 l\r\n";
+constexpr uid_t kOther = 65534;  // nobody
+
+Result RunIn(const fs::path& dir, Invocation invocation = {}) {
+  invocation.directory = dir.string();
+  return RunBinary(invocation);
+}
+
+void WeeklyFiles(const TempDir& dir, const std::string& sub = "") {
+  dir.Write(sub + "NODEDIFF.A31", "d");
+  dir.Write(sub + "NODELIST.A31", "l");
+}
+
+#define KELMAR_AS_ROOT_ON_POSIX()                                    \
+  KELMAR_NOT_UNDER_WINE("Windows' links follow Windows' own rules"); \
+  if (::geteuid() != 0) GTEST_SKIP() << "giving files and links other owners needs root"
+
+// The area belongs to another user, who swaps FILES.BBS between a regular file of theirs
+// and a link of theirs to a file of root's, again and again, while root runs the program:
+// root's file is never written, whichever name the run meets at each of its steps. strace
+// holds every open a few milliseconds, so that swaps come between any two steps.
+TEST(ListingLinks, ALinkSwappedInDuringTheRunNeverReachesSomeoneElsesFile) {
+  KELMAR_AS_ROOT_ON_POSIX();
+  TempDir dir;
+  fs::create_directory(dir / "area");
+  ASSERT_EQ(::chown((dir / "area").c_str(), kOther, kOther), 0);
+  WeeklyFiles(dir, "area/");
+  dir.Write("rootfile", kListing);  // root's, outside the area
+  dir.Write("area/FILES.BBS", kListing);
+  ASSERT_EQ(::chown((dir / "area/FILES.BBS").c_str(), kOther, kOther), 0);
+  std::atomic<bool> stop = false;
+  std::thread swapper([&] {
+    const fs::path name = dir / "area/FILES.BBS";
+    for (int round = 0; !stop; ++round) {
+      fs::path made = dir / "area" / ("made" + std::to_string(round % 2));
+      std::error_code ignored;
+      fs::remove(made, ignored);
+      if (round % 2 == 0) {
+        fs::create_symlink(dir / "rootfile", made, ignored);
+        (void)::lchown(made.c_str(), kOther, kOther);
+      } else {
+        dir.Write("area/made1", kListing);
+        (void)::chown(made.c_str(), kOther, kOther);
+      }
+      fs::rename(made, name, ignored);
+    }
+  });
+  int updated = 0;
+  for (int run = 0; run < 60; ++run) {
+    Invocation invocation;
+    if (TestedSystem() == System::kNative) {
+      invocation.strace = {"-f", "-e", "trace=openat,open,newfstatat,lstat,stat", "-e",
+                           "inject=openat,open,newfstatat,lstat,stat:delay_exit=3000"};
+    }
+    Result result = RunIn(dir / "area", invocation);
+    if (result.code == 0) ++updated;
+  }
+  stop = true;
+  swapper.join();
+  EXPECT_EQ(dir.Read("rootfile"), kListing);
+  std::cout << "runs that updated the swapped listing: " << updated << " of 60\n";
+}
+
+// The owner rule holds for every link the name leads through, not only the first: root's
+// own link to another user's link to root's file is refused, as the kernel's
+// protected_symlinks would refuse that second link.
+TEST(ListingLinks, EveryLinkOfAChainIsCheckedByItsOwner) {
+  KELMAR_AS_ROOT_ON_POSIX();
+  struct Case {
+    const char* name;
+    uid_t middleOwner;
+    int code;
+  };
+  const Case cases[] = {{"AnotherUsersLinkInTheMiddle", kOther, 3}, {"RootsLinksAllTheWay", 0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    WeeklyFiles(dir);
+    dir.Write("target.conf", kListing);  // root's
+    fs::create_symlink(dir / "target.conf", dir / "middle");
+    ASSERT_EQ(::lchown((dir / "middle").c_str(), c.middleOwner, c.middleOwner), 0);
+    fs::create_symlink(dir / "middle", dir / "FILES.BBS");  // root's
+    Result result = RunIn(dir.path());
+    EXPECT_EQ(result.code, c.code) << result.output;
+    EXPECT_EQ(dir.Read("target.conf"), c.code == 0 ? kUpdated : kListing);
+    if (c.code == 3) {
+      EXPECT_TRUE(result.output.ends_with(NotFoundHere("FILES.BBS"))) << result.output;
+      EXPECT_EQ(result.errors,
+                "kelmar: FILES.BBS: a symbolic link whose owner is neither root nor the owner of "
+                "the file it leads to; not opened\n");
+    }
+  }
+}
+
+// No FILES.BBS in its own case, but files.bbs (the sysop's) and FILES.bbs (an upload): the
+// run cannot tell which is the listing, so it takes neither and names both.
+TEST(ListingLinks, TwoFilesAnsweringToTheNameInOtherCasesAreBothRefused) {
+  if (TestedSystem() == System::kWindows) GTEST_SKIP() << "Windows names ignore case";
+  TempDir dir;
+  WeeklyFiles(dir);
+  dir.Write("files.bbs", kListing);
+  dir.Write("FILES.bbs", kListing);
+  Result result = RunIn(dir.path());
+  EXPECT_EQ(result.code, 3) << result.output;
+  EXPECT_TRUE(result.output.ends_with(NotFoundHere("FILES.BBS"))) << result.output;
+  EXPECT_EQ(result.errors,
+            "kelmar: FILES.BBS: more than one file answers to the name and none exactly "
+            "(FILES.bbs, files.bbs); none taken\n");
+  EXPECT_EQ(dir.Read("files.bbs"), kListing);
+  EXPECT_EQ(dir.Read("FILES.bbs"), kListing);
+  // One of them named exactly is the listing, whatever else is there.
+  dir.Write("FILES.BBS", kListing);
+  EXPECT_EQ(RunIn(dir.path()).code, 0);
+  EXPECT_EQ(dir.Read("FILES.BBS"), kUpdated);
+  EXPECT_EQ(dir.Read("files.bbs"), kListing);
+}
+
+}  // namespace
+}  // namespace kelmar::testing
