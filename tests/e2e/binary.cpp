@@ -5,6 +5,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -139,6 +140,16 @@ std::vector<std::string> RunCommand(const Invocation& invocation, Environment& e
 [[noreturn]] void StartInChild(const Invocation& invocation, int readEnd, int writeEnd, int errorFd,
                                std::vector<char*>& argp, std::vector<char*>& envp) {
   setsid();
+  // The signals as a shell gives them to a command it starts: a test run in the background
+  // (by a shell without job control, nohup, a CI runner) inherits SIGINT and SIGQUIT ignored
+  // and maybe a mask, which would reach the program through exec and keep the signals the
+  // tests send from ending it.
+  for (int number = 1; number < NSIG; ++number) {
+    if (number != SIGKILL && number != SIGSTOP) signal(number, SIG_DFL);
+  }
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
   int devnull = open("/dev/null", O_RDONLY);
   dup2(devnull, 0);
   dup2(writeEnd, 1);
@@ -158,6 +169,7 @@ std::vector<std::string> RunCommand(const Invocation& invocation, Environment& e
     rlimit limit{*invocation.fileSizeLimit, *invocation.fileSizeLimit};
     setrlimit(RLIMIT_FSIZE, &limit);
   }
+  if (invocation.umask) umask(static_cast<mode_t>(*invocation.umask));
   if (chdir(invocation.directory.c_str()) != 0) _exit(127);
   execve(argp[0], argp.data(), envp.data());
   _exit(127);

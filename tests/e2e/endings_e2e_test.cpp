@@ -1,0 +1,314 @@
+// The binary's endings side by side: every ending run for real and with --dry-run, the
+// permission bits of the listing and the mode of the log, a file system without locks, and
+// the long options at their edges.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <regex>
+
+#include "e2e/binary.h"
+#include "support/expected.h"
+#include "support/temp_dir.h"
+
+namespace kelmar::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kEntries = "NODEDIFF.A24 d\r\nNODELIST.A24 l\r\n";
+const std::string kUpdated = "NODEDIFF.A31 d\r\nNODELIST.A31 l\r\n";
+const std::string kReadOnly = "kelmar: FILES.BBS: read-only: its owner may not write it\n";
+
+// A file area of this week: its listing and both weekly files.
+struct Area {
+  explicit Area(const std::string& listing = kEntries,
+                const std::vector<std::string>& files = {"NODEDIFF.A31", "NODELIST.A31"}) {
+    if (!listing.empty()) dir.Write("FILES.BBS", listing);
+    for (const std::string& file : files) dir.Write(file, "x");
+  }
+  Result Run(std::vector<std::string> args, Invocation invocation = {}) const {
+    invocation.args = std::move(args);
+    invocation.directory = dir.path().string();
+    return RunBinary(invocation);
+  }
+  TempDir dir;
+};
+
+// Which listings the owner may write: the owner's own write bit alone decides, as the DOS
+// read-only attribute did, whatever the group and the others may do. Root, who may write
+// any file, is refused a read-only one all the same.
+TEST(Endings, TheOwnersWriteBitAloneMakesTheListingWritable) {
+  KELMAR_NOT_UNDER_WINE("Windows has a read-only attribute, not these bits");
+  struct Case {
+    fs::perms mode;
+    bool writable;
+  };
+  const Case cases[] = {
+      {fs::perms(0644), true},  {fs::perms(0604), true},  {fs::perms(0600), true},
+      {fs::perms(0640), true},  {fs::perms(0700), true},  {fs::perms(0666), true},
+      {fs::perms(0464), false}, {fs::perms(0444), false}, {fs::perms(0404), false},
+      {fs::perms(0466), false}, {fs::perms(0474), false}, {fs::perms(0544), false},
+      {fs::perms(0400), false}, {fs::perms(0477), false},
+  };
+  for (const Case& c : cases) {
+    Area area;
+    fs::permissions(area.dir / "FILES.BBS", c.mode);
+    Result result = area.Run({});
+    std::string mode = "mode 0" + std::to_string((static_cast<int>(c.mode) >> 6) & 7) +
+                       std::to_string((static_cast<int>(c.mode) >> 3) & 7) +
+                       std::to_string(static_cast<int>(c.mode) & 7);
+    EXPECT_EQ(result.code, c.writable ? 0 : 3) << mode << "\n" << result.output;
+    EXPECT_EQ(area.dir.Read("FILES.BBS"), c.writable ? kUpdated : kEntries) << mode;
+    EXPECT_EQ(result.errors, c.writable ? "" : kReadOnly) << mode;
+    if (!c.writable) {
+      EXPECT_EQ(result.output, Banner() + NotFoundHere("FILES.BBS")) << mode;
+    }
+  }
+}
+
+// The log is made as any log: mode 0644 less the umask, so never writable by others even
+// where the umask would allow it; an existing log keeps its own mode.
+TEST(Endings, TheLogIsMadeWithModeSixFourFourLessTheUmask) {
+  KELMAR_NOT_UNDER_WINE("Windows files have no mode bits");
+  struct Case {
+    unsigned umask;
+    unsigned mode;
+  };
+  const Case cases[] = {{0, 0644}, {022, 0644}, {002, 0644}, {027, 0640}, {077, 0600}};
+  for (const Case& c : cases) {
+    Area area;
+    Invocation invocation;
+    invocation.umask = c.umask;
+    const std::string log = (area.dir / "kelmar.log").string();
+    EXPECT_EQ(area.Run({"--log=" + log}, invocation).code, 0) << "umask " << c.umask;
+    struct stat info {};
+    ASSERT_EQ(stat(log.c_str(), &info), 0) << "umask " << c.umask;
+    EXPECT_EQ(info.st_mode & 07777, c.mode) << "umask 0" << std::oct << c.umask;
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    // A second run appends to it and leaves its mode as it is.
+    ASSERT_EQ(chmod(log.c_str(), 0620), 0);
+    area.dir.Write("FILES.BBS", kEntries);
+    EXPECT_EQ(area.Run({"--log=" + log}, invocation).code, 0);
+    ASSERT_EQ(stat(log.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0620u);
+    std::string lines = area.dir.Read("kelmar.log");
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 2);
+  }
+}
+
+// A file system that has no locks to give (some network ones) answers the lock with ENOLCK,
+// EINVAL or EOPNOTSUPP: there is nothing to wait for, and the run goes on and updates. A lock
+// that is busy for a moment is waited for.
+TEST(Endings, AFileSystemWithoutLocksIsUpdatedAllTheSame) {
+  KELMAR_NATIVE_ONLY("strace injects faults into the system calls of a native program only");
+  for (const char* answer : {"error=ENOLCK", "error=ENOLCK:when=1", "error=EINVAL",
+                             "error=EOPNOTSUPP", "error=EAGAIN:when=1..3"}) {
+    Area area;
+    Invocation invocation;
+    invocation.strace = {"-P", (area.dir / "FILES.BBS").string(), "-e",
+                         std::string("inject=fcntl:") + answer};
+    Result result = area.Run({}, invocation);
+    EXPECT_EQ(result.code, 0) << answer << "\n" << result.output << result.errors;
+    EXPECT_EQ(result.output, Banner() + Using() + JulianDate(135) +
+                                 Changed("NODEDIFF.A24", "NODEDIFF.A31") +
+                                 Changed("NODELIST.A24", "NODELIST.A31") + Updated())
+        << answer;
+    EXPECT_EQ(result.errors, "") << answer;
+    EXPECT_EQ(area.dir.Read("FILES.BBS"), kUpdated) << answer;
+  }
+}
+
+struct EndingCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::string listing = kEntries;  // empty: no listing
+  std::vector<std::string> files = {"NODEDIFF.A31", "NODELIST.A31"};
+  std::map<std::string, std::string> env;
+  std::string date = "2024-05-14 12:00:00";
+  std::vector<std::string> strace;  // the native binary only
+  fs::perms mode = fs::perms(0644);
+  int code;
+  std::string says;  // the log line after the area, for the real run
+};
+
+// The log line as it stands, less its time and process, which differ from run to run.
+std::string Said(const std::string& log) {
+  static const std::regex stamp(R"(^[0-9-]{10} [0-9:]{8} kelmar\[[0-9]+\] [^:]*: )");
+  return std::regex_replace(log, stamp, "");
+}
+
+// A dry run ends as the real one would, whatever the ending: the same code, the same
+// messages and the same log line, the success line's wording and the log's "(dry run)"
+// apart; and it leaves the listing as it was.
+TEST(Endings, ADryRunEndsAsTheRealRunForEveryEnding) {
+  const std::string notYet = "NODEDIFF.A31 or NODELIST.A31 not found";
+  const EndingCase cases[] = {
+      {.name = "Updated",
+       .code = 0,
+       .says = "0 updated FILES.BBS: NODEDIFF.A24 -> NODEDIFF.A31, NODELIST.A24 -> NODELIST.A31"},
+      {.name = "UpdatedOneFile",
+       .args = {"nodediff"},
+       .listing = "NODEDIFF.A24 d\r\n",
+       .files = {"NODEDIFF.A31"},
+       .code = 0,
+       .says = "0 updated FILES.BBS: NODEDIFF.A24 -> NODEDIFF.A31"},
+      {.name = "News",
+       .args = {"/F"},
+       .listing = "FNEWS512.ZIP  FidoNews\r\n",
+       .files = {"FNEWS523.ZIP"},
+       .code = 0,
+       .says = "0 updated FILES.BBS: FNEWS512.ZIP -> FNEWS523.ZIP"},
+      {.name = "AlreadyUpdated",
+       .listing = kUpdated,
+       .code = 6,
+       .says = "6 already updated FILES.BBS"},
+      {.name = "NoEntry",
+       .listing = "FILE0001.ZIP x\r\n",
+       .code = 5,
+       .says = "5 no entry: NODEDIFF.A?? or NODELIST.A?? not in FILES.BBS"},
+      {.name = "HalfTheEntries",
+       .listing = "NODEDIFF.A24 d\r\n",
+       .code = 5,
+       .says = "5 no entry: NODEDIFF.A?? or NODELIST.A?? not in FILES.BBS"},
+      {.name = "NoNewsEntry",
+       .args = {"/F"},
+       .listing = "FILE0001.ZIP x\r\n",
+       .files = {"FNEWS523.ZIP"},
+       .code = 5,
+       .says = "5 no entry: FNEWS*.* not in FILES.BBS"},
+      {.name = "NotYet", .files = {"NODEDIFF.A31"}, .code = 4, .says = "4 not yet: " + notYet},
+      {.name = "NoListing", .listing = "", .code = 3, .says = "3 no listing: FILES.BBS not found"},
+      {.name = "BadStem", .args = {"nodediff99"}, .code = 2, .says = "2 bad argument"},
+      {.name = "NoSuchDirectory",
+       .args = {"nodediff", "nodelist", "nowhere"},
+       .code = 2,
+       .says = "2 bad argument"},
+      {.name = "UnknownOption",
+       .args = {"--frobnicate"},
+       .code = 2,
+       .says = "2 unknown option --frobnicate"},
+      {.name = "HelpScreen", .args = {"/?"}, .code = 7, .says = "7 help shown"},
+      {.name = "InvalidSwitch", .args = {"/X"}, .code = 7, .says = "7 help shown"},
+      {.name = "InvalidOffset", .args = {"/O7"}, .code = 7, .says = "7 help shown"},
+      {.name = "BadKelmar",
+       .env = {{"KELMAR", "a*b.bbs"}},
+       .code = 1,
+       .says = "1 bad KELMAR: A*B.BBS"},
+      {.name = "Help", .args = {"--help"}, .code = 0, .says = "0 text shown"},
+      {.name = "ClockUnreadable",
+       .date = "+100000000000000000",
+       .code = 1,
+       .says = "1 clock unreadable"},
+      {.name = "LockRefused",
+       .strace = {"-P", "FILES.BBS", "-e", "inject=fcntl:error=EIO"},
+       .code = 1,
+       .says = "1 disk error: FILES.BBS is locked by another program; nothing written"},
+      {.name = "UnreadableArea",
+       .files = {"nodediff.a31", "nodelist.a31"},
+       .strace = {"-P", ".", "-e", "inject=getdents64:error=EACCES"},
+       .code = 1,
+       .says = "1 disk error: "},
+  };
+  for (const EndingCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool native = TestedSystem() == System::kNative;
+    if (!c.strace.empty() && !native) continue;
+    if (c.date.starts_with("+") && !native) continue;  // a libfaketime offset
+    std::string lines[2], outputs[2];
+    int codes[2];
+    for (bool dry : {false, true}) {
+      Area area(c.listing, c.files);
+      if (!c.listing.empty()) fs::permissions(area.dir / "FILES.BBS", c.mode);
+      Invocation invocation;
+      invocation.env = c.env;
+      invocation.date = c.date;
+      for (std::size_t i = 0; i < c.strace.size(); ++i) {
+        bool path = i > 0 && c.strace[i - 1] == "-P";
+        invocation.strace.push_back(path ? (area.dir / c.strace[i]).lexically_normal().string()
+                                         : c.strace[i]);
+      }
+      std::vector<std::string> args = {"--log=" + (area.dir / "run.log").string()};
+      if (dry) args.push_back("--dry-run");
+      args.insert(args.end(), c.args.begin(), c.args.end());
+      Result result = area.Run(args, invocation);
+      codes[dry] = result.code;
+      outputs[dry] = result.output;
+      lines[dry] = Said(area.dir.Read("run.log"));
+      if (dry && !c.listing.empty()) {
+        EXPECT_EQ(area.dir.Read("FILES.BBS"), c.listing);
+      }
+    }
+    EXPECT_EQ(codes[0], c.code) << outputs[0];
+    EXPECT_TRUE(lines[0].starts_with(c.says)) << lines[0];
+    EXPECT_EQ(codes[1], codes[0]) << outputs[1];
+    // The dry run's line is the real one with its mark; an update says it would be one.
+    std::string dryLine = lines[1];
+    std::string mark = " (dry run)\n";
+    ASSERT_TRUE(dryLine.ends_with(mark)) << dryLine;
+    dryLine.replace(dryLine.size() - mark.size(), mark.size(), "\n");
+    if (c.code == 0 && dryLine.starts_with("0 would update ")) dryLine.replace(2, 12, "updated");
+    EXPECT_EQ(dryLine, lines[0]);
+    std::string dryOutput = outputs[1];
+    if (std::size_t at = dryOutput.find(WouldUpdate()); at != std::string::npos) {
+      dryOutput.replace(at, WouldUpdate().size(), Updated());
+    }
+    EXPECT_EQ(dryOutput, outputs[0]);
+  }
+}
+
+struct OptionCase {
+  std::vector<std::string> args;
+  int code;
+  std::string output;  // standard output
+  std::string errors;  // standard error
+  bool updated = false;
+};
+
+// The long options at their edges: an option is matched whole, a value only after "=" and
+// never empty, and after "--" every argument is the DOS command line's.
+TEST(Endings, LongOptionsAreMatchedWholeAndEndAtTheDoubleDash) {
+  auto unknown = [](const std::string& option) {
+    return "kelmar: " + option + ": unknown option (kelmar --help shows them)\n";
+  };
+  const std::string update = Using() + JulianDate(135) + Changed("NODEDIFF.A24", "NODEDIFF.A31") +
+                             Changed("NODELIST.A24", "NODELIST.A31");
+  const OptionCase cases[] = {
+      {.args = {"--log="}, .code = 2, .errors = unknown("--log=")},
+      {.args = {"--log"}, .code = 2, .errors = unknown("--log")},
+      {.args = {"--log", "run.log"}, .code = 2, .errors = unknown("--log")},
+      {.args = {"--dry-run=x"}, .code = 2, .errors = unknown("--dry-run=x")},
+      {.args = {"--dry-runs"}, .code = 2, .errors = unknown("--dry-runs")},
+      {.args = {"--dry"}, .code = 2, .errors = unknown("--dry")},
+      {.args = {"--DRY-RUN"}, .code = 2, .errors = unknown("--DRY-RUN")},
+      {.args = {"--help=x"}, .code = 2, .errors = unknown("--help=x")},
+      {.args = {"--versions"}, .code = 2, .errors = unknown("--versions")},
+      {.args = {"---"}, .code = 2, .errors = unknown("---")},
+      {.args = {"---dry-run"}, .code = 2, .errors = unknown("---dry-run")},
+      // The first that is unknown is named, wherever it stands among the long options.
+      {.args = {"--dry-run", "--frob", "--nix"}, .code = 2, .errors = unknown("--frob")},
+      // After "--" a long option is a stem, here one too long.
+      {.args = {"--", "--dry-run"},
+       .code = 2,
+       .output = Banner() + StemTooLong("Filename", "--DRY-RUN")},
+      // "--" alone ends them and leaves nothing: an ordinary run.
+      {.args = {"--"}, .code = 0, .output = Banner() + update + Updated(), .updated = true},
+      {.args = {"--dry-run", "--"}, .code = 0, .output = Banner() + update + WouldUpdate()},
+  };
+  for (const OptionCase& c : cases) {
+    std::string name = ::testing::PrintToString(c.args);
+    Area area;
+    Result result = area.Run(c.args);
+    EXPECT_EQ(result.code, c.code) << name << "\n" << result.output << result.errors;
+    EXPECT_EQ(result.output, c.output) << name;
+    EXPECT_EQ(result.errors, c.errors) << name;
+    EXPECT_EQ(area.dir.Read("FILES.BBS"), c.updated ? kUpdated : kEntries) << name;
+    EXPECT_FALSE(fs::exists(area.dir / "run.log")) << name;
+  }
+}
+
+}  // namespace
+}  // namespace kelmar::testing
