@@ -1,6 +1,7 @@
 // The binary's endings side by side: every ending run for real and with --dry-run, the
-// permission bits of the listing and the mode of the log, a file system without locks, and
-// the long options at their edges.
+// permission bits of the listing and the mode of the log, a file system without locks, the
+// long options at their edges, the descriptors of every ending and the order of the writes
+// when one of them fails.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -9,6 +10,8 @@
 #include <filesystem>
 #include <map>
 #include <regex>
+#include <set>
+#include <sstream>
 
 #include "e2e/binary.h"
 #include "support/expected.h"
@@ -102,11 +105,13 @@ TEST(Endings, TheLogIsMadeWithModeSixFourFourLessTheUmask) {
 
 // A file system that has no locks to give (some network ones) answers the lock with ENOLCK,
 // EINVAL or EOPNOTSUPP: there is nothing to wait for, and the run goes on and updates. A lock
-// that is busy for a moment is waited for.
+// that is busy for a moment (EAGAIN, or EACCES as POSIX also lets fcntl say it) is waited
+// for, and so is one whose wait a signal interrupted.
 TEST(Endings, AFileSystemWithoutLocksIsUpdatedAllTheSame) {
   KELMAR_NATIVE_ONLY("strace injects faults into the system calls of a native program only");
-  for (const char* answer : {"error=ENOLCK", "error=ENOLCK:when=1", "error=EINVAL",
-                             "error=EOPNOTSUPP", "error=EAGAIN:when=1..3"}) {
+  for (const char* answer :
+       {"error=ENOLCK", "error=ENOLCK:when=1", "error=EINVAL", "error=EOPNOTSUPP",
+        "error=EAGAIN:when=1..3", "error=EACCES:when=1..3", "error=EINTR:when=1"}) {
     Area area;
     Invocation invocation;
     invocation.strace = {"-P", (area.dir / "FILES.BBS").string(), "-e",
@@ -307,6 +312,160 @@ TEST(Endings, LongOptionsAreMatchedWholeAndEndAtTheDoubleDash) {
     EXPECT_EQ(result.errors, c.errors) << name;
     EXPECT_EQ(area.dir.Read("FILES.BBS"), c.updated ? kUpdated : kEntries) << name;
     EXPECT_FALSE(fs::exists(area.dir / "run.log")) << name;
+  }
+}
+
+// What a trace of the descriptor calls (strace -e trace=%desc) shows was done wrong with
+// the descriptors: a close of a number that was not open then (a second close of one, or a
+// close of a number nobody opened), and every file of the run's own (any path but the
+// system's: libraries, /dev, /proc's own files) still open when the program ended.
+std::vector<std::string> DescriptorFaults(const std::string& trace) {
+  static const std::regex call(R"(^([a-z0-9_]+)\((.*)\)\s+= (-?[0-9]+))");
+  static const std::regex pipe(R"(^\[([0-9]+), ([0-9]+)\])");
+  // The calls that give a new descriptor as their result.
+  static const std::set<std::string> opening = {
+      "open",           "openat",      "openat2",       "creat",          "dup",
+      "dup2",           "dup3",        "socket",        "accept",         "accept4",
+      "eventfd",        "eventfd2",    "epoll_create",  "epoll_create1",  "memfd_create",
+      "timerfd_create", "signalfd",    "signalfd4",     "inotify_init",   "inotify_init1",
+      "pidfd_open",     "userfaultfd", "fanotify_init", "perf_event_open"};
+  auto ours = [](const std::string& args) {
+    std::size_t quote = args.find('"');
+    if (quote == std::string::npos) return false;
+    std::string path = args.substr(quote + 1, args.find('"', quote + 1) - quote - 1);
+    for (const char* system : {"/dev/", "/usr/", "/lib", "/etc/", "/sys/"}) {
+      if (path.starts_with(system)) return false;
+    }
+    return !path.starts_with("/proc/") || path.starts_with("/proc/self/fd/");
+  };
+  std::map<int, std::string> open = {{0, "stdin"}, {1, "stdout"}, {2, "stderr"}};
+  std::vector<std::string> faults;
+  std::istringstream lines(trace);
+  for (std::string line; std::getline(lines, line);) {
+    std::smatch m;
+    if (!std::regex_search(line, m, call)) continue;
+    const std::string name = m[1], args = m[2];
+    int result = std::stoi(m[3]);
+    if (name == "close") {
+      int fd = std::stoi(args);
+      // A failed close releases the number all the same; it must not be tried again.
+      if (!open.erase(fd)) faults.push_back("closed when not open: " + line);
+    } else if ((name == "pipe" || name == "pipe2") && result == 0) {
+      std::smatch ends;
+      if (std::regex_search(args, ends, pipe)) {
+        open[std::stoi(ends[1])] = "pipe";
+        open[std::stoi(ends[2])] = "pipe";
+      }
+    } else if (name == "fcntl" && result >= 0 && args.find("F_DUPFD") != std::string::npos) {
+      open[result] = line;
+    } else if (opening.count(name) && result >= 0) {
+      open[result] = ours(args) ? line : "";
+    }
+  }
+  for (const auto& [fd, line] : open) {
+    if (fd > 2 && !line.empty() && line != "pipe") faults.push_back("never closed: " + line);
+  }
+  return faults;
+}
+
+// Every ending closes each file it opened (the listing, the handle that looked at its name
+// first, the folders it read, the log) once, and nothing else: a second close of a number
+// fails, or closes a file that took the number meanwhile.
+TEST(Endings, EveryEndingClosesEachDescriptorItOpenedOnce) {
+  KELMAR_NATIVE_ONLY("strace follows the system calls of a native program only");
+  // Past the first reads, so that the rest of it is mapped.
+  std::string large;
+  while (large.size() < (3u << 20)) large += "FILE0001.ZIP  A file of the area\r\n";
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string listing = kEntries;
+    std::vector<std::string> files = {"NODEDIFF.A31", "NODELIST.A31"};
+    std::vector<std::string> inject;  // a fault strace injects
+    bool directory = false;           // FILES.BBS is a folder
+    int code;
+  };
+  const Case cases[] = {
+      {.name = "Updated", .code = 0},
+      {.name = "DryRun", .args = {"--dry-run"}, .code = 0},
+      {.name = "Mapped", .listing = large + kEntries, .code = 0},
+      {.name = "InASubdirectory", .args = {"nodediff", "nodelist", "sub"}, .code = 3},
+      {.name = "AlreadyUpdated", .listing = kUpdated, .code = 6},
+      {.name = "NoEntry", .listing = "FILE0001.ZIP x\r\n", .code = 5},
+      {.name = "NoListing", .listing = "", .code = 3},
+      {.name = "NotARegularFile", .listing = "", .directory = true, .code = 3},
+      {.name = "NotYet", .files = {"NODEDIFF.A31"}, .code = 4},
+      {.name = "NotYetLowerCase", .files = {"nodediff.a31"}, .code = 4},
+      {.name = "News",
+       .args = {"/F"},
+       .listing = "FNEWS512.ZIP n\r\n",
+       .files = {"fnews523.zip"},
+       .code = 0},
+      {.name = "LockRefused", .inject = {"inject=fcntl:error=EIO"}, .code = 1},
+      {.name = "WriteFailed", .inject = {"inject=pwrite64:error=ENOSPC"}, .code = 1},
+      {.name = "SyncFailed", .inject = {"inject=fdatasync:error=EIO"}, .code = 1},
+      {.name = "HelpScreen", .args = {"/?"}, .code = 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Area area(c.listing, c.files);
+    if (c.directory) fs::create_directory(area.dir / "FILES.BBS");
+    fs::create_directory(area.dir / "sub");
+    const std::string trace = (area.dir / "desc.trace").string();
+    Invocation invocation;
+    invocation.strace = {"-o", trace, "-e", "trace=%desc", "-e", "signal=none"};
+    // On every call of the kind, as the trace must see them all (strace's -P would narrow
+    // it to the listing's): the kinds chosen are harmless elsewhere in the run.
+    if (!c.inject.empty()) invocation.strace.insert(invocation.strace.end(), {"-e", c.inject[0]});
+    std::vector<std::string> args = {"--log=" + (area.dir / "run.log").string()};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    Result result = area.Run(args, invocation);
+    EXPECT_EQ(result.code, c.code) << result.output << result.errors;
+    std::string calls = area.dir.Read("desc.trace");
+    // The trace saw the run's own files: the log, and the listing where there is one.
+    EXPECT_NE(calls.find("run.log"), std::string::npos) << calls;
+    EXPECT_EQ(DescriptorFaults(calls), std::vector<std::string>()) << calls;
+  }
+}
+
+// The writes go out in the order of the file, whichever entry was found first, and none
+// after one that failed: a failure leaves the entries before it new and those after it as
+// they were, never a later one new beside an earlier one left old.
+TEST(Endings, AFailedWriteLeavesTheEntriesBeforeItNewAndNoneAfterIt) {
+  KELMAR_NATIVE_ONLY("strace injects faults into the system calls of a native program only");
+  struct Case {
+    const char* name;
+    std::string listing;
+    int failing;        // which write fails
+    std::string after;  // the listing afterwards
+  };
+  const std::string listFirst = "NODELIST.A24 l\r\nNODEDIFF.A24 d\r\n";
+  const Case cases[] = {
+      {"DiffFirstFailsFirst", kEntries, 1, kEntries},
+      {"DiffFirstFailsSecond", kEntries, 2, "NODEDIFF.A31 d\r\nNODELIST.A24 l\r\n"},
+      {"ListFirstFailsFirst", listFirst, 1, listFirst},
+      {"ListFirstFailsSecond", listFirst, 2, "NODELIST.A31 l\r\nNODEDIFF.A24 d\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Area area(c.listing);
+    const std::string trace = (area.dir / "writes.trace").string();
+    Invocation invocation;
+    invocation.strace = {"-o", trace,
+                         "-P", (area.dir / "FILES.BBS").string(),
+                         "-e", "trace=pwrite64",
+                         "-e", "inject=pwrite64:error=ENOSPC:when=" + std::to_string(c.failing)};
+    Result result = area.Run({}, invocation);
+    EXPECT_EQ(result.code, 1) << result.output;
+    EXPECT_TRUE(result.output.ends_with(DiskError())) << result.output;
+    EXPECT_EQ(result.errors, "kelmar: FILES.BBS: write: No space left on device\n");
+    EXPECT_EQ(area.dir.Read("FILES.BBS"), c.after);
+    // Not one write was tried after the failed one.
+    std::string writes = area.dir.Read("writes.trace");
+    std::size_t tried = 0;
+    for (std::size_t at = 0; (at = writes.find("pwrite64(", at)) != std::string::npos; ++at)
+      ++tried;
+    EXPECT_EQ(tried, static_cast<std::size_t>(c.failing)) << writes;
   }
 }
 

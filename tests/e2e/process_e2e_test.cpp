@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -420,7 +421,9 @@ TEST(Process, TheRunWaitsForAnotherProgramsLockOnTheListing) {
       whileLocked = dir.Read("FILES.BBS");
       if (released) close(fd);
     };
+    auto start = std::chrono::steady_clock::now();
     Result result = RunIn(dir, invocation);
+    auto took = std::chrono::steady_clock::now() - start;
     if (!released) close(fd);
     EXPECT_EQ(whileLocked, listing);  // the run had not written while the lock was held
     if (released) {
@@ -431,6 +434,10 @@ TEST(Process, TheRunWaitsForAnotherProgramsLockOnTheListing) {
       EXPECT_TRUE(result.output.ends_with(DiskError())) << result.output;
       EXPECT_EQ(result.errors, "kelmar: FILES.BBS is locked by another program; nothing written\n");
       EXPECT_EQ(dir.Read("FILES.BBS"), listing);
+      // It waited ten seconds for the lock, the run's own start and end besides: an editor
+      // saving a large listing over a slow network holds its lock for seconds.
+      EXPECT_GE(took, std::chrono::seconds(10));
+      EXPECT_LT(took, std::chrono::seconds(20));
     }
   }
 }
