@@ -228,7 +228,8 @@ TEST(TargetDay, AgreesWithTheCalendarOnEveryDayFrom1980To2110) {
       ASSERT_EQ(found.number, number) << shown << " /O" << row;
       ASSERT_EQ(found.inPreviousYear, target.year() != date.year()) << shown << " /O" << row;
       DaySuffix suffix = MakeDaySuffix(found.number);
-      char digits[4];
+      // Room for any int, which is what the optimiser checks the format against.
+      char digits[12];
       std::snprintf(digits, sizeof digits, "%03d", number);
       ASSERT_EQ(suffix.threeDigits, digits) << shown << " /O" << row;
       ASSERT_EQ(std::string({suffix.tens, suffix.units}), digits + 1) << shown << " /O" << row;

@@ -140,9 +140,11 @@ struct EndingCase {
   std::string says;  // the log line after the area, for the real run
 };
 
-// The log line as it stands, less its time and process, which differ from run to run.
+// The log line as it stands, less its time, process and area, which differ from run to
+// run; the area ends at the first ": ", as a Windows one ("Z:\tmp\...") has a colon of
+// its own.
 std::string Said(const std::string& log) {
-  static const std::regex stamp(R"(^[0-9-]{10} [0-9:]{8} kelmar\[[0-9]+\] [^:]*: )");
+  static const std::regex stamp(R"(^[0-9-]{10} [0-9:]{8} kelmar\[[0-9]+\] .*?: )");
   return std::regex_replace(log, stamp, "");
 }
 
@@ -153,6 +155,12 @@ TEST(Endings, ADryRunEndsAsTheRealRunForEveryEnding) {
   const std::string notYet = "NODEDIFF.A31 or NODELIST.A31 not found";
   const EndingCase cases[] = {
       {.name = "Updated",
+       .code = 0,
+       .says = "0 updated FILES.BBS: NODEDIFF.A24 -> NODEDIFF.A31, NODELIST.A24 -> NODELIST.A31"},
+      // The last entry ends the file, without a line end: its new digits are the file's
+      // last bytes, and the length checked before the writes still holds them.
+      {.name = "UpdatedAtTheEnd",
+       .listing = "NODEDIFF.A24 d\r\nNODELIST.A24",
        .code = 0,
        .says = "0 updated FILES.BBS: NODEDIFF.A24 -> NODEDIFF.A31, NODELIST.A24 -> NODELIST.A31"},
       {.name = "UpdatedOneFile",
