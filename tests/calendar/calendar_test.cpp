@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <string>
 
 #include "support/fake_run.h"
@@ -186,6 +187,57 @@ std::string DateName(const ::testing::TestParamInfo<DateCase>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Dates, TargetDayTest, ::testing::ValuesIn(kDates), DateName);
+
+std::string Shown(const std::chrono::year_month_day& date) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(date.year()),
+                unsigned(date.month()), unsigned(date.day()));
+  return text;
+}
+
+// Every day from 1980 to 2110, under every /O row, against std::chrono's own calendar: the
+// day of the year, the weekday the clock gives, the length of the year before, and the
+// target day, the last day of the ring's first weekday on or before today, in whichever
+// year it falls. A day count of one month off by one moves every day of that month.
+TEST(TargetDay, AgreesWithTheCalendarOnEveryDayFrom1980To2110) {
+  using namespace std::chrono;
+  int checked = 0;
+  for (sys_days day = sys_days(1980y / January / 1); day <= sys_days(2110y / December / 31);
+       day += days(1)) {
+    const year_month_day date(day);
+    const weekday weekdayToday(day);
+    const std::string shown = Shown(date);
+    const int dayOfYear = (day - sys_days(date.year() / January / 1)).count() + 1;
+    const int lastYearLength =
+        (sys_days(date.year() / January / 1) - sys_days((date.year() - years(1)) / January / 1))
+            .count();
+    LocalTime clock{static_cast<int>(date.year()), static_cast<int>(unsigned(date.month())),
+                    static_cast<int>(unsigned(date.day())),
+                    static_cast<int>(weekdayToday.c_encoding())};
+    std::optional<Today> today = TodayFromClock(clock);
+    ASSERT_TRUE(today) << shown;
+    ASSERT_EQ(today->dayOfYear, dayOfYear) << shown;
+    ASSERT_EQ(today->previousYearLength, lastYearLength) << shown;
+    ASSERT_EQ(today->weekday, kWeekdayNames[weekdayToday.c_encoding()]) << shown;
+    for (int row = 0; row <= 6; ++row) {
+      const weekday first = Friday + days(row);
+      const sys_days targetDay = day - (weekdayToday - first);
+      const year_month_day target(targetDay);
+      const int number = (targetDay - sys_days(target.year() / January / 1)).count() + 1;
+      TargetDay found = ComputeTargetDay(*today, OffsetRing(row));
+      ASSERT_EQ(found.number, number) << shown << " /O" << row;
+      ASSERT_EQ(found.number > dayOfYear, target.year() != date.year()) << shown << " /O" << row;
+      DaySuffix suffix = MakeDaySuffix(found.number);
+      // Room for any int, which is what the optimiser checks the format against.
+      char digits[12];
+      std::snprintf(digits, sizeof digits, "%03d", number);
+      ASSERT_EQ(suffix.threeDigits, digits) << shown << " /O" << row;
+      ASSERT_EQ(std::string({suffix.tens, suffix.units}), digits + 1) << shown << " /O" << row;
+      ++checked;
+    }
+  }
+  EXPECT_EQ(checked, 7 * 47847);
+}
 
 TEST(LeapYear, FollowsTheGregorianRule) {
   for (int year : {2024, 2000, 2400, 1600, 2096}) EXPECT_TRUE(IsLeapYear(year)) << year;

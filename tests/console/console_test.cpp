@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "console/cp437.h"
 #include "support/fake_host.h"
 
 namespace kelmar::testing {
@@ -202,6 +203,114 @@ TEST(Console, ANativeConsoleTakesColourAndClearAsCalls) {
         },
         &native);
     EXPECT_EQ(out, c.out);
+  }
+}
+
+// Code page 437 as the IBM PC's text screen shows it, byte by byte, in UTF-8: Unicode's
+// mapping of the code page for 0x80-0xFF, ASCII for 0x20-0x7E, and for the control bytes the
+// screen's picture glyphs (0x01 a smiling face ... 0x1F a triangle, 0x7F a house), but for
+// byte 0, which the screen shows blank.
+const char* const kCodePage437[256] = {
+    " ",      "\u263A", "\u263B", "\u2665", "\u2666", "\u2663", "\u2660", "\u2022",  // 00
+    "\u25D8", "\u25CB", "\u25D9", "\u2642", "\u2640", "\u266A", "\u266B", "\u263C",  // 08
+    "\u25BA", "\u25C4", "\u2195", "\u203C", "\u00B6", "\u00A7", "\u25AC", "\u21A8",  // 10
+    "\u2191", "\u2193", "\u2192", "\u2190", "\u221F", "\u2194", "\u25B2", "\u25BC",  // 18
+    " ",      "!",      "\"",     "#",      "$",      "%",      "&",      "'",       // 20
+    "(",      ")",      "*",      "+",      ",",      "-",      ".",      "/",       // 28
+    "0",      "1",      "2",      "3",      "4",      "5",      "6",      "7",       // 30
+    "8",      "9",      ":",      ";",      "<",      "=",      ">",      "?",       // 38
+    "@",      "A",      "B",      "C",      "D",      "E",      "F",      "G",       // 40
+    "H",      "I",      "J",      "K",      "L",      "M",      "N",      "O",       // 48
+    "P",      "Q",      "R",      "S",      "T",      "U",      "V",      "W",       // 50
+    "X",      "Y",      "Z",      "[",      "\\",     "]",      "^",      "_",       // 58
+    "`",      "a",      "b",      "c",      "d",      "e",      "f",      "g",       // 60
+    "h",      "i",      "j",      "k",      "l",      "m",      "n",      "o",       // 68
+    "p",      "q",      "r",      "s",      "t",      "u",      "v",      "w",       // 70
+    "x",      "y",      "z",      "{",      "|",      "}",      "~",      "\u2302",  // 78
+    "\u00C7", "\u00FC", "\u00E9", "\u00E2", "\u00E4", "\u00E0", "\u00E5", "\u00E7",  // 80
+    "\u00EA", "\u00EB", "\u00E8", "\u00EF", "\u00EE", "\u00EC", "\u00C4", "\u00C5",  // 88
+    "\u00C9", "\u00E6", "\u00C6", "\u00F4", "\u00F6", "\u00F2", "\u00FB", "\u00F9",  // 90
+    "\u00FF", "\u00D6", "\u00DC", "\u00A2", "\u00A3", "\u00A5", "\u20A7", "\u0192",  // 98
+    "\u00E1", "\u00ED", "\u00F3", "\u00FA", "\u00F1", "\u00D1", "\u00AA", "\u00BA",  // A0
+    "\u00BF", "\u2310", "\u00AC", "\u00BD", "\u00BC", "\u00A1", "\u00AB", "\u00BB",  // A8
+    "\u2591", "\u2592", "\u2593", "\u2502", "\u2524", "\u2561", "\u2562", "\u2556",  // B0
+    "\u2555", "\u2563", "\u2551", "\u2557", "\u255D", "\u255C", "\u255B", "\u2510",  // B8
+    "\u2514", "\u2534", "\u252C", "\u251C", "\u2500", "\u253C", "\u255E", "\u255F",  // C0
+    "\u255A", "\u2554", "\u2569", "\u2566", "\u2560", "\u2550", "\u256C", "\u2567",  // C8
+    "\u2568", "\u2564", "\u2565", "\u2559", "\u2558", "\u2552", "\u2553", "\u256B",  // D0
+    "\u256A", "\u2518", "\u250C", "\u2588", "\u2584", "\u258C", "\u2590", "\u2580",  // D8
+    "\u03B1", "\u00DF", "\u0393", "\u03C0", "\u03A3", "\u03C3", "\u00B5", "\u03C4",  // E0
+    "\u03A6", "\u0398", "\u03A9", "\u03B4", "\u221E", "\u03C6", "\u03B5", "\u2229",  // E8
+    "\u2261", "\u00B1", "\u2265", "\u2264", "\u2320", "\u2321", "\u00F7", "\u2248",  // F0
+    "\u00B0", "\u2219", "\u00B7", "\u221A", "\u207F", "\u00B2", "\u25A0", "\u00A0",  // F8
+};
+
+TEST(CodePage437, EveryByteShowsTheGlyphOfTheStandardMapping) {
+  for (int byte = 0; byte < 256; ++byte) {
+    EXPECT_EQ(Cp437GlyphUtf8(static_cast<unsigned char>(byte)), kCodePage437[byte])
+        << "byte 0x" << std::hex << byte;
+  }
+}
+
+// The console shows the same glyphs, one column each, wherever a byte stands in the text.
+TEST(Console, Utf8ShowsAllTwoHundredAndFiftySixGlyphs) {
+  FakeHost host;
+  host.utf8 = true;
+  std::string bytes;
+  std::string expected;
+  for (int byte = 0; byte < 256; ++byte) {
+    bytes += static_cast<char>(byte);
+    expected += kCodePage437[byte];
+    if ((byte + 1) % Console::kWidth == 0) expected += "\n";
+  }
+  EXPECT_EQ(Render(host, [&](Console& c) { c.WriteGlyphs(bytes); }), expected);
+}
+
+// A message after text cut off in the middle of its line starts a line of its own; at the
+// start of a line (nothing written yet, after a line end, after a clear, after a line that
+// filled all 80 columns) there is nothing to break.
+TEST(Console, BreakLineEndsALineOnlyWhereOneWasBegun) {
+  struct Case {
+    const char* name;
+    std::function<void(Console&)> before;
+    std::string out;  // with "|" where the break leaves the cursor
+  };
+  const Case cases[] = {
+      {"Nothing written", [](Console&) {}, "|"},
+      {"After a line end",
+       [](Console& c) {
+         c.WriteGlyphs("ab");
+         c.WriteControls("\n");
+       },
+       "ab\n|"},
+      {"After a clear",
+       [](Console& c) {
+         c.WriteGlyphs("ab");
+         c.ClearScreen();
+       },
+       "ab|"},
+      {"After a full line", [](Console& c) { c.WriteGlyphs(std::string(80, 'x')); },
+       std::string(80, 'x') + "\n|"},
+      {"In a line", [](Console& c) { c.WriteGlyphs("abc"); }, "abc\n|"},
+      {"One column short of a full line", [](Console& c) { c.WriteGlyphs(std::string(79, 'x')); },
+       std::string(79, 'x') + "\n|"},
+      {"After a bell",
+       [](Console& c) {
+         c.WriteGlyphs("a");
+         c.WriteControls("\a");
+       },
+       "a\n|"},
+  };
+  for (const Case& c : cases) {
+    FakeHost host;
+    std::string out = Render(host, [&](Console& console) {
+      c.before(console);
+      console.BreakLine();
+      console.WriteGlyphs("|");
+      console.BreakLine();
+      console.BreakLine();  // a second break right after the first adds nothing
+    });
+    EXPECT_EQ(out, c.out + "\n") << c.name;
   }
 }
 

@@ -5,6 +5,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -44,6 +45,30 @@ pid_t ProgramPid(pid_t child, bool traced) {
 std::string Variable(const char* name) {
   const char* value = std::getenv(name);
   return value ? value : "";
+}
+
+// libfaketime keeps its state in shared memory named after the process, made exclusively
+// at the start and removed at a normal exit: /dev/shm/faketime_shm_PID and its semaphore
+// /dev/shm/sem.faketime_sem_PID. A run killed by a signal leaves both behind, and the next
+// program under libfaketime that is given the same pid, once the pids have come round,
+// fails to start ("libfaketime: In ft_shm_create(), shm_open failed: File exists", exit 1).
+// While a process (or its zombie) holds the pid no other can, so names of that pid are
+// then leftovers, safe to remove. Only unlink and a fixed buffer: the child of a fork in a
+// test that runs threads may call nothing that allocates.
+void RemoveFaketimeLeftovers(pid_t pid) {
+  char digits[16];
+  int count = 0;
+  for (auto n = static_cast<unsigned long>(pid); count == 0 || n > 0; n /= 10) {
+    digits[count++] = static_cast<char>('0' + n % 10);
+  }
+  for (const char* prefix : {"/dev/shm/faketime_shm_", "/dev/shm/sem.faketime_sem_"}) {
+    char path[64];
+    std::size_t at = 0;
+    for (const char* c = prefix; *c; ++c) path[at++] = *c;
+    for (int i = count - 1; i >= 0; --i) path[at++] = digits[i];
+    path[at] = '\0';
+    unlink(path);
+  }
 }
 
 }  // namespace
@@ -140,6 +165,16 @@ std::vector<std::string> RunCommand(const Invocation& invocation, Environment& e
 [[noreturn]] void StartInChild(const Invocation& invocation, int readEnd, int writeEnd, int errorFd,
                                std::vector<char*>& argp, std::vector<char*>& envp) {
   setsid();
+  // The signals as a shell gives them to a command it starts: a test run in the background
+  // (by a shell without job control, nohup, a CI runner) inherits SIGINT and SIGQUIT ignored
+  // and maybe a mask, which would reach the program through exec and keep the signals the
+  // tests send from ending it.
+  for (int number = 1; number < NSIG; ++number) {
+    if (number != SIGKILL && number != SIGSTOP) signal(number, SIG_DFL);
+  }
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
   int devnull = open("/dev/null", O_RDONLY);
   dup2(devnull, 0);
   dup2(writeEnd, 1);
@@ -159,9 +194,22 @@ std::vector<std::string> RunCommand(const Invocation& invocation, Environment& e
     rlimit limit{*invocation.fileSizeLimit, *invocation.fileSizeLimit};
     setrlimit(RLIMIT_FSIZE, &limit);
   }
+  if (invocation.umask) umask(static_cast<mode_t>(*invocation.umask));
   if (chdir(invocation.directory.c_str()) != 0) _exit(127);
+  RemoveFaketimeLeftovers(getpid());
   execve(argp[0], argp.data(), envp.data());
   _exit(127);
+}
+
+// waitpid, but a child ended by a signal first has its libfaketime leftovers removed,
+// while its zombie still holds the pid.
+pid_t Reap(pid_t child, int* status, int options) {
+  siginfo_t info{};
+  if (waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOWAIT | options) == 0 &&
+      info.si_pid == child && (info.si_code == CLD_KILLED || info.si_code == CLD_DUMPED)) {
+    RemoveFaketimeLeftovers(child);
+  }
+  return waitpid(child, status, options);
 }
 
 // Reads what the child writes until the output ends, for at most a minute, and waits for
@@ -193,7 +241,7 @@ Result CollectRun(const Invocation& invocation, pid_t child, int readEnd) {
     int ready = poll(&pfd, 1, static_cast<int>(std::min<long>(left.count(), 100)));
     if (ready < 0 && errno == EINTR) continue;
     if (ready == 0 && exited) break;
-    if (ready == 0 && waitpid(child, &status, WNOHANG) == child) exited = true;
+    if (ready == 0 && Reap(child, &status, WNOHANG) == child) exited = true;
     if (ready <= 0) continue;
     ssize_t got = read(readEnd, buffer, sizeof buffer);
     if (got < 0 && errno == EINTR) continue;
@@ -204,7 +252,7 @@ Result CollectRun(const Invocation& invocation, pid_t child, int readEnd) {
       if (invocation.then) invocation.then(ProgramPid(child, !invocation.strace.empty()));
     }
   }
-  if (!exited) waitpid(child, &status, 0);
+  if (!exited) Reap(child, &status, 0);
   if (WIFEXITED(status)) result.code = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
   result.killed = result.killed && WIFSIGNALED(status);

@@ -46,6 +46,7 @@ struct Invocation {
   int killSignal = SIGKILL;                            // the signal killAfter sends
   std::vector<int> closed;                             // standard descriptors it starts without
   std::optional<std::uint64_t> fileSizeLimit;          // RLIMIT_FSIZE in bytes, as `ulimit -f` sets
+  std::optional<unsigned> umask;                       // the file mode mask it starts with
   // Called once, with the pid of the program itself (not of strace), as soon as its output
   // first holds waitFor.
   std::string waitFor;

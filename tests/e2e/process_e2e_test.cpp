@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -407,7 +408,9 @@ TEST(Process, TheRunWaitsForAnotherProgramsLockOnTheListing) {
       whileLocked = dir.Read("FILES.BBS");
       if (released) close(fd);
     };
+    auto start = std::chrono::steady_clock::now();
     Result result = RunIn(dir, invocation);
+    auto took = std::chrono::steady_clock::now() - start;
     if (!released) close(fd);
     EXPECT_EQ(whileLocked, listing);  // the run had not written while the lock was held
     if (released) {
@@ -418,6 +421,10 @@ TEST(Process, TheRunWaitsForAnotherProgramsLockOnTheListing) {
       EXPECT_TRUE(result.output.ends_with(DiskError())) << result.output;
       EXPECT_EQ(result.errors, "kelmar: FILES.BBS is locked by another program; nothing written\n");
       EXPECT_EQ(dir.Read("FILES.BBS"), listing);
+      // It waited ten seconds for the lock, the run's own start and end besides: an editor
+      // saving a large listing over a slow network holds its lock for seconds.
+      EXPECT_GE(took, std::chrono::seconds(10));
+      EXPECT_LT(took, std::chrono::seconds(20));
     }
   }
 }
@@ -483,7 +490,9 @@ bool HoldsC1Control(const std::string& text, bool utf8) {
 // A listing byte of the C1 range never reaches the terminal as a control, where an 8-bit
 // terminal would take 0x9B as CSI: outside UTF-8 (the C locale, an 8-bit character set) it
 // is shown as '?', in UTF-8 (named by the variables, installed or not) as its code page 437
-// glyph.
+// glyph. The variables are asked as setlocale asks them: the first of LC_ALL, LC_CTYPE and
+// LANG that is set and not empty names the character set, in any case, with or without
+// its dash, before any "@" modifier.
 TEST(Process, NoC1ControlReachesTheTerminal) {
   KELMAR_NOT_UNDER_WINE("Wine's console host draws a terminal its own way");
   TempDir dir;
@@ -507,6 +516,24 @@ TEST(Process, NoC1ControlReachesTheTerminal) {
        .shown = "NODEDIFF.A24\u00a2"
                 "2J\u00a5"
                 "0;x now "},
+      {.env = {{"LC_ALL", "C"}, {"LC_CTYPE", "xx_NOWHERE.UTF-8"}, {"LANG", "xx_NOWHERE.UTF-8"}},
+       .utf8 = false,
+       .shown = "NODEDIFF.A24?2J?0;x now "},
+      {.env = {{"LC_ALL", ""}, {"LC_CTYPE", "C"}, {"LANG", "xx_NOWHERE.UTF-8"}},
+       .utf8 = false,
+       .shown = "NODEDIFF.A24?2J?0;x now "},
+      {.env = {{"LC_ALL", ""}, {"LC_CTYPE", "xx_NOWHERE.UTF-8"}, {"LANG", "C"}},
+       .utf8 = true,
+       .shown = "NODEDIFF.A24\u00a2"},
+      {.env = {{"LC_ALL", ""}, {"LANG", "xx_NOWHERE.utf8"}},
+       .utf8 = true,
+       .shown = "NODEDIFF.A24\u00a2"},
+      {.env = {{"LC_ALL", ""}, {"LANG", "xx_NOWHERE.UTF-8@euro"}},
+       .utf8 = true,
+       .shown = "NODEDIFF.A24\u00a2"},
+      {.env = {{"LC_ALL", ""}, {"LANG", "xx_NOWHERE.UTF-16"}},
+       .utf8 = false,
+       .shown = "NODEDIFF.A24?2J?0;x now "},
   };
   for (const Case& c : cases) {
     dir.Write("FILES.BBS", listing);
@@ -514,7 +541,7 @@ TEST(Process, NoC1ControlReachesTheTerminal) {
     invocation.terminal = true;
     invocation.env = c.env;
     Result result = RunIn(dir, invocation);
-    std::string label = c.env.rbegin()->second;
+    std::string label = ::testing::PrintToString(c.env);
     EXPECT_EQ(result.code, 0) << label;
     EXPECT_FALSE(HoldsC1Control(result.output, c.utf8)) << label;
     EXPECT_NE(result.output.find(c.shown), std::string::npos) << label;

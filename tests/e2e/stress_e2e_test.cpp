@@ -251,7 +251,10 @@ TEST(Stress, AKillAtAnyMomentLeavesTheListingBeforeOrAfter) {
       EXPECT_TRUE(untouched || updated || halfway)
           << c.name << ": signalled after " << invocation.killAfter->count() << " us";
       if (!result.killed) {
-        EXPECT_EQ(result.code, 0) << c.name;
+        EXPECT_EQ(result.code, 0) << c.name << ": signalled after " << invocation.killAfter->count()
+                                  << " us, signal " << result.signal << "\n"
+                                  << result.output << "\n"
+                                  << result.errors;
       }
     }
     std::cout << c.name << ": runs of " << runTime.count() << " us: " << killed

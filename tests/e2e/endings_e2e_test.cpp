@@ -1,0 +1,480 @@
+// The binary's endings side by side: every ending run for real and with --dry-run, the
+// permission bits of the listing and the mode of the log, a file system without locks, the
+// long options at their edges, the descriptors of every ending and the order of the writes
+// when one of them fails.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+
+#include "e2e/binary.h"
+#include "support/expected.h"
+#include "support/temp_dir.h"
+
+namespace kelmar::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kEntries = "NODEDIFF.A24 d\r\nNODELIST.A24 l\r\n";
+const std::string kUpdated = "NODEDIFF.A31 d\r\nNODELIST.A31 l\r\n";
+const std::string kReadOnly = "kelmar: FILES.BBS: read-only: its owner may not write it\n";
+
+// A file area of this week: its listing and both weekly files.
+struct Area {
+  explicit Area(const std::string& listing = kEntries,
+                const std::vector<std::string>& files = {"NODEDIFF.A31", "NODELIST.A31"}) {
+    if (!listing.empty()) dir.Write("FILES.BBS", listing);
+    for (const std::string& file : files) dir.Write(file, "x");
+  }
+  Result Run(std::vector<std::string> args, Invocation invocation = {}) const {
+    invocation.args = std::move(args);
+    invocation.directory = dir.path().string();
+    return RunBinary(invocation);
+  }
+  TempDir dir;
+};
+
+// Which listings the owner may write: the owner's own write bit alone decides, as the DOS
+// read-only attribute did, whatever the group and the others may do. Root, who may write
+// any file, is refused a read-only one all the same.
+TEST(Endings, TheOwnersWriteBitAloneMakesTheListingWritable) {
+  KELMAR_NOT_UNDER_WINE("Windows has a read-only attribute, not these bits");
+  struct Case {
+    fs::perms mode;
+    bool writable;
+  };
+  const Case cases[] = {
+      {fs::perms(0644), true},  {fs::perms(0604), true},  {fs::perms(0600), true},
+      {fs::perms(0640), true},  {fs::perms(0700), true},  {fs::perms(0666), true},
+      {fs::perms(0464), false}, {fs::perms(0444), false}, {fs::perms(0404), false},
+      {fs::perms(0466), false}, {fs::perms(0474), false}, {fs::perms(0544), false},
+      {fs::perms(0400), false}, {fs::perms(0477), false},
+  };
+  for (const Case& c : cases) {
+    Area area;
+    fs::permissions(area.dir / "FILES.BBS", c.mode);
+    Result result = area.Run({});
+    std::string mode = "mode 0" + std::to_string((static_cast<int>(c.mode) >> 6) & 7) +
+                       std::to_string((static_cast<int>(c.mode) >> 3) & 7) +
+                       std::to_string(static_cast<int>(c.mode) & 7);
+    EXPECT_EQ(result.code, c.writable ? 0 : 3) << mode << "\n" << result.output;
+    EXPECT_EQ(area.dir.Read("FILES.BBS"), c.writable ? kUpdated : kEntries) << mode;
+    EXPECT_EQ(result.errors, c.writable ? "" : kReadOnly) << mode;
+    if (!c.writable) {
+      EXPECT_EQ(result.output, Banner() + NotFoundHere("FILES.BBS")) << mode;
+    }
+  }
+}
+
+// The log is made as any log: mode 0644 less the umask, so never writable by others even
+// where the umask would allow it; an existing log keeps its own mode.
+TEST(Endings, TheLogIsMadeWithModeSixFourFourLessTheUmask) {
+  KELMAR_NOT_UNDER_WINE("Windows files have no mode bits");
+  struct Case {
+    unsigned umask;
+    unsigned mode;
+  };
+  const Case cases[] = {{0, 0644}, {022, 0644}, {002, 0644}, {027, 0640}, {077, 0600}};
+  for (const Case& c : cases) {
+    Area area;
+    Invocation invocation;
+    invocation.umask = c.umask;
+    const std::string log = (area.dir / "kelmar.log").string();
+    EXPECT_EQ(area.Run({"--log=" + log}, invocation).code, 0) << "umask " << c.umask;
+    struct stat info {};
+    ASSERT_EQ(stat(log.c_str(), &info), 0) << "umask " << c.umask;
+    EXPECT_EQ(info.st_mode & 07777, c.mode) << "umask 0" << std::oct << c.umask;
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    // A second run appends to it and leaves its mode as it is.
+    ASSERT_EQ(chmod(log.c_str(), 0620), 0);
+    area.dir.Write("FILES.BBS", kEntries);
+    EXPECT_EQ(area.Run({"--log=" + log}, invocation).code, 0);
+    ASSERT_EQ(stat(log.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0620u);
+    std::string lines = area.dir.Read("kelmar.log");
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 2);
+  }
+}
+
+// A file system that has no locks to give (some network ones) answers the lock with ENOLCK,
+// EINVAL or EOPNOTSUPP: there is nothing to wait for, and the run goes on and updates. A lock
+// that is busy for a moment (EAGAIN, or EACCES as POSIX also lets fcntl say it) is waited
+// for, and so is one whose wait a signal interrupted.
+TEST(Endings, AFileSystemWithoutLocksIsUpdatedAllTheSame) {
+  KELMAR_NATIVE_ONLY("strace injects faults into the system calls of a native program only");
+  for (const char* answer :
+       {"error=ENOLCK", "error=ENOLCK:when=1", "error=EINVAL", "error=EOPNOTSUPP",
+        "error=EAGAIN:when=1..3", "error=EACCES:when=1..3", "error=EINTR:when=1"}) {
+    Area area;
+    Invocation invocation;
+    invocation.strace = {"-P", (area.dir / "FILES.BBS").string(), "-e",
+                         std::string("inject=fcntl:") + answer};
+    Result result = area.Run({}, invocation);
+    EXPECT_EQ(result.code, 0) << answer << "\n" << result.output << result.errors;
+    EXPECT_EQ(result.output, Banner() + Using() + JulianDate(135) +
+                                 Changed("NODEDIFF.A24", "NODEDIFF.A31") +
+                                 Changed("NODELIST.A24", "NODELIST.A31") + Updated())
+        << answer;
+    EXPECT_EQ(result.errors, "") << answer;
+    EXPECT_EQ(area.dir.Read("FILES.BBS"), kUpdated) << answer;
+  }
+}
+
+struct EndingCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::string listing = kEntries;  // empty: no listing
+  std::vector<std::string> files = {"NODEDIFF.A31", "NODELIST.A31"};
+  std::map<std::string, std::string> env;
+  std::string date = "2024-05-14 12:00:00";
+  std::vector<std::string> strace;  // the native binary only
+  fs::perms mode = fs::perms(0644);
+  int code;
+  std::string says;  // the log line after the area, for the real run
+};
+
+// The log line as it stands, less its time, process and area, which differ from run to
+// run; the area ends at the first ": ", as a Windows one ("Z:\tmp\...") has a colon of
+// its own.
+std::string Said(const std::string& log) {
+  static const std::regex stamp(R"(^[0-9-]{10} [0-9:]{8} kelmar\[[0-9]+\] .*?: )");
+  return std::regex_replace(log, stamp, "");
+}
+
+// A dry run ends as the real one would, whatever the ending: the same code, the same
+// messages and the same log line, the success line's wording and the log's "(dry run)"
+// apart; and it leaves the listing as it was.
+TEST(Endings, ADryRunEndsAsTheRealRunForEveryEnding) {
+  const std::string notYet = "NODEDIFF.A31 or NODELIST.A31 not found";
+  const EndingCase cases[] = {
+      {.name = "Updated",
+       .code = 0,
+       .says = "0 updated FILES.BBS: NODEDIFF.A24 -> NODEDIFF.A31, NODELIST.A24 -> NODELIST.A31"},
+      // The last entry ends the file, without a line end: its new digits are the file's
+      // last bytes, and the length checked before the writes still holds them.
+      {.name = "UpdatedAtTheEnd",
+       .listing = "NODEDIFF.A24 d\r\nNODELIST.A24",
+       .code = 0,
+       .says = "0 updated FILES.BBS: NODEDIFF.A24 -> NODEDIFF.A31, NODELIST.A24 -> NODELIST.A31"},
+      {.name = "UpdatedOneFile",
+       .args = {"nodediff"},
+       .listing = "NODEDIFF.A24 d\r\n",
+       .files = {"NODEDIFF.A31"},
+       .code = 0,
+       .says = "0 updated FILES.BBS: NODEDIFF.A24 -> NODEDIFF.A31"},
+      {.name = "News",
+       .args = {"/F"},
+       .listing = "FNEWS512.ZIP  FidoNews\r\n",
+       .files = {"FNEWS523.ZIP"},
+       .code = 0,
+       .says = "0 updated FILES.BBS: FNEWS512.ZIP -> FNEWS523.ZIP"},
+      {.name = "AlreadyUpdated",
+       .listing = kUpdated,
+       .code = 6,
+       .says = "6 already updated FILES.BBS"},
+      {.name = "NoEntry",
+       .listing = "FILE0001.ZIP x\r\n",
+       .code = 5,
+       .says = "5 no entry: NODEDIFF.A?? or NODELIST.A?? not in FILES.BBS"},
+      {.name = "HalfTheEntries",
+       .listing = "NODEDIFF.A24 d\r\n",
+       .code = 5,
+       .says = "5 no entry: NODEDIFF.A?? or NODELIST.A?? not in FILES.BBS"},
+      {.name = "NoNewsEntry",
+       .args = {"/F"},
+       .listing = "FILE0001.ZIP x\r\n",
+       .files = {"FNEWS523.ZIP"},
+       .code = 5,
+       .says = "5 no entry: FNEWS*.* not in FILES.BBS"},
+      {.name = "NotYet", .files = {"NODEDIFF.A31"}, .code = 4, .says = "4 not yet: " + notYet},
+      {.name = "NoListing", .listing = "", .code = 3, .says = "3 no listing: FILES.BBS not found"},
+      {.name = "BadStem", .args = {"nodediff99"}, .code = 2, .says = "2 bad argument"},
+      {.name = "NoSuchDirectory",
+       .args = {"nodediff", "nodelist", "nowhere"},
+       .code = 2,
+       .says = "2 bad argument"},
+      {.name = "UnknownOption",
+       .args = {"--frobnicate"},
+       .code = 2,
+       .says = "2 unknown option --frobnicate"},
+      {.name = "HelpScreen", .args = {"/?"}, .code = 7, .says = "7 help shown"},
+      {.name = "InvalidSwitch", .args = {"/X"}, .code = 7, .says = "7 help shown"},
+      {.name = "InvalidOffset", .args = {"/O7"}, .code = 7, .says = "7 help shown"},
+      {.name = "BadKelmar",
+       .env = {{"KELMAR", "a*b.bbs"}},
+       .code = 1,
+       .says = "1 bad KELMAR: A*B.BBS"},
+      {.name = "Help", .args = {"--help"}, .code = 0, .says = "0 text shown"},
+      {.name = "ClockUnreadable",
+       .date = "+100000000000000000",
+       .code = 1,
+       .says = "1 clock unreadable"},
+      // No lock case: the lock is the commit's, and a dry run commits nothing, so a lock
+      // held or failing is no ending of it (Commit.ALockCallThatFailsIsSaidAsItIs tests
+      // the real run's).
+      {.name = "UnreadableArea",
+       .files = {"nodediff.a31", "nodelist.a31"},
+       .strace = {"-P", ".", "-e", "inject=getdents64:error=EACCES"},
+       .code = 1,
+       .says = "1 disk error: "},
+  };
+  for (const EndingCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool native = TestedSystem() == System::kNative;
+    if (!c.strace.empty() && !native) continue;
+    if (c.date.starts_with("+") && !native) continue;  // a libfaketime offset
+    std::string lines[2], outputs[2];
+    int codes[2];
+    for (bool dry : {false, true}) {
+      Area area(c.listing, c.files);
+      if (!c.listing.empty()) fs::permissions(area.dir / "FILES.BBS", c.mode);
+      Invocation invocation;
+      invocation.env = c.env;
+      invocation.date = c.date;
+      for (std::size_t i = 0; i < c.strace.size(); ++i) {
+        bool path = i > 0 && c.strace[i - 1] == "-P";
+        invocation.strace.push_back(path ? (area.dir / c.strace[i]).lexically_normal().string()
+                                         : c.strace[i]);
+      }
+      std::vector<std::string> args = {"--log=" + (area.dir / "run.log").string()};
+      if (dry) args.push_back("--dry-run");
+      args.insert(args.end(), c.args.begin(), c.args.end());
+      Result result = area.Run(args, invocation);
+      codes[dry] = result.code;
+      outputs[dry] = result.output;
+      lines[dry] = Said(area.dir.Read("run.log"));
+      if (dry && !c.listing.empty()) {
+        EXPECT_EQ(area.dir.Read("FILES.BBS"), c.listing);
+      }
+    }
+    EXPECT_EQ(codes[0], c.code) << outputs[0];
+    EXPECT_TRUE(lines[0].starts_with(c.says)) << lines[0];
+    EXPECT_EQ(codes[1], codes[0]) << outputs[1];
+    // The dry run's line is the real one with its mark; an update says it would be one.
+    std::string dryLine = lines[1];
+    std::string mark = " (dry run)\n";
+    ASSERT_TRUE(dryLine.ends_with(mark)) << dryLine;
+    dryLine.replace(dryLine.size() - mark.size(), mark.size(), "\n");
+    if (c.code == 0 && dryLine.starts_with("0 would update ")) dryLine.replace(2, 12, "updated");
+    EXPECT_EQ(dryLine, lines[0]);
+    std::string dryOutput = outputs[1];
+    if (std::size_t at = dryOutput.find(WouldUpdate()); at != std::string::npos) {
+      dryOutput.replace(at, WouldUpdate().size(), Updated());
+    }
+    EXPECT_EQ(dryOutput, outputs[0]);
+  }
+}
+
+struct OptionCase {
+  std::vector<std::string> args;
+  int code;
+  std::string output;  // standard output
+  std::string errors;  // standard error
+  bool updated = false;
+};
+
+// The long options at their edges: an option is matched whole, a value only after "=" and
+// never empty, and after "--" every argument is the DOS command line's.
+TEST(Endings, LongOptionsAreMatchedWholeAndEndAtTheDoubleDash) {
+  auto unknown = [](const std::string& option) {
+    return "kelmar: " + option + ": unknown option (kelmar --help shows them)\n";
+  };
+  const std::string update = Using() + JulianDate(135) + Changed("NODEDIFF.A24", "NODEDIFF.A31") +
+                             Changed("NODELIST.A24", "NODELIST.A31");
+  const OptionCase cases[] = {
+      {.args = {"--log="}, .code = 2, .errors = unknown("--log=")},
+      {.args = {"--log"}, .code = 2, .errors = unknown("--log")},
+      {.args = {"--log", "run.log"}, .code = 2, .errors = unknown("--log")},
+      {.args = {"--dry-run=x"}, .code = 2, .errors = unknown("--dry-run=x")},
+      {.args = {"--dry-runs"}, .code = 2, .errors = unknown("--dry-runs")},
+      {.args = {"--dry"}, .code = 2, .errors = unknown("--dry")},
+      {.args = {"--DRY-RUN"}, .code = 2, .errors = unknown("--DRY-RUN")},
+      {.args = {"--help=x"}, .code = 2, .errors = unknown("--help=x")},
+      {.args = {"--versions"}, .code = 2, .errors = unknown("--versions")},
+      {.args = {"---"}, .code = 2, .errors = unknown("---")},
+      {.args = {"---dry-run"}, .code = 2, .errors = unknown("---dry-run")},
+      // The first that is unknown is named, wherever it stands among the long options.
+      {.args = {"--dry-run", "--frob", "--nix"}, .code = 2, .errors = unknown("--frob")},
+      // After "--" a long option is a stem, here one too long.
+      {.args = {"--", "--dry-run"},
+       .code = 2,
+       .output = Banner() + StemTooLong("Filename", "--DRY-RUN")},
+      // "--" alone ends them and leaves nothing: an ordinary run.
+      {.args = {"--"}, .code = 0, .output = Banner() + update + Updated(), .updated = true},
+      {.args = {"--dry-run", "--"}, .code = 0, .output = Banner() + update + WouldUpdate()},
+  };
+  for (const OptionCase& c : cases) {
+    std::string name = ::testing::PrintToString(c.args);
+    Area area;
+    Result result = area.Run(c.args);
+    EXPECT_EQ(result.code, c.code) << name << "\n" << result.output << result.errors;
+    EXPECT_EQ(result.output, c.output) << name;
+    EXPECT_EQ(result.errors, c.errors) << name;
+    EXPECT_EQ(area.dir.Read("FILES.BBS"), c.updated ? kUpdated : kEntries) << name;
+    EXPECT_FALSE(fs::exists(area.dir / "run.log")) << name;
+  }
+}
+
+// What a trace of the descriptor calls (strace -e trace=%desc) shows was done wrong with
+// the descriptors: a close of a number that was not open then (a second close of one, or a
+// close of a number nobody opened), and every file of the run's own (any path but the
+// system's: libraries, /dev, /proc's own files) still open when the program ended.
+std::vector<std::string> DescriptorFaults(const std::string& trace) {
+  static const std::regex call(R"(^([a-z0-9_]+)\((.*)\)\s+= (-?[0-9]+))");
+  static const std::regex pipe(R"(^\[([0-9]+), ([0-9]+)\])");
+  // The calls that give a new descriptor as their result.
+  static const std::set<std::string> opening = {
+      "open",           "openat",      "openat2",       "creat",          "dup",
+      "dup2",           "dup3",        "socket",        "accept",         "accept4",
+      "eventfd",        "eventfd2",    "epoll_create",  "epoll_create1",  "memfd_create",
+      "timerfd_create", "signalfd",    "signalfd4",     "inotify_init",   "inotify_init1",
+      "pidfd_open",     "userfaultfd", "fanotify_init", "perf_event_open"};
+  auto ours = [](const std::string& args) {
+    std::size_t quote = args.find('"');
+    if (quote == std::string::npos) return false;
+    std::string path = args.substr(quote + 1, args.find('"', quote + 1) - quote - 1);
+    for (const char* system : {"/dev/", "/usr/", "/lib", "/etc/", "/sys/"}) {
+      if (path.starts_with(system)) return false;
+    }
+    return !path.starts_with("/proc/") || path.starts_with("/proc/self/fd/");
+  };
+  std::map<int, std::string> open = {{0, "stdin"}, {1, "stdout"}, {2, "stderr"}};
+  std::vector<std::string> faults;
+  std::istringstream lines(trace);
+  for (std::string line; std::getline(lines, line);) {
+    std::smatch m;
+    if (!std::regex_search(line, m, call)) continue;
+    const std::string name = m[1], args = m[2];
+    int result = std::stoi(m[3]);
+    if (name == "close") {
+      int fd = std::stoi(args);
+      // A failed close releases the number all the same; it must not be tried again.
+      if (!open.erase(fd)) faults.push_back("closed when not open: " + line);
+    } else if ((name == "pipe" || name == "pipe2") && result == 0) {
+      std::smatch ends;
+      if (std::regex_search(args, ends, pipe)) {
+        open[std::stoi(ends[1])] = "pipe";
+        open[std::stoi(ends[2])] = "pipe";
+      }
+    } else if (name == "fcntl" && result >= 0 && args.find("F_DUPFD") != std::string::npos) {
+      open[result] = line;
+    } else if (opening.count(name) && result >= 0) {
+      open[result] = ours(args) ? line : "";
+    }
+  }
+  for (const auto& [fd, line] : open) {
+    if (fd > 2 && !line.empty() && line != "pipe") faults.push_back("never closed: " + line);
+  }
+  return faults;
+}
+
+// Every ending closes each file it opened (the listing, the handle that looked at its name
+// first, the folders it read, the log) once, and nothing else: a second close of a number
+// fails, or closes a file that took the number meanwhile.
+TEST(Endings, EveryEndingClosesEachDescriptorItOpenedOnce) {
+  KELMAR_NATIVE_ONLY("strace follows the system calls of a native program only");
+  // Past the first reads, so that the rest of it is mapped.
+  std::string large;
+  while (large.size() < (3u << 20)) large += "FILE0001.ZIP  A file of the area\r\n";
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string listing = kEntries;
+    std::vector<std::string> files = {"NODEDIFF.A31", "NODELIST.A31"};
+    std::vector<std::string> inject;  // a fault strace injects
+    bool directory = false;           // FILES.BBS is a folder
+    int code;
+  };
+  const Case cases[] = {
+      {.name = "Updated", .code = 0},
+      {.name = "DryRun", .args = {"--dry-run"}, .code = 0},
+      {.name = "Mapped", .listing = large + kEntries, .code = 0},
+      {.name = "InASubdirectory", .args = {"nodediff", "nodelist", "sub"}, .code = 3},
+      {.name = "AlreadyUpdated", .listing = kUpdated, .code = 6},
+      {.name = "NoEntry", .listing = "FILE0001.ZIP x\r\n", .code = 5},
+      {.name = "NoListing", .listing = "", .code = 3},
+      {.name = "NotARegularFile", .listing = "", .directory = true, .code = 3},
+      {.name = "NotYet", .files = {"NODEDIFF.A31"}, .code = 4},
+      {.name = "NotYetLowerCase", .files = {"nodediff.a31"}, .code = 4},
+      {.name = "News",
+       .args = {"/F"},
+       .listing = "FNEWS512.ZIP n\r\n",
+       .files = {"fnews523.zip"},
+       .code = 0},
+      {.name = "LockRefused", .inject = {"inject=fcntl:error=EIO"}, .code = 1},
+      {.name = "WriteFailed", .inject = {"inject=pwrite64:error=ENOSPC"}, .code = 1},
+      {.name = "SyncFailed", .inject = {"inject=fdatasync:error=EIO"}, .code = 1},
+      {.name = "HelpScreen", .args = {"/?"}, .code = 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Area area(c.listing, c.files);
+    if (c.directory) fs::create_directory(area.dir / "FILES.BBS");
+    fs::create_directory(area.dir / "sub");
+    const std::string trace = (area.dir / "desc.trace").string();
+    Invocation invocation;
+    invocation.strace = {"-o", trace, "-e", "trace=%desc", "-e", "signal=none"};
+    // On every call of the kind, as the trace must see them all (strace's -P would narrow
+    // it to the listing's): the kinds chosen are harmless elsewhere in the run.
+    if (!c.inject.empty()) invocation.strace.insert(invocation.strace.end(), {"-e", c.inject[0]});
+    std::vector<std::string> args = {"--log=" + (area.dir / "run.log").string()};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    Result result = area.Run(args, invocation);
+    EXPECT_EQ(result.code, c.code) << result.output << result.errors;
+    std::string calls = area.dir.Read("desc.trace");
+    // The trace saw the run's own files: the log, and the listing where there is one.
+    EXPECT_NE(calls.find("run.log"), std::string::npos) << calls;
+    EXPECT_EQ(DescriptorFaults(calls), std::vector<std::string>()) << calls;
+  }
+}
+
+// The writes go out in the order of the file, whichever entry was found first, and none
+// after one that failed: a failure leaves the entries before it new and those after it as
+// they were, never a later one new beside an earlier one left old.
+TEST(Endings, AFailedWriteLeavesTheEntriesBeforeItNewAndNoneAfterIt) {
+  KELMAR_NATIVE_ONLY("strace injects faults into the system calls of a native program only");
+  struct Case {
+    const char* name;
+    std::string listing;
+    int failing;        // which write fails
+    std::string after;  // the listing afterwards
+  };
+  const std::string listFirst = "NODELIST.A24 l\r\nNODEDIFF.A24 d\r\n";
+  const Case cases[] = {
+      {"DiffFirstFailsFirst", kEntries, 1, kEntries},
+      {"DiffFirstFailsSecond", kEntries, 2, "NODEDIFF.A31 d\r\nNODELIST.A24 l\r\n"},
+      {"ListFirstFailsFirst", listFirst, 1, listFirst},
+      {"ListFirstFailsSecond", listFirst, 2, "NODELIST.A31 l\r\nNODEDIFF.A24 d\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Area area(c.listing);
+    const std::string trace = (area.dir / "writes.trace").string();
+    Invocation invocation;
+    invocation.strace = {"-o", trace,
+                         "-P", (area.dir / "FILES.BBS").string(),
+                         "-e", "trace=pwrite64",
+                         "-e", "inject=pwrite64:error=ENOSPC:when=" + std::to_string(c.failing)};
+    Result result = area.Run({}, invocation);
+    EXPECT_EQ(result.code, 1) << result.output;
+    EXPECT_TRUE(result.output.ends_with(DiskError())) << result.output;
+    EXPECT_EQ(result.errors, "kelmar: FILES.BBS: write: No space left on device\n");
+    EXPECT_EQ(area.dir.Read("FILES.BBS"), c.after);
+    // Not one write was tried after the failed one.
+    std::string writes = area.dir.Read("writes.trace");
+    std::size_t tried = 0;
+    for (std::size_t at = 0; (at = writes.find("pwrite64(", at)) != std::string::npos; ++at)
+      ++tried;
+    EXPECT_EQ(tried, static_cast<std::size_t>(c.failing)) << writes;
+  }
+}
+
+}  // namespace
+}  // namespace kelmar::testing
