@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -136,14 +137,29 @@ TEST_F(Commit, AStalledOutputHoldsNoLock) {
   EXPECT_EQ(area.Read("FILES.BBS"), kUpdated);
 }
 
-// A log that is no regular file (a FIFO nobody reads) is refused at once, without waiting
-// for a reader; the run's own code and the listing are as without the log.
+// A log that is no regular file (a FIFO nobody reads, a writer waiting on it) is refused at
+// once, without waiting for a reader, and never opened: the writer is let go only by the
+// reader the test opens afterwards. The run's own code and the listing are as without the
+// log.
 TEST_F(Commit, ALogThatIsAFifoIsRefusedWithoutWaiting) {
   KELMAR_NOT_UNDER_WINE("a FIFO is a POSIX file");
-  ASSERT_EQ(::mkfifo((area / "RUN.LOG").c_str(), 0644), 0);
+  const fs::path fifo = area / "RUN.LOG";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  std::atomic<bool> readerOpened{false};
+  bool letGoBeforeTheReader = false;
+  std::thread writer([&] {
+    int fd = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);  // waits for a reader
+    letGoBeforeTheReader = !readerOpened.load();
+    if (fd >= 0) ::close(fd);
+  });
   Invocation invocation;
   invocation.args = {"--log=RUN.LOG"};
   Result result = Run(invocation);  // a hang here is one the suite's time limit ends
+  readerOpened = true;
+  int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  writer.join();
+  if (reader >= 0) ::close(reader);
+  EXPECT_FALSE(letGoBeforeTheReader);
   EXPECT_EQ(result.code, 0) << result.output;
   EXPECT_EQ(result.errors, "kelmar: RUN.LOG: cannot append: not a regular file\n");
   EXPECT_EQ(area.Read("FILES.BBS"), kUpdated);

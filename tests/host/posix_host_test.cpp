@@ -12,9 +12,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <exception>
 #include <filesystem>
+#include <functional>
+#include <thread>
 
 #include "support/temp_dir.h"
 
@@ -60,13 +63,11 @@ TEST(PosixHost, OpensNothingButARegularFile) {
   EXPECT_EQ(dir.Read("files.bbs"), "NODEDIFF.A31\r\n");
 }
 
-// Without /proc the name is opened the plain way, and still only a regular file.
-TEST(PosixHost, OpensTheListingWhereProcIsMissing) {
-  TempDir dir;
-  dir.Write("files.bbs", "NODEDIFF.A12\r\n");
-  ASSERT_EQ(::mkfifo((dir / "fifo.bbs").c_str(), 0644), 0);
+// The exit code of body, run in a child process that sees an empty /proc (a tmpfs mounted
+// over it in a mount namespace of its own); 77 where no such namespace can be made.
+int ExitCodeWithoutProc(const std::function<int()>& body) {
   pid_t child = ::fork();
-  ASSERT_GE(child, 0);
+  if (child < 0) return -1;
   if (child == 0) {
     if (::unshare(CLONE_NEWNS) != 0 ||
         ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
@@ -74,18 +75,67 @@ TEST(PosixHost, OpensTheListingWhereProcIsMissing) {
       ::_exit(77);
     }
     if (::access("/proc/self/fd", F_OK) == 0) ::_exit(78);
-    PosixHost host;
-    if (Open(host, dir / "fifo.bbs")) ::_exit(2);
-    std::unique_ptr<HostFile> file = Open(host, dir / "files.bbs");
-    if (!file || !file->Write(10, "31", 2).ok() || !file->Close().ok()) ::_exit(3);
-    ::_exit(0);
+    ::_exit(body());
   }
   int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no mount namespace here";
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+// Without /proc the name is opened the plain way, and still only a regular file.
+TEST(PosixHost, OpensTheListingWhereProcIsMissing) {
+  TempDir dir;
+  dir.Write("files.bbs", "NODEDIFF.A12\r\n");
+  ASSERT_EQ(::mkfifo((dir / "fifo.bbs").c_str(), 0644), 0);
+  int code = ExitCodeWithoutProc([&] {
+    PosixHost host;
+    if (Open(host, dir / "fifo.bbs")) return 2;
+    std::unique_ptr<HostFile> file = Open(host, dir / "files.bbs");
+    if (!file || !file->Write(10, "31", 2).ok() || !file->Close().ok()) return 3;
+    return 0;
+  });
+  if (code == 77) GTEST_SKIP() << "no mount namespace here";
+  EXPECT_EQ(code, 0);
   EXPECT_EQ(dir.Read("files.bbs"), "NODEDIFF.A31\r\n");
+}
+
+// Without /proc the plain open comes after the walk, and what it opens must be the file the
+// walk found. Another program swaps the name between a regular file and a FIFO as fast as
+// it can while the host opens it again and again: whatever the host gives is the regular
+// file, and a swap that falls between the walk and the open is refused as a change. (Once
+// twenty opens have met a swap there, or after many tries, the run of tries ends.)
+TEST(PosixHost, WhereProcIsMissingANameSwappedAfterTheWalkIsRefused) {
+  TempDir dir;
+  dir.Write("regular", "NODEDIFF.A12\r\n");
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0644), 0);
+  const fs::path name = dir / "files.bbs";
+  int code = ExitCodeWithoutProc([&] {
+    std::atomic<bool> stop{false};
+    std::thread swapper([&] {
+      const fs::path next = dir / "next";
+      for (bool fifo = false; !stop; fifo = !fifo) {
+        (void)::link((dir / (fifo ? "fifo" : "regular")).c_str(), next.c_str());
+        (void)::rename(next.c_str(), name.c_str());
+      }
+    });
+    PosixHost host;
+    int moved = 0, wrong = 0;
+    for (int tries = 0; tries < 100000 && moved + wrong < 20; ++tries) {
+      HostResult<std::unique_ptr<HostFile>> opened = host.OpenReadWrite(name.string());
+      if (opened.ok()) {
+        HostResult<HostEntry> entry = opened.value()->Status();
+        if (!entry.ok() || entry->type != EntryType::kRegular) ++wrong;
+        (void)opened.value()->Close();
+      } else if (opened.status().kind() == HostStatus::Kind::kMoved) {
+        ++moved;
+      }
+    }
+    stop = true;
+    swapper.join();
+    return wrong == 0 ? 0 : 4;
+  });
+  if (code == 77) GTEST_SKIP() << "no mount namespace here";
+  EXPECT_EQ(code, 0);
 }
 
 TEST(PosixHost, SizeIsTheLengthNowNotWhenOpened) {

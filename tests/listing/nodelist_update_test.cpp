@@ -297,7 +297,8 @@ TEST(NodelistRewrite, NearMissesOfEveryKindOfPrefixArePassedOver) {
 }
 
 // A rewrite's line is shown only when its bytes are known to be in the file: a failed
-// write or sync shows none; a close that fails after the read-back found them shows both.
+// write or sync shows none; a write that fails after the first leaves the first's line,
+// which the sync made durable; a close that fails after the read-back found them shows both.
 TEST(NodelistRewrite, FailedWriteSyncOrCloseIsADiskError) {
   const std::string both =
       Changed("NODEDIFF.A24", "NODEDIFF.A31") + Changed("NODELIST.A24", "NODELIST.A31");
@@ -305,15 +306,19 @@ TEST(NodelistRewrite, FailedWriteSyncOrCloseIsADiskError) {
     HostCall failing;
     std::string lines;
     std::string after;
+    int fromCall = 1;  // the first call of that kind that fails
   };
   const Case cases[] = {
       {HostCall::kWrite, "", kEntries},
+      {HostCall::kWrite, Changed("NODEDIFF.A24", "NODEDIFF.A31"),
+       "NODEDIFF.A31 Weekly nodediff\r\nNODELIST.A24 Weekly nodelist\r\n", 2},
       {HostCall::kSync, "", "NODEDIFF.A31 Weekly nodediff\r\nNODELIST.A31 Weekly nodelist\r\n"},
       {HostCall::kClose, both, "NODEDIFF.A31 Weekly nodediff\r\nNODELIST.A31 Weekly nodelist\r\n"},
   };
   for (const Case& c : cases) {
     FakeHost host = Area(kEntries);
-    host.fault = [&](HostCall op) { return op == c.failing; };
+    int calls = 0;
+    host.fault = [&](HostCall op) { return op == c.failing && ++calls >= c.fromCall; };
     Outcome out = RunFake(host);
     EXPECT_EQ(out.code, 1) << NameOf(c.failing);
     EXPECT_EQ(AfterBanner(out), kReportLines + c.lines + DiskError()) << NameOf(c.failing);

@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "run/ending.h"
 #include "support/area.h"
 
 namespace kelmar::testing {
@@ -87,6 +88,57 @@ TEST(RunLog, ALineForEveryExitCode) {
     EXPECT_EQ(RunFake(host, args).code, c.code);
     EXPECT_EQ(host.Contents("RUN.LOG"), "2024-05-14 06:00:01 kelmar[4242] " + c.says + "\n");
   }
+}
+
+// The clock is read once, and the line carries that reading: a run that began at 23:59:59
+// logs the day whose files it looked for, though the clock has passed midnight by the time
+// the line is made, whether before the commit or as the run ends.
+TEST(RunLog, TheLineCarriesTheRunsOneReadingOfTheClock) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> files;
+    int code;
+    std::string says;
+  };
+  const Case cases[] = {
+      {"Updated",
+       {"NODEDIFF.A31", "NODELIST.A31"},
+       0,
+       "0 updated FILES.BBS: NODEDIFF.A24 -> NODEDIFF.A31, NODELIST.A24 -> NODELIST.A31"},
+      {"NotYet", {"NODEDIFF.A31"}, 4, "4 not yet: NODEDIFF.A31 or NODELIST.A31 not found"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeHost host = Area(kEntries, c.files);
+    host.clock = LocalTime{2024, 5, 14, 2, 23, 59, 59};
+    host.meanwhile = [&](HostCall call) {
+      if (call == HostCall::kOpen) host.clock = LocalTime{2024, 5, 15, 3, 0, 0, 0};
+    };
+    EXPECT_EQ(RunFake(host, {"--log=RUN.LOG"}).code, c.code);
+    EXPECT_EQ(host.Contents("RUN.LOG"),
+              "2024-05-14 23:59:59 kelmar[4242] /srv/bbs/nodes: " + c.says + "\n");
+  }
+}
+
+// Of the bytes a line may carry from a name, printable ASCII alone is written as it is;
+// every other byte is \xNN: the C0 controls, DEL, and every byte from 0x80 on, where 0x9B
+// starts a control sequence on an 8-bit terminal.
+TEST(RunLog, OnlyPrintableAsciiIsWrittenAsItIs) {
+  struct Case {
+    std::string text;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {std::string(1, '\0'), "\\x00"},
+      {"\n\x1b", "\\x0A\\x1B"},
+      {"\x1f", "\\x1F"},
+      {" ~", " ~"},
+      {"\x7f", "\\x7F"},
+      {"\x80", "\\x80"},
+      {"\x9b", "\\x9B"},
+      {"\xff", "\\xFF"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(EscapeNonPrintable(c.text), c.shown) << c.shown;
 }
 
 TEST(RunLog, AClockThatCannotBeReadStillGetsALine) {

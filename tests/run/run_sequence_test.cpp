@@ -167,7 +167,8 @@ TEST(Commit, AListingChangedDuringTheRunIsNeverReportedUpdated) {
 
 // A host call that fails is said on standard error in the system's words, naming the path
 // as the run opened it; standard output, the code and the listing are what they were, and
-// stay so when standard error cannot be written either.
+// stay so when standard error cannot be written either. Only another program's lock is
+// waited for: a failure, of the lock call too, ends the run at once.
 TEST(Reasons, AFailedHostCallIsSaidInTheSystemsWords) {
   struct Case {
     const char* name;
@@ -237,6 +238,7 @@ TEST(Reasons, AFailedHostCallIsSaidInTheSystemsWords) {
       EXPECT_EQ(out.code, c.code);
       EXPECT_EQ(host.errors, errorsWritable ? c.reason : "");
       EXPECT_EQ(std::count(host.operations.begin(), host.operations.end(), "error"), 1);
+      EXPECT_EQ(host.pausedMilliseconds, 0);
       if (c.fault != HostCall::kSync) {
         EXPECT_EQ(host.Contents("FILES.BBS"), kEntries);
       }
