@@ -60,10 +60,10 @@ TEST(ListingLinks, ALinkSwappedInDuringTheRunNeverReachesSomeoneElsesFile) {
       fs::remove(made, ignored);
       if (round % 2 == 0) {
         fs::create_symlink(dir / "rootfile", made, ignored);
-        (void)::lchown(made.c_str(), kOther, kOther);
+        if (::lchown(made.c_str(), kOther, kOther) != 0) continue;  // root's link: no swap
       } else {
         dir.Write("area/made1", kListing);
-        (void)::chown(made.c_str(), kOther, kOther);
+        if (::chown(made.c_str(), kOther, kOther) != 0) continue;
       }
       fs::rename(made, name, ignored);
     }

@@ -114,8 +114,9 @@ TEST(PosixHost, WhereProcIsMissingANameSwappedAfterTheWalkIsRefused) {
     std::thread swapper([&] {
       const fs::path next = dir / "next";
       for (bool fifo = false; !stop; fifo = !fifo) {
-        (void)::link((dir / (fifo ? "fifo" : "regular")).c_str(), next.c_str());
-        (void)::rename(next.c_str(), name.c_str());
+        std::error_code ignored;  // a swap that fails is one swap fewer
+        fs::create_hard_link(dir / (fifo ? "fifo" : "regular"), next, ignored);
+        fs::rename(next, name, ignored);
       }
     });
     PosixHost host;
