@@ -1,6 +1,7 @@
 // Up to seven arguments of arbitrary bytes and an arbitrary KELMAR value through a whole
-// run on the fake host: every run ends with an exit code from 0 to 7, and the listing
-// changes only when the run says it was updated.
+// run on the fake host: every run ends with an exit code from 0 to 7, the listing changes
+// only when the run says it was updated, and the run's log never goes into a listing the
+// run opened.
 
 #include <cstdint>
 #include <string>
@@ -43,9 +44,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   bool writesNothing =
       !longOptions.unknown && (longOptions.help || longOptions.version || longOptions.dryRun);
   KELMAR_REQUIRE(updated == (out.code == 0 && !writesNothing));
-  if (!updated) {
-    KELMAR_REQUIRE(host.Contents("FILES.BBS") == listing);
-    KELMAR_REQUIRE(host.Contents("area/FILES.BBS") == listing);
+  for (const char* path : {"FILES.BBS", "area/FILES.BBS"}) {
+    const std::string& now = host.Contents(path);
+    if (host.opened.count(path)) {
+      KELMAR_REQUIRE(now.find(" kelmar[4242] ") == std::string::npos);
+      if (!updated) KELMAR_REQUIRE(now == listing);
+    } else {
+      // A listing the run never opened may be named as the log of a run on another area,
+      // and is then a log like any other: the listing's bytes, then whole log lines.
+      KELMAR_REQUIRE(
+          now == listing ||
+          (now.starts_with(listing + "2024-05-14 00:00:00 kelmar[4242] ") && now.ends_with("\n")));
+    }
   }
   return 0;
 }

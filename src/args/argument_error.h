@@ -20,11 +20,16 @@ struct ArgumentError {
     kMissingPath,         // a directory that must exist and does not
     kInvalidListingName,  // KELMAR names no plain DOS file name
     kUnknownLongOption,   // a leading "--" argument that is no long option
+    kLogIsRunFile,        // --log names the listing or a weekly file the run found
   };
   Kind kind = Kind::kShowHelp;
-  std::string shown;       // the argument or value as the message shows it
-  std::string_view label;  // which stem: "Filename", "Filename1" or "Filename2"
-  std::string given;       // the value as it was given, where it differs from shown
+  std::string shown;  // the argument or value as the message shows it
+  // Which stem: "Filename", "Filename1" or "Filename2"; for a log that is a file of the
+  // run, which file: "listing" or "weekly file".
+  std::string_view label;
+  // The value as it was given, where it differs from shown; for a log that is a file of
+  // the run, that file's path.
+  std::string given;
 };
 
 // The value a stage gives, or the argument it refused.

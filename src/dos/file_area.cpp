@@ -135,18 +135,19 @@ FileArea::SearchPlace FileArea::LocatePattern(std::string_view pattern) {
 // directory holds: every other name it could match differs only in case and gives the same
 // upper-case name. One look at it spares reading the whole directory. A hidden file is no
 // answer: the directory search, which passes over them, decides.
-std::optional<std::string> FileArea::FindExactName(const std::string& directory,
-                                                   std::string_view namePattern) {
+std::optional<FileMatch> FileArea::FindExactName(const std::string& directory,
+                                                 std::string_view namePattern) {
   if (namePattern.find_first_of("?*") != std::string_view::npos || !IsShortDosName(namePattern)) {
     return std::nullopt;
   }
   std::string exact(namePattern);
-  HostResult<HostEntry> entry = host_.Stat(JoinHostPath(directory, exact));
+  std::string path = JoinHostPath(directory, exact);
+  HostResult<HostEntry> entry = host_.Stat(path);
   if (!entry.ok() || entry->type != EntryType::kRegular ||
       (syntax_.hiddenEntries && entry->hidden)) {
     return std::nullopt;
   }
-  return ToUpperAscii(exact);
+  return FileMatch{Lookup::kFound, ToUpperAscii(exact), {}, std::move(path), entry->id()};
 }
 
 FileMatch FileArea::FindNewestListed(const std::string& directory, std::string_view namePattern) {
@@ -158,7 +159,7 @@ FileMatch FileArea::FindNewestListed(const std::string& directory, std::string_v
     std::string path = JoinHostPath(directory, std::string(name));
     HostResult<HostEntry> entry = host_.Stat(path);
     if (entry.status().failed()) {
-      best = {Lookup::kFailed, "", Reason{path, "cannot access", entry.status()}};
+      best = {Lookup::kFailed, "", Reason{path, "cannot access", entry.status()}, {}, {}};
       return false;
     }
     // Hidden entries are left out of the listing by a host that has them.
@@ -169,22 +170,31 @@ FileMatch FileArea::FindNewestListed(const std::string& directory, std::string_v
     std::string upper = ToUpperAscii(name);
     if (best.lookup == Lookup::kAbsent || entry->modified > bestTime ||
         (entry->modified == bestTime && upper > best.name)) {
-      best = {Lookup::kFound, std::move(upper), {}};
+      best = {Lookup::kFound, std::move(upper), {}, std::move(path), entry->id()};
       bestTime = entry->modified;
     }
     return true;
   });
-  if (listed != Lookup::kFound) return {listed, "", std::move(fault)};
+  if (listed != Lookup::kFound) return {listed, "", std::move(fault), {}, {}};
   return best;
 }
 
 FileMatch FileArea::FindNewestMatch(std::string_view pattern) {
   SearchPlace place = LocatePattern(pattern);
-  if (place.lookup != Lookup::kFound) return {place.lookup, "", std::move(place.fault)};
-  if (std::optional<std::string> exact = FindExactName(place.directory, place.namePattern)) {
-    return {Lookup::kFound, std::move(*exact), {}};
+  if (place.lookup != Lookup::kFound) return {place.lookup, "", std::move(place.fault), {}, {}};
+  std::optional<FileMatch> exact = FindExactName(place.directory, place.namePattern);
+  FileMatch match =
+      exact ? std::move(*exact) : FindNewestListed(place.directory, place.namePattern);
+  if (match.lookup == Lookup::kFound) given_.push_back({match.path, match.id, false});
+  return match;
+}
+
+std::optional<GivenFile> FileArea::LookUpFile(std::string_view name) {
+  Resolved resolved = Resolve(name);
+  if (resolved.lookup != Lookup::kFound || resolved.entry.type != EntryType::kRegular) {
+    return std::nullopt;
   }
-  return FindNewestListed(place.directory, place.namePattern);
+  return GivenFile{resolved.path, resolved.entry.id(), false};
 }
 
 PathStatus FileArea::QueryPathStatus(std::string_view path) {
@@ -245,6 +255,7 @@ FileArea::Opened FileArea::OpenForUpdate(std::string_view name) {
     if (!opened.ok()) return {nullptr, "", Reason{path, "status", opened.status()}};
     return {nullptr, "", Reason{path, "read-only: its owner may not write it", {}}};
   }
+  given_.push_back({path, opened->id(), true});
   return {std::move(open.value()), path, std::nullopt};
 }
 

@@ -32,6 +32,15 @@ struct FileMatch {
   Lookup lookup = Lookup::kAbsent;
   std::string name;             // upper case, set on kFound
   std::optional<Reason> fault;  // why, on kFailed
+  std::string path;             // the host path, set on kFound
+  FileId id;                    // which file it is, set on kFound
+};
+
+// A file the area gave the run: the listing it opened, or the newest file a search found.
+struct GivenFile {
+  std::string path;  // the host path
+  FileId id;
+  bool opened = false;  // the listing, opened for update; otherwise found by a search
 };
 
 class FileArea {
@@ -62,6 +71,13 @@ class FileArea {
   };
   Opened OpenForUpdate(std::string_view name);
 
+  // Every file the area has given the run so far (opened or found by a search), so that the
+  // run can keep its log out of them.
+  const std::vector<GivenFile>& FilesGiven() const { return given_; }
+  // The regular file a DOS name leads to, looked at without opening it; nothing when there
+  // is none or it cannot be looked at.
+  std::optional<GivenFile> LookUpFile(std::string_view name);
+
  private:
   // The host path of the entry a DOS path names, and what it is.
   struct Resolved {
@@ -91,8 +107,8 @@ class FileArea {
   };
   SearchPlace LocatePattern(std::string_view pattern);
   // The name itself when it is an ordinary, visible file as written, with no wildcards.
-  std::optional<std::string> FindExactName(const std::string& directory,
-                                           std::string_view namePattern);
+  std::optional<FileMatch> FindExactName(const std::string& directory,
+                                         std::string_view namePattern);
   FileMatch FindNewestListed(const std::string& directory, std::string_view namePattern);
 
   // A directory's names as read once: each name followed by a NUL, packed in one string so
@@ -110,6 +126,7 @@ class FileArea {
   Host& host_;
   PathSyntax syntax_;
   std::map<std::string, Listing> listings_;
+  std::vector<GivenFile> given_;
 };
 
 }  // namespace kelmar

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -19,6 +20,14 @@
 namespace kelmar {
 
 enum class EntryType { kRegular, kDirectory, kLink, kOther };
+
+// Which file an entry is: the same for every name that leads to one file (a link, a hard
+// link, another case where the file system ignores case), another once it is replaced.
+struct FileId {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  friend bool operator==(const FileId&, const FileId&) = default;
+};
 
 struct HostEntry {
   EntryType type = EntryType::kOther;
@@ -31,6 +40,7 @@ struct HostEntry {
   // Which file it is: equal for two names of one file, different once one is replaced.
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
+  FileId id() const { return {device, inode}; }
 };
 
 // How a host call went. Besides done and failed (with the system's own number for the
@@ -50,6 +60,7 @@ class [[nodiscard]] HostStatus {
     kMoved,          // the name no longer leads to the open file, or changed while opened
     kNotRegular,     // a directory, device, FIFO or socket, which is never opened
     kUntrustedLink,  // a symbolic link whose owner is neither root nor the file's owner
+    kExcluded,       // the file opened is one the caller said is not to be written so
   };
 
   constexpr HostStatus() = default;
@@ -178,8 +189,11 @@ class Host {
   // Adds the line to the end of the file, made if missing, in one write, so that the lines
   // of programs appending at once never mix. Only a regular file is written to, and the
   // open never waits (a FIFO without a reader is refused, kNotRegular). A line that did
-  // not go out whole is ended, so the next line starts a line of its own.
-  virtual HostStatus AppendLine(const std::string& path, std::string_view line) = 0;
+  // not go out whole is ended, so the next line starts a line of its own. Nothing is
+  // written when the file opened is one of excluded (kExcluded): the files a run works on
+  // stay out of its log whatever the name is made to lead to meanwhile.
+  virtual HostStatus AppendLine(const std::string& path, std::string_view line,
+                                std::span<const FileId> excluded) = 0;
   // The absolute path of a directory, links resolved.
   virtual HostResult<std::string> FullPath(const std::string& path) = 0;
   // This process's number, as the system's logs show it.

@@ -7,6 +7,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -435,16 +436,21 @@ HostResult<Descriptor> OpenLogFile(const std::string& path) {
 
 }  // namespace
 
-HostStatus PosixHost::AppendLine(const std::string& path, std::string_view line) {
+HostStatus PosixHost::AppendLine(const std::string& path, std::string_view line,
+                                 std::span<const FileId> excluded) {
   HostResult<Descriptor> opened = OpenLogFile(path);
   if (!opened.ok()) return opened.status();
   int fd = opened->get();
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) return Failure(errno);
+  if (std::ranges::find(excluded, EntryOf(info).id()) != excluded.end()) {
+    return HostStatus::Answer(HostStatus::Kind::kExcluded);
+  }
   // A line an earlier run left unfinished (a full disk, a size limit) is ended first, so
   // this one starts at a line's beginning.
-  struct stat info {};
   char last = '\n';
-  if (::fstat(fd, &info) == 0 && info.st_size > 0 &&
-      ::pread(fd, &last, 1, static_cast<off_t>(info.st_size - 1)) == 1 && last != '\n') {
+  if (info.st_size > 0 && ::pread(fd, &last, 1, static_cast<off_t>(info.st_size - 1)) == 1 &&
+      last != '\n') {
     (void)WriteFully(fd, "\n");
   }
   errno = 0;

@@ -397,7 +397,8 @@ HostResult<LocalTime> Win32Host::ReadLocalClock() {
                    now.wHour, now.wMinute, now.wSecond};
 }
 
-HostStatus Win32Host::AppendLine(const std::string& path, std::string_view line) {
+HostStatus Win32Host::AppendLine(const std::string& path, std::string_view line,
+                                 std::span<const FileId> excluded) {
   // FILE_APPEND_DATA without FILE_WRITE_DATA: every write goes to the end, whoever else
   // appends; reading is for the last byte an earlier run left.
   HANDLE file = ::CreateFileW(WidePath(path).c_str(), FILE_APPEND_DATA | FILE_READ_DATA,
@@ -407,6 +408,11 @@ HostStatus Win32Host::AppendLine(const std::string& path, std::string_view line)
   if (::GetFileType(file) != FILE_TYPE_DISK) {
     ::CloseHandle(file);
     return HostStatus::Answer(HostStatus::Kind::kNotRegular);
+  }
+  HostResult<HostEntry> opened = EntryOf(file);
+  if (!opened.ok() || std::ranges::find(excluded, opened->id()) != excluded.end()) {
+    ::CloseHandle(file);
+    return opened.ok() ? HostStatus::Answer(HostStatus::Kind::kExcluded) : opened.status();
   }
   // A line an earlier run left unfinished is ended first.
   LARGE_INTEGER size{};

@@ -43,7 +43,8 @@ class Win32Host : public Host {
   HostResult<HostEntry> Stat(const std::string& path) override;
   HostResult<std::unique_ptr<HostFile>> OpenReadWrite(const std::string& path) override;
   std::string DescribeError(std::uint32_t error) override;
-  HostStatus AppendLine(const std::string& path, std::string_view line) override;
+  HostStatus AppendLine(const std::string& path, std::string_view line,
+                        std::span<const FileId> excluded) override;
   HostResult<std::string> FullPath(const std::string& path) override;
   long ProcessId() override;
 

@@ -2,6 +2,7 @@
 
 #include "args/help_screen.h"
 #include "console/message.h"
+#include "dos/ascii.h"
 #include "run/ending.h"
 
 // Everything a run says as it ends one way is in one place here, one section for each
@@ -14,6 +15,12 @@ namespace kelmar {
 namespace {
 
 using Kind = ArgumentError::Kind;
+
+// The last component of a host path, in upper case as DOS shows a file's name.
+std::string DosNameOf(std::string_view path) {
+  std::size_t cut = path.find_last_of("\\/");
+  return ToUpperAscii(cut == std::string_view::npos ? path : path.substr(cut + 1));
+}
 
 // The one-line pointer to the help switch, below an error message.
 void ShowHelpHint(Console& console) {
@@ -136,6 +143,13 @@ ExitCode Show(Console& console, const Options& options, const ArgumentError& err
     case Kind::kUnknownLongOption:
       // A Unix tool's complaint, on standard error (written by EndRun): nothing else.
       return ExitCode::kBadArgument;
+    case Kind::kLogIsRunFile:
+      WriteMessage(console, {{kLightRed, " Log file: "},
+                             {kWhite, shown},
+                             {kLightRed, " is "},
+                             {kWhite, DosNameOf(error.given)},
+                             {kLightRed, " itself!"}});
+      return BadArgument(console);
     case Kind::kInvalidListingName:
       WriteMessage(console, {{kWhite, " KELMAR"},
                              {kLightRed, " environment variable: "},
@@ -156,6 +170,10 @@ std::string ReasonOf(Host&, const ArgumentError& error) {
   }
   if (error.kind == Kind::kInvalidListingName) {
     return EscapeNonPrintable("KELMAR=" + error.given + ": not a plain DOS file name");
+  }
+  if (error.kind == Kind::kLogIsRunFile) {
+    return EscapeNonPrintable(error.shown + ": the log is the " + std::string(error.label) + " " +
+                              error.given + "; nothing written");
   }
   return "";
 }

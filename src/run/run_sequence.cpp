@@ -74,6 +74,27 @@ struct Run {
   RunEnd& end;
 };
 
+// The log is never a file the run works on: appended to, the listing or a weekly file
+// would get the run's line in its bytes. So each file the area has given the run is
+// checked against the log as soon as it is known, before anything is written. The log's
+// name is looked at through every link, so that any other name of the same file (a link, a
+// hard link, another case where the file system ignores it) is refused too; the append
+// checks the file it opens once more, whatever the name leads to by then.
+std::optional<Ending> RefuseLogInto(Run& run, const FileArea& area) {
+  if (!run.longOptions.logFile) return std::nullopt;
+  const std::string& logFile = *run.longOptions.logFile;
+  HostResult<HostEntry> log = run.machine.host.Stat(logFile);
+  // A log that is not there yet is made as a new file; one that cannot be looked at is
+  // said when the append fails.
+  if (!log.ok()) return std::nullopt;
+  for (const GivenFile& file : area.FilesGiven()) {
+    if (file.id != log->id()) continue;
+    return ArgumentError{ArgumentError::Kind::kLogIsRunFile, logFile,
+                         file.opened ? "listing" : "weekly file", file.path};
+  }
+  return std::nullopt;
+}
+
 // Commits the rewrites staged in the listing, then shows them. Everything the run shows
 // and logs once the commit succeeds is made ready before it (the report lines and the
 // ending's messages, held back in the console; the log line), so that nothing can fail
@@ -122,8 +143,11 @@ Ending UpdateNews(Run& run, FileArea& area, OpenedListing& opened) {
   const Options& options = run.end.options;
   ReportUsing(run.console, options.listingName);
   if (!opened.file) return ListingMissing{opened.refusal};
+  if (std::optional<Ending> refused = RefuseLogInto(run, area)) return *refused;
   ListingFile& listing = *opened.file;
   RewritesOrStop update = UpdateNewsEntry(listing, area, options);
+  // The news file found is looked at before anything else is made of the search.
+  if (std::optional<Ending> refused = RefuseLogInto(run, area)) return *refused;
   if (const ListingStop* stop = std::get_if<ListingStop>(&update)) return FromStop(*stop);
   const std::vector<Rewrite>& rewrites = std::get<std::vector<Rewrite>>(update);
   // A listing without a news entry is closed as any other before the run says so.
@@ -135,13 +159,15 @@ Ending UpdateNodelist(Run& run, FileArea& area, OpenedListing& opened, const Tod
                       const DaySuffix& suffix) {
   const Options& options = run.end.options;
   if (!opened.file) return ListingMissing{opened.refusal};
+  if (std::optional<Ending> refused = RefuseLogInto(run, area)) return *refused;
   ListingFile& listing = *opened.file;
   EntryKind diff = DiffEntryKind(options, suffix);
   EntryKind list = ListEntryKind(options, suffix);
   const EntryKind* listLookedFor = options.singleFile ? nullptr : &list;
-  if (std::optional<ListingStop> stop = CheckWeeklyFiles(area, options, diff, listLookedFor)) {
-    return FromStop(*stop);
-  }
+  std::optional<ListingStop> missing = CheckWeeklyFiles(area, options, diff, listLookedFor);
+  // A weekly file that is the log is refused even when the other one is not there yet.
+  if (std::optional<Ending> refused = RefuseLogInto(run, area)) return *refused;
+  if (missing) return FromStop(*missing);
   ReportUsing(run.console, options.listingName);
   ReportDayOfYear(run.console, today.dayOfYear);
   RewritesOrStop update = UpdateNodelistEntries(listing, diff, listLookedFor);
@@ -152,7 +178,8 @@ Ending UpdateNodelist(Run& run, FileArea& area, OpenedListing& opened, const Tod
 
 }  // namespace
 
-void RunKelmar(Machine machine, Console& console, const LongOptions& longOptions, RunEnd& end) {
+void RunKelmar(Machine machine, Console& console, FileArea& area, const LongOptions& longOptions,
+               RunEnd& end) {
   end.ending = TextShown{};
   if (longOptions.unknown) {
     end.ending =
@@ -176,7 +203,6 @@ void RunKelmar(Machine machine, Console& console, const LongOptions& longOptions
   // The arguments are classified before anything is shown, so that what they ask can
   // shape the screen; a refusal of them is still shown after the banner, and after a
   // refusal of the listing's name and --help, which come first.
-  FileArea area(machine.host, machine.paths);
   OrRefusal<Options> classified = ClassifyArguments(area, longOptions.dosArgs);
   console.ClearScreen();
   WriteBanner(console);
@@ -209,8 +235,8 @@ void RunKelmar(Machine machine, Console& console, const LongOptions& longOptions
 namespace {
 
 // Runs KELMAR and shows how it ended; end holds the ending and the options afterwards.
-ExitCode RunAndShow(Machine machine, Console& console, const LongOptions& longOptions,
-                    RunEnd& end) {
+ExitCode RunAndShow(Machine machine, Console& console, FileArea& area,
+                    const LongOptions& longOptions, RunEnd& end) {
   // Memory ran out (or some other failure no stage expects). After a commit that
   // succeeded nothing can fail, so the run cannot go on only before it: the listing's
   // staged changes, if any, were dropped unwritten as it closed. The disk-error line says
@@ -228,7 +254,7 @@ ExitCode RunAndShow(Machine machine, Console& console, const LongOptions& longOp
     }
   };
   try {
-    RunKelmar(machine, console, longOptions, end);
+    RunKelmar(machine, console, area, longOptions, end);
   } catch (const std::bad_alloc&) {
     stopped(kOutOfMemoryWords);
   } catch (...) {
@@ -250,13 +276,33 @@ ExitCode RunAndShow(Machine machine, Console& console, const LongOptions& longOp
   }
 }
 
-// The run's line for the log; a log that cannot be written is said on standard error.
-void AppendToLog(Host& host, const std::string& logFile, ExitCode code, const RunEnd& end) {
+// The words for an append the host refused without a failure of the system.
+std::string_view AppendRefusalWords(HostStatus status) {
+  if (status.kind() == HostStatus::Kind::kExcluded) return "it is a file the run works on";
+  return "not a regular file";
+}
+
+// The run's line for the log; a log that cannot be written is said on standard error. It
+// goes into none of the files the area gave the run, nor into the listing of a run that
+// ended before it was opened.
+void AppendToLog(Host& host, FileArea& area, const std::string& logFile, ExitCode code,
+                 const RunEnd& end) {
   std::string line = end.logLine ? *end.logLine : LogLineFor(host, code, end);
-  HostStatus appended = host.AppendLine(logFile, line);
+  std::vector<FileId> excluded;
+  bool listingOpened = false;
+  for (const GivenFile& file : area.FilesGiven()) {
+    excluded.push_back(file.id);
+    listingOpened = listingOpened || file.opened;
+  }
+  if (!listingOpened) {
+    std::optional<GivenFile> listing =
+        area.LookUpFile(DirectoryPart(end.options) + end.options.listingName);
+    if (listing) excluded.push_back(listing->id);
+  }
+  HostStatus appended = host.AppendLine(logFile, line, excluded);
   if (appended.ok()) return;
-  std::string words =
-      appended.failed() ? host.DescribeError(appended.error()) : std::string("not a regular file");
+  std::string words = appended.failed() ? host.DescribeError(appended.error())
+                                        : std::string(AppendRefusalWords(appended));
   (void)host.WriteError("kelmar: " + EscapeNonPrintable(logFile) + ": cannot append: " + words +
                         "\n");
 }
@@ -268,12 +314,16 @@ int RunToEnd(Machine machine, std::span<const std::string> args) {
   LongOptions longOptions = ReadLongOptions(args);
   RunEnd end;
   end.ending = DiskError{};
-  ExitCode code = RunAndShow(machine, console, longOptions, end);
+  FileArea area(machine.host, machine.paths);
+  ExitCode code = RunAndShow(machine, console, area, longOptions, end);
   // The log says a dry run was one, however early the run ended.
   end.options.dryRun = longOptions.dryRun;
-  if (longOptions.logFile) {
+  // A log refused for being one of the run's files gets nothing.
+  const auto* refused = std::get_if<ArgumentError>(&end.ending);
+  bool logRefused = refused && refused->kind == ArgumentError::Kind::kLogIsRunFile;
+  if (longOptions.logFile && !logRefused) {
     try {
-      AppendToLog(machine.host, *longOptions.logFile, code, end);
+      AppendToLog(machine.host, area, *longOptions.logFile, code, end);
     } catch (...) {
       // Memory gone: the run's own code still stands, unlogged.
     }

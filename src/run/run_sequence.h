@@ -5,6 +5,7 @@
 #include <string>
 
 #include "args/long_options.h"
+#include "dos/file_area.h"
 #include "host/host.h"
 #include "host/native_console.h"
 #include "host/path_syntax.h"
@@ -23,8 +24,10 @@ struct Machine {
 
 // One whole run, from reading the clock to the commit of the listing, with the long
 // options already read; the ending is not yet shown unless end.shown says so. end holds
-// what is known so far even when the run is cut off by an exception.
-void RunKelmar(Machine machine, Console& console, const LongOptions& longOptions, RunEnd& end);
+// what is known so far even when the run is cut off by an exception. area is the run's
+// file area, which outlives it so that the log is kept out of every file it gave the run.
+void RunKelmar(Machine machine, Console& console, FileArea& area, const LongOptions& longOptions,
+               RunEnd& end);
 
 // Runs KELMAR and gives the exit code it ended with; under --log=FILE appends the run's
 // line to FILE, a failure to do so said on standard error and changing nothing else. Any

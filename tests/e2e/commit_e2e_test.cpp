@@ -213,5 +213,70 @@ TEST_F(Commit, TheNextLogLineStartsOnALineOfItsOwn) {
   EXPECT_NE(read[2].find(": 0 updated FILES.BBS"), std::string::npos) << read[2];
 }
 
+// A log that is a file the run works on would get the run's line in its bytes: whatever
+// name leads to the listing or to a weekly file the run found, the run is refused before
+// anything is written, with both named, and nothing is appended anywhere.
+TEST_F(Commit, ALogThatIsAFileOfTheRunIsRefused) {
+  const bool windows = TestedSystem() == System::kWindows;
+  area.Write("FNEWS512.ZIP", "old news");
+  area.Write("FNEWS523.ZIP", "news");  // the newest
+  area.Write("FILES.BBS", kListing + "FNEWS512.ZIP f\r\n");
+  const std::string listing = area.Read("FILES.BBS");
+  if (!windows) {
+    fs::create_symlink("FILES.BBS", area / "listing.link");
+    fs::create_hard_link(area / "NODELIST.A31", area / "list.hard");
+  }
+  struct Case {
+    std::string log;
+    std::vector<std::string> args;
+    std::string file;  // what the reason says the log is
+    bool posix;        // a case only a POSIX host can make
+  };
+  const Case cases[] = {
+      {"FILES.BBS", {}, "listing", false},
+      {"./FILES.BBS", {"--dry-run"}, "listing", false},
+      {"listing.link", {}, "listing", true},
+      {"NODEDIFF.A31", {}, "weekly file", false},
+      {"list.hard", {}, "weekly file", true},
+      {"FILES.BBS", {"/F"}, "listing", false},
+      {"FNEWS523.ZIP", {"/F"}, "weekly file", false},
+  };
+  for (const Case& c : cases) {
+    if (c.posix && windows) continue;
+    SCOPED_TRACE(c.log);
+    Invocation invocation;
+    invocation.args = {"--log=" + c.log};
+    invocation.args.insert(invocation.args.end(), c.args.begin(), c.args.end());
+    Result result = Run(invocation);
+    EXPECT_EQ(result.code, 2) << result.output;
+    EXPECT_NE(result.output.find("Log file: " + c.log + " is "), std::string::npos)
+        << result.output;
+    EXPECT_TRUE(result.errors.starts_with("kelmar: " + c.log + ": the log is the " + c.file))
+        << result.errors;
+    EXPECT_TRUE(result.errors.ends_with("; nothing written\n")) << result.errors;
+    EXPECT_EQ(area.Read("FILES.BBS"), listing);
+    EXPECT_EQ(area.Read("NODEDIFF.A31"), "d");
+    EXPECT_EQ(area.Read("NODELIST.A31"), "l");
+    EXPECT_EQ(area.Read("FNEWS523.ZIP"), "news");
+  }
+  // Another case of the name is the same file only where the file system ignores case.
+  Invocation otherCase;
+  otherCase.args = {"--log=files.bbs"};
+  EXPECT_EQ(Run(otherCase).code, windows ? 2 : 0);
+  EXPECT_EQ(area.Read("FILES.BBS"), windows ? listing : kUpdated + "FNEWS512.ZIP f\r\n");
+}
+
+// A run that ends before the listing is opened (the help screen) keeps its own code, and
+// its line goes into the listing it names no more than into one it opened: said on
+// standard error, as any log that cannot be written.
+TEST_F(Commit, ARunThatEndsEarlyAppendsNothingToTheListing) {
+  Invocation invocation;
+  invocation.args = {"--log=FILES.BBS", "/H"};
+  Result result = Run(invocation);
+  EXPECT_EQ(result.code, 7) << result.output;
+  EXPECT_EQ(result.errors, "kelmar: FILES.BBS: cannot append: it is a file the run works on\n");
+  EXPECT_EQ(area.Read("FILES.BBS"), kListing);
+}
+
 }  // namespace
 }  // namespace kelmar::testing

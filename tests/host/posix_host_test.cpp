@@ -139,6 +139,24 @@ TEST(PosixHost, WhereProcIsMissingANameSwappedAfterTheWalkIsRefused) {
   EXPECT_EQ(code, 0);
 }
 
+// The log's name made to lead to the listing after the run looked at it: the append checks
+// the file it opened, and writes nothing into one it was told to keep out of.
+TEST(PosixHost, AppendsNothingToAFileItIsToldToKeepOutOf) {
+  TempDir dir;
+  dir.Write("FILES.BBS", "NODEDIFF.A24 d\r\n");
+  fs::create_symlink("FILES.BBS", dir / "RUN.LOG");
+  PosixHost host;
+  HostResult<HostEntry> listing = host.Stat((dir / "FILES.BBS").string());
+  ASSERT_TRUE(listing.ok());
+  const FileId other{listing->device, listing->inode + 1};
+  const FileId kept[] = {other, listing->id()};
+  EXPECT_EQ(host.AppendLine((dir / "RUN.LOG").string(), "line\n", kept).kind(),
+            HostStatus::Kind::kExcluded);
+  EXPECT_EQ(dir.Read("FILES.BBS"), "NODEDIFF.A24 d\r\n");
+  EXPECT_TRUE(host.AppendLine((dir / "RUN.LOG").string(), "line\n", {&other, 1}).ok());
+  EXPECT_EQ(dir.Read("FILES.BBS"), "NODEDIFF.A24 d\r\nline\n");
+}
+
 TEST(PosixHost, SizeIsTheLengthNowNotWhenOpened) {
   TempDir dir;
   PosixHost host;

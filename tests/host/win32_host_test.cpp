@@ -197,6 +197,22 @@ TEST(Win32Files, ListingPassesOverHiddenAndSystemEntries) {
   EXPECT_EQ(os.FindNewestMatch(dir.Dos("AREA\\LONG*.*")).lookup, Lookup::kAbsent);
 }
 
+// The append checks the file it opened, whatever name led there (another case of the
+// listing's), and writes nothing into one it was told to keep out of.
+TEST(Win32Files, AppendsNothingToAFileItIsToldToKeepOutOf) {
+  TempDir dir;
+  dir.Write("FILES.BBS", "NODEDIFF.A24 d\r\n");
+  Win32Host host;
+  HostResult<HostEntry> listing = host.Stat((dir / "FILES.BBS").string());
+  ASSERT_TRUE(listing.ok());
+  const FileId kept[] = {listing->id()};
+  EXPECT_EQ(host.AppendLine((dir / "files.bbs").string(), "line\n", kept).kind(),
+            HostStatus::Kind::kExcluded);
+  EXPECT_EQ(dir.Read("FILES.BBS"), "NODEDIFF.A24 d\r\n");
+  EXPECT_TRUE(host.AppendLine((dir / "RUN.LOG").string(), "line\n", kept).ok());
+  EXPECT_EQ(dir.Read("RUN.LOG"), "line\n");
+}
+
 TEST(Win32Paths, DrivesAreRealAndTheirRootsAreNoSubdirectory) {
   TempDir dir;
   dir.Write("AREA/NODELIST.A24", "x");

@@ -245,6 +245,7 @@ HostResult<std::unique_ptr<HostFile>> FakeHost::OpenReadWrite(const std::string&
   if (it == nodes_.end()) return HostStatus::Answer(HostStatus::Kind::kAbsent);
   Node& node = it->second;
   if (node.type != EntryType::kRegular) return HostStatus::Answer(HostStatus::Kind::kNotRegular);
+  opened.insert(path);
   return std::unique_ptr<HostFile>(
       std::make_unique<FakeFile>(*this, node.bytes, node.Entry(), path));
 }
@@ -258,9 +259,13 @@ std::string FakeHost::DescribeError(std::uint32_t error) {
   return it == kWords.end() ? "error " + std::to_string(error) : it->second;
 }
 
-HostStatus FakeHost::AppendLine(const std::string& path, std::string_view line) {
+HostStatus FakeHost::AppendLine(const std::string& path, std::string_view line,
+                                std::span<const FileId> excluded) {
   if (!Allow(HostCall::kAppend)) return HostStatus::Failed(EACCES);
   if (!nodes_.count(path)) AddFile(path, "");
+  if (std::ranges::find(excluded, nodes_.at(path).Entry().id()) != excluded.end()) {
+    return HostStatus::Answer(HostStatus::Kind::kExcluded);
+  }
   std::string& log = Edit(path);
   if (!log.empty() && log.back() != '\n') log += '\n';
   log += line;

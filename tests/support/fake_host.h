@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,8 @@ class FakeHost : public Host {
   std::map<HostCall, std::uint32_t> faultErrors;
   std::uint32_t FaultError(HostCall call) const;
   std::vector<std::string> operations;
+  // Every path OpenReadWrite gave a file for.
+  std::set<std::string> opened;
   // How long the run paused in all, waiting for a lock.
   int pausedMilliseconds = 0;
 
@@ -114,7 +117,8 @@ class FakeHost : public Host {
   // The words glibc gives for the errors the fake's faults use, on every host.
   std::string DescribeError(std::uint32_t error) override;
   // Appends to the fake file, made if missing; kAppend fails it with EACCES.
-  HostStatus AppendLine(const std::string& path, std::string_view line) override;
+  HostStatus AppendLine(const std::string& path, std::string_view line,
+                        std::span<const FileId> excluded) override;
   // The working directory is /srv/bbs/nodes.
   HostResult<std::string> FullPath(const std::string& path) override {
     if (HostStatus status = Attempt(HostCall::kFullPath); !status.ok()) return status;
