@@ -51,8 +51,18 @@ struct WouldUpdate {
   std::vector<Rewrite> rewrites;
 };
 
-using Ending = std::variant<ArgumentError, ClockUnreadable, TextShown, DiskError, ListingMissing,
-                            FilesMissing, EntryMissing, AlreadyUpdated, Updated, WouldUpdate>;
+// Another program at work on the listing: its lock held for all of the wait, or the
+// listing changed or replaced between the scan and the writes. Nothing was written, and a
+// later run will do: no disk is at fault.
+struct ListingInUse {
+  enum class Why { kLocked, kChanged, kReplaced };
+  Why why = Why::kLocked;
+  Reason reason;  // what standard error is told
+};
+
+using Ending =
+    std::variant<ArgumentError, ClockUnreadable, TextShown, DiskError, ListingInUse, ListingMissing,
+                 FilesMissing, EntryMissing, AlreadyUpdated, Updated, WouldUpdate>;
 
 // How a run ended, and the options as far as the arguments were known: the endings name
 // the listing and the file area.

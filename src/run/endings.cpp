@@ -220,6 +220,29 @@ std::string MeaningOf(const Options&, const std::string& reason, const DiskError
   return "disk error" + (reason.empty() ? "" : ": " + reason);
 }
 
+// Another program at work on the listing: said in words of its own, so that nobody looks
+// for a fault of the disk, with the disk error's code, which a timer tries again.
+
+ExitCode Show(Console& console, const Options& options, const ListingInUse& inUse) {
+  std::string_view words;
+  switch (inUse.why) {
+    case ListingInUse::Why::kLocked:
+      words = " is locked by another program; try again later";
+      break;
+    case ListingInUse::Why::kChanged:
+      words = " changed during the run; nothing written, try again later";
+      break;
+    case ListingInUse::Why::kReplaced:
+      words = " was replaced during the run; nothing written, try again later";
+      break;
+  }
+  return ShowListingLine(console, options, kLightRed, words, ExitCode::kDiskError);
+}
+std::string ReasonOf(Host& host, const ListingInUse& inUse) { return Worded(host, inUse.reason); }
+std::string MeaningOf(const Options&, const std::string& reason, const ListingInUse&) {
+  return "in use: " + reason;
+}
+
 // No listing to update.
 
 ExitCode Show(Console& console, const Options& options, const ListingMissing&) {

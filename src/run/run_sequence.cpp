@@ -41,29 +41,34 @@ std::string LogLineFor(Host& host, ExitCode code, const RunEnd& end) {
                     ReasonFor(end.ending, host));
 }
 
-// Why a commit that did not succeed ended as it did, naming the listing. What was found
+// How a commit that did not succeed ends the run, naming the listing. What was found
 // rather than a call that failed is said as a sentence about the listing:
-// "/srv/bbs/nodes/FILES.BBS changed during the run; nothing written".
-Reason CommitFailure(const CommitOutcome& outcome, const std::string& path) {
+// "/srv/bbs/nodes/FILES.BBS changed during the run; nothing written". Another program at
+// work on the listing before anything was written is no disk error.
+Ending CommitFailure(const CommitOutcome& outcome, const std::string& path) {
   auto found = [&](std::string_view words) { return Reason{"", path + std::string(words), {}}; };
+  using Why = ListingInUse::Why;
   switch (outcome.result) {
     case CommitResult::kLocked:
-      return found(" is locked by another program; nothing written");
+      return ListingInUse{Why::kLocked, found(" is locked by another program; nothing written")};
     case CommitResult::kChanged:
-      return found(" changed during the run; nothing written");
+      return ListingInUse{Why::kChanged, found(" changed during the run; nothing written")};
     case CommitResult::kReplaced:
-      return found(" was replaced during the run; nothing written");
+      return ListingInUse{Why::kReplaced, found(" was replaced during the run; nothing written")};
     case CommitResult::kReplacedWhileWritten:
-      return found(" was replaced while it was written; the file now at its name does not hold it");
+      return DiskError{
+          found(" was replaced while it was written; the file now at its name does not hold it")};
     case CommitResult::kNotReadBack:
-      return found(" was written and synced, but the bytes are not there when read back");
+      return DiskError{
+          found(" was written and synced, but the bytes are not there when read back")};
     case CommitResult::kNotReadForMemory:
-      return found(" was written and synced, but memory ran out before it could be read back");
+      return DiskError{
+          found(" was written and synced, but memory ran out before it could be read back")};
     case CommitResult::kFailed:
     case CommitResult::kCommitted:
       break;
   }
-  return {path, std::string(outcome.what), outcome.status};
+  return DiskError{Reason{path, std::string(outcome.what), outcome.status}};
 }
 
 // What a run has to hand while it goes on.
@@ -101,7 +106,8 @@ std::optional<Ending> RefuseLogInto(Run& run, const FileArea& area) {
 // between a listing safely updated and the code that says so, and nothing reaches the
 // console while the listing is locked, so a paused terminal (Ctrl-S) or a full pipe never
 // holds the lock. When the commit does not succeed what was made ready is dropped: only
-// the rewrites that reached the file are reported, and the ending is the disk error.
+// the rewrites that reached the file are reported, and the ending says why (another program at work
+// on the listing, or the disk error).
 //
 // A dry run commits nothing and takes no lock: the listing is closed as the run ends, with
 // no write and no sync, and an update it would have made says so.
@@ -136,7 +142,7 @@ Ending CommitRewrites(Run& run, ListingFile& listing, const std::vector<Rewrite>
   for (const Rewrite& rewrite : rewrites) {
     if (outcome.reached[rewrite.change]) ReportRewrite(console, rewrite);
   }
-  return DiskError{CommitFailure(outcome, listing.path())};
+  return CommitFailure(outcome, listing.path());
 }
 
 Ending UpdateNews(Run& run, FileArea& area, OpenedListing& opened) {

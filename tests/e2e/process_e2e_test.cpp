@@ -216,21 +216,24 @@ TEST(Process, AListingEditedOrReplacedDuringTheRunIsNotReportedUpdated) {
     std::function<void(const TempDir&)> act;
     std::string after;
     std::string reason;
+    std::string ending;  // the last line on standard output
   };
   const Case cases[] = {
       {"Edited", "pread64", [&](const TempDir& dir) { dir.Write("FILES.BBS", edited); }, edited,
-       "kelmar: FILES.BBS changed during the run; nothing written\n"},
+       "kelmar: FILES.BBS changed during the run; nothing written\n", ChangedMeanwhile()},
       {"Replaced", "pread64",
        [&](const TempDir& dir) {
          dir.Write("NEW.BBS", listing);
          fs::rename(dir / "NEW.BBS", dir / "FILES.BBS");
        },
-       listing, "kelmar: FILES.BBS was replaced during the run; nothing written\n"},
+       listing, "kelmar: FILES.BBS was replaced during the run; nothing written\n",
+       ReplacedMeanwhile()},
       {"Deleted", "pread64", [](const TempDir& dir) { fs::remove(dir / "FILES.BBS"); }, "",
-       "kelmar: FILES.BBS was replaced during the run; nothing written\n"},
+       "kelmar: FILES.BBS was replaced during the run; nothing written\n", ReplacedMeanwhile()},
       {"CutShortAfterTheWrites", "fdatasync,fsync",
        [](const TempDir& dir) { fs::resize_file(dir / "FILES.BBS", 14); }, "NODEDIFF.A31 d",
-       "kelmar: FILES.BBS was written and synced, but the bytes are not there when read back\n"},
+       "kelmar: FILES.BBS was written and synced, but the bytes are not there when read back\n",
+       DiskError()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -249,7 +252,7 @@ TEST(Process, AListingEditedOrReplacedDuringTheRunIsNotReportedUpdated) {
     };
     Result result = RunIn(dir, invocation);
     EXPECT_EQ(result.code, 1) << result.output;
-    EXPECT_TRUE(result.output.ends_with(DiskError())) << result.output;
+    EXPECT_TRUE(result.output.ends_with(c.ending)) << result.output;
     EXPECT_EQ(result.errors, c.reason);
     EXPECT_EQ(fs::exists(dir / "FILES.BBS") ? dir.Read("FILES.BBS") : "", c.after);
   }
@@ -418,7 +421,7 @@ TEST(Process, TheRunWaitsForAnotherProgramsLockOnTheListing) {
       EXPECT_EQ(dir.Read("FILES.BBS"), "NODEDIFF.A31 d\r\nNODELIST.A31 l\r\n");
     } else {
       EXPECT_EQ(result.code, 1) << result.output;
-      EXPECT_TRUE(result.output.ends_with(DiskError())) << result.output;
+      EXPECT_TRUE(result.output.ends_with(Locked())) << result.output;
       EXPECT_EQ(result.errors, "kelmar: FILES.BBS is locked by another program; nothing written\n");
       EXPECT_EQ(dir.Read("FILES.BBS"), listing);
       // It waited ten seconds for the lock, the run's own start and end besides: an editor

@@ -385,7 +385,7 @@ TEST(NodelistRewrite, ChangesByAnotherProgramDuringTheRun) {
     // Nothing was written when the listing no longer reaches an entry, so no line says so.
     std::string last = c.code == 0 ? Changed("NODEDIFF.A24", "NODEDIFF.A31") +
                                          Changed("NODELIST.A24", "NODELIST.A31") + Updated()
-                                   : DiskError();
+                                   : ChangedMeanwhile();
     EXPECT_EQ(AfterBanner(out), kReportLines + last) << c.name;
   }
 }

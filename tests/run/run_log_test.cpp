@@ -37,7 +37,7 @@ TEST(RunLog, ALineForEveryExitCode) {
       {.name = "Locked",
        .fault = HostCall::kBusy,
        .code = 1,
-       .says = "/srv/bbs/nodes: 1 disk error: FILES.BBS is locked by another program; nothing "
+       .says = "/srv/bbs/nodes: 1 in use: FILES.BBS is locked by another program; nothing "
                "written"},
       {.name = "BadStem",
        .args = {"nodediff99"},

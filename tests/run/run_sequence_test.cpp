@@ -120,18 +120,19 @@ TEST(Commit, AListingChangedDuringTheRunIsNeverReportedUpdated) {
     std::string listing;  // FILES.BBS afterwards
     std::string reason;   // the line on standard error
     std::string shown;    // the rewrites' lines: only those known to be in the file
+    std::string ending = DiskError();
   };
   const std::string edited = "Header added\r\n" + kEntries;  // the entries moved on
   const Case cases[] = {
       {"EditedBeforeTheWrites", HostCall::kLock,
        [&](FakeHost& host) { host.Edit("FILES.BBS") = edited; }, edited,
-       "kelmar: FILES.BBS changed during the run; nothing written\n", ""},
+       "kelmar: FILES.BBS changed during the run; nothing written\n", "", ChangedMeanwhile()},
       {"CutShortBeforeTheWrites", HostCall::kLock,
        [](FakeHost& host) { host.Edit("FILES.BBS").resize(14); }, kEntries.substr(0, 14),
-       "kelmar: FILES.BBS changed during the run; nothing written\n", ""},
+       "kelmar: FILES.BBS changed during the run; nothing written\n", "", ChangedMeanwhile()},
       {"ReplacedBeforeTheWrites", HostCall::kLock,
        [](FakeHost& host) { host.Replace("FILES.BBS", kEntries); }, kEntries,
-       "kelmar: FILES.BBS was replaced during the run; nothing written\n", ""},
+       "kelmar: FILES.BBS was replaced during the run; nothing written\n", "", ReplacedMeanwhile()},
       {"CutShortAfterTheWrites", HostCall::kSync,
        [](FakeHost& host) { host.Edit("FILES.BBS").resize(14); }, "NODEDIFF.A31 d",
        "kelmar: FILES.BBS was written and synced, but the bytes are not there when read back\n",
@@ -159,7 +160,7 @@ TEST(Commit, AListingChangedDuringTheRunIsNeverReportedUpdated) {
     Outcome out = RunFake(host);
     EXPECT_TRUE(acted);
     EXPECT_EQ(out.code, 1);
-    EXPECT_EQ(AfterBanner(out), kReportLines + c.shown + DiskError());
+    EXPECT_EQ(AfterBanner(out), kReportLines + c.shown + c.ending);
     EXPECT_EQ(host.errors, c.reason);
     EXPECT_EQ(host.Contents("FILES.BBS"), c.listing);
   }
@@ -294,7 +295,7 @@ TEST(Commit, ALockHeldByAnotherProgramEndsTheRunWithNothingWritten) {
     host.fault = [](HostCall operation) { return operation == HostCall::kBusy; };
     Outcome out = RunFake(host, args);
     EXPECT_EQ(out.code, 1);
-    EXPECT_EQ(AfterBanner(out), (args.empty() ? kReportLines : Using()) + DiskError());
+    EXPECT_EQ(AfterBanner(out), (args.empty() ? kReportLines : Using()) + Locked());
     EXPECT_EQ(host.errors, "kelmar: FILES.BBS is locked by another program; nothing written\n");
     EXPECT_EQ(host.Contents("FILES.BBS"), "NODEDIFF.A24 d\r\nNODELIST.A24 l\r\nFNEWS412.ZIP n\r\n");
     EXPECT_EQ(std::count(host.operations.begin(), host.operations.end(), "write"), 0);

@@ -80,6 +80,16 @@ inline std::string DiskError() {
   return Line(" Abnormal program termination or disk error occured");
 }
 inline std::string ClockError() { return Line(" Error reading dostime"); }
+// Another program at work on the listing.
+inline std::string Locked(const std::string& listing = "FILES.BBS") {
+  return Line(" " + listing + " is locked by another program; try again later");
+}
+inline std::string ChangedMeanwhile(const std::string& listing = "FILES.BBS") {
+  return Line(" " + listing + " changed during the run; nothing written, try again later");
+}
+inline std::string ReplacedMeanwhile(const std::string& listing = "FILES.BBS") {
+  return Line(" " + listing + " was replaced during the run; nothing written, try again later");
+}
 
 // What was looked for and is not there: files in a directory, entries in the listing.
 inline std::string NotFoundIn(const std::string& names, const std::string& place) {
