@@ -27,8 +27,8 @@ struct ArgumentError {
   // Which stem: "Filename", "Filename1" or "Filename2"; for a log that is a file of the
   // run, which file: "listing" or "weekly file".
   std::string_view label;
-  // The value as it was given, where it differs from shown; for a log that is a file of
-  // the run, that file's path.
+  // The value as it was given, where it differs from shown (a path refused as no
+  // directory, as typed); for a log that is a file of the run, that file's path.
   std::string given;
 };
 

@@ -38,7 +38,8 @@ void TakeDirectory(const PathArg& tested, Options& options) {
 }
 
 ArgumentError MissingPath(PathArg tested) {
-  return ArgumentError{ArgumentError::Kind::kMissingPath, std::move(tested.path), {}, {}};
+  return ArgumentError{
+      ArgumentError::Kind::kMissingPath, std::move(tested.path), {}, std::move(tested.asWritten)};
 }
 
 // The argument tried as a directory, into tested; the refusal the test gave, if any.

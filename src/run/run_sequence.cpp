@@ -31,10 +31,22 @@ std::optional<LocalTime> ReadClock(Host& host) {
   return now.value();
 }
 
+// The file area the log line names as it was written: the directory the run worked in, or
+// for a directory argument refused, that argument, so that the line says which area's run
+// went wrong rather than where it was started.
+std::string AreaAsWritten(const RunEnd& end) {
+  if (const auto* refused = std::get_if<ArgumentError>(&end.ending)) {
+    if (refused->kind == ArgumentError::Kind::kMissingPath ||
+        refused->kind == ArgumentError::Kind::kInvalidDrivePath) {
+      return refused->given;
+    }
+  }
+  return end.options.directoryAsWritten.empty() ? std::string(".") : end.options.directoryAsWritten;
+}
+
 // The run's line for the log, as it ends with code.
 std::string LogLineFor(Host& host, ExitCode code, const RunEnd& end) {
-  std::string written =
-      end.options.directoryAsWritten.empty() ? std::string(".") : end.options.directoryAsWritten;
+  std::string written = AreaAsWritten(end);
   HostResult<std::string> area = host.FullPath(written);
   return RunLogLine(end.clockRead ? end.clock : ReadClock(host), host.ProcessId(),
                     area.ok() ? area.value() : written, code, end.ending, end.options,
