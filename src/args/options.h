@@ -29,7 +29,6 @@ struct Options {
   // right is found without reading the directories above it, which may not be readable.
   std::string directoryAsWritten;
   std::string listingName = std::string(kDefaultListingName);
-  bool dryRun = false;  // --dry-run: every step but the writes
 };
 
 // What the long options ask, which come before the DOS arguments.

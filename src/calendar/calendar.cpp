@@ -2,18 +2,26 @@
 
 namespace kelmar {
 
+namespace {
+
+struct SystemDate {
+  int year = 0;
+  int month = 0;  // 0 when the clock could not be read
+  int day = 0;
+};
+
 SystemDate DateFromClock(const std::optional<LocalTime>& clock) {
   if (!clock) return SystemDate{};
   return SystemDate{clock->year, clock->month, clock->day};
 }
 
+// "Sun" to "Sat"; empty when the clock could not be read.
 std::string_view WeekdayNameFromClock(const std::optional<LocalTime>& clock) {
   if (!clock || clock->weekday < 0 || clock->weekday > 6) return "";
   return kWeekdayNames[static_cast<std::size_t>(clock->weekday)];
 }
 
-bool IsLeapYear(int year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
-
+// Day of the year, 1 for 1 January; 0 when the month is outside 1 to 12.
 int DayOfYear(const SystemDate& date) {
   static constexpr std::array<int, 12> kDaysBefore = {0,   31,  59,  90,  120, 151,
                                                       181, 212, 243, 273, 304, 334};
@@ -21,6 +29,24 @@ int DayOfYear(const SystemDate& date) {
   int leapDay = (date.month > 2 && IsLeapYear(date.year)) ? 1 : 0;
   return kDaysBefore[static_cast<std::size_t>(date.month - 1)] + leapDay + date.day;
 }
+
+// Days since the most recent target weekday: the first ring slot naming today's weekday.
+int DaysSinceTargetWeekday(std::string_view weekday, const WeekdayRing& ring) {
+  for (std::size_t slot = 0; slot < ring.size(); ++slot) {
+    if (ring[slot] == weekday) return static_cast<int>(slot);
+  }
+  return 0;  // the ring holds all seven weekdays, so only an unreadable clock gets here
+}
+
+// back days before today, counting into a previous year of previousYearLength days.
+TargetDay FindTargetDay(int today, int back, int previousYearLength) {
+  if (today < 7 && back >= today) return {previousYearLength - (back - today)};
+  return {today - back};
+}
+
+}  // namespace
+
+bool IsLeapYear(int year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
 
 std::optional<Today> TodayFromClock(const std::optional<LocalTime>& clock) {
   SystemDate date = DateFromClock(clock);
@@ -39,18 +65,6 @@ WeekdayRing OffsetRing(int n) {
     ring[slot] = kWeekdayNames[(kFriday + static_cast<std::size_t>(n) + slot) % 7];
   }
   return ring;
-}
-
-int DaysSinceTargetWeekday(std::string_view weekday, const WeekdayRing& ring) {
-  for (std::size_t slot = 0; slot < ring.size(); ++slot) {
-    if (ring[slot] == weekday) return static_cast<int>(slot);
-  }
-  return 0;  // the ring holds all seven weekdays, so only an unreadable clock gets here
-}
-
-TargetDay FindTargetDay(int today, int back, int previousYearLength) {
-  if (today < 7 && back >= today) return {previousYearLength - (back - today)};
-  return {today - back};
 }
 
 TargetDay ComputeTargetDay(const Today& today, const WeekdayRing& ring) {

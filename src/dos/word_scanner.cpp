@@ -160,24 +160,19 @@ Word WordScanner::TakeWord(std::uint64_t offset) {
     word.head += static_cast<char>(c);
   }
   position_ = offset + word.head.size();
-  positionStartsWord_ = false;
   return word;
 }
 
 std::optional<Word> WordScanner::ReadWordStartingWith(std::span<const std::string_view> prefixes) {
   if (prefixes.empty()) return std::nullopt;
-  std::optional<std::uint64_t> start = FindWordStart(position_, positionStartsWord_, prefixes);
+  // Only the start of the file begins a word without a space before it: everywhere else
+  // the scan stands just past a word or at the end of the text.
+  std::optional<std::uint64_t> start = FindWordStart(position_, position_ == 0, prefixes);
   if (!start) {
     position_ = std::max(position_, textEnd_.value_or(position_));
-    positionStartsWord_ = false;
     return std::nullopt;
   }
   return TakeWord(*start);
-}
-
-void WordScanner::MoveTo(std::uint64_t offset) {
-  position_ = offset;
-  positionStartsWord_ = true;
 }
 
 }  // namespace kelmar

@@ -37,9 +37,6 @@ class WordScanner {
   // tab and form feed. Afterwards the position lies just past the word's held head.
   std::optional<Word> ReadWordStartingWith(std::span<const std::string_view> prefixes);
 
-  // Moves the scan to offset, where a word may begin; the file is not touched.
-  void MoveTo(std::uint64_t offset);
-
   // Whether a read failed or the file was cut short under the scan; the text then seemed
   // to end there, and nothing found is to be trusted. failure() is the failed read's
   // status, ok when the file was cut short.
@@ -62,7 +59,6 @@ class WordScanner {
   WindowReader reader_;
   std::optional<std::uint64_t> textEnd_;  // known once a Ctrl-Z is seen
   std::uint64_t position_ = 0;
-  bool positionStartsWord_ = true;  // after a move a word may begin right at the position
 };
 
 }  // namespace kelmar

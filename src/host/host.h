@@ -19,7 +19,7 @@
 
 namespace kelmar {
 
-enum class EntryType { kRegular, kDirectory, kLink, kOther };
+enum class EntryType { kRegular, kDirectory, kOther };
 
 // Which file an entry is: the same for every name that leads to one file (a link, a hard
 // link, another case where the file system ignores case), another once it is replaced.
@@ -36,7 +36,6 @@ struct HostEntry {
   // A file the system's own listings hide (Windows' hidden and system attributes). Only a
   // path syntax with hidden entries heeds it; no POSIX host sets it.
   bool hidden = false;
-  std::uint32_t owner = 0;  // the owner's user id; 0 (root) where the system has none
   // Which file it is: equal for two names of one file, different once one is replaced.
   std::uint64_t device = 0;
   std::uint64_t inode = 0;

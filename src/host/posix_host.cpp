@@ -28,10 +28,7 @@ HostEntry EntryOf(const struct stat& info) {
     entry.type = EntryType::kRegular;
   } else if (S_ISDIR(info.st_mode)) {
     entry.type = EntryType::kDirectory;
-  } else if (S_ISLNK(info.st_mode)) {
-    entry.type = EntryType::kLink;
   }
-  entry.owner = static_cast<std::uint32_t>(info.st_uid);
   entry.device = static_cast<std::uint64_t>(info.st_dev);
   entry.inode = static_cast<std::uint64_t>(info.st_ino);
   entry.ownerWritable = (info.st_mode & S_IWUSR) != 0;

@@ -106,7 +106,7 @@ bool StillAsScanned(HostFile& file, const std::vector<StagedChange>& changes,
     if (change.offset + change.bytes.size() > size.value()) return stop(CommitResult::kChanged);
   }
   if (HostStatus held = file.HoldInterruptionsUntilClose(); !held.ok()) {
-    return fail("hold signals", held);
+    return fail("hold interruptions", held);
   }
   for (const StagedChange& change : changes) {
     bool same = false;

@@ -75,9 +75,8 @@ struct RunEnd {
   ExitCode shownCode = ExitCode::kUpdated;
   // The log line of that ending, made ready before the commit too, when there is a log.
   std::optional<std::string> logLine;
-  // The run's one reading of the clock, once it was read; the log line's time is the
-  // run's own. Unread, the log reads the clock itself.
-  bool clockRead = false;
+  // The run's one reading of the clock, made first, which the log line's time is too;
+  // nothing when the clock cannot be read.
   std::optional<LocalTime> clock;
 };
 

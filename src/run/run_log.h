@@ -19,6 +19,6 @@ namespace kelmar {
 // line gives too. Ends with a line end.
 std::string RunLogLine(const std::optional<LocalTime>& at, long processId, const std::string& area,
                        ExitCode code, const Ending& ending, const Options& options,
-                       const std::string& reason);
+                       const std::string& reason, bool dryRun);
 
 }  // namespace kelmar

@@ -45,12 +45,11 @@ std::string AreaAsWritten(const RunEnd& end) {
 }
 
 // The run's line for the log, as it ends with code.
-std::string LogLineFor(Host& host, ExitCode code, const RunEnd& end) {
+std::string LogLineFor(Host& host, ExitCode code, const RunEnd& end, bool dryRun) {
   std::string written = AreaAsWritten(end);
   HostResult<std::string> area = host.FullPath(written);
-  return RunLogLine(end.clockRead ? end.clock : ReadClock(host), host.ProcessId(),
-                    area.ok() ? area.value() : written, code, end.ending, end.options,
-                    ReasonFor(end.ending, host));
+  return RunLogLine(end.clock, host.ProcessId(), area.ok() ? area.value() : written, code,
+                    end.ending, end.options, ReasonFor(end.ending, host), dryRun);
 }
 
 // How a commit that did not succeed ends the run, naming the listing. What was found
@@ -127,7 +126,7 @@ Ending CommitRewrites(Run& run, ListingFile& listing, const std::vector<Rewrite>
                       Ending whenCommitted) {
   Console& console = run.console;
   const Options& options = run.end.options;
-  if (options.dryRun) {
+  if (run.longOptions.dryRun) {
     for (const Rewrite& rewrite : rewrites) ReportRewrite(console, rewrite);
     if (std::holds_alternative<Updated>(whenCommitted)) return WouldUpdate{rewrites};
     return whenCommitted;
@@ -140,7 +139,7 @@ Ending CommitRewrites(Run& run, ListingFile& listing, const std::vector<Rewrite>
   if (run.longOptions.logFile) {
     RunEnd prepared = run.end;
     prepared.ending = whenCommitted;
-    logLine = LogLineFor(run.machine.host, code, prepared);
+    logLine = LogLineFor(run.machine.host, code, prepared, run.longOptions.dryRun);
   }
   CommitOutcome outcome = CommitListing(run.machine.host, listing, run.machine.lockWait);
   if (outcome.result == CommitResult::kCommitted) {
@@ -198,6 +197,9 @@ Ending UpdateNodelist(Run& run, FileArea& area, OpenedListing& opened, const Tod
 
 void RunKelmar(Machine machine, Console& console, FileArea& area, const LongOptions& longOptions,
                RunEnd& end) {
+  // One reading of the clock serves the whole run and its log line. It comes first, as it
+  // always has.
+  end.clock = ReadClock(machine.host);
   end.ending = TextShown{};
   if (longOptions.unknown) {
     end.ending =
@@ -208,11 +210,8 @@ void RunKelmar(Machine machine, Console& console, FileArea& area, const LongOpti
     WriteVersion(console);
     return;
   }
-  // One reading of the clock serves the whole run. It comes first, before the screen is
-  // cleared, as it always has: a machine whose clock cannot be read gets the clock error
-  // and nothing else, --help included, so a broken clock never passes unnoticed.
-  end.clock = ReadClock(machine.host);
-  end.clockRead = true;
+  // A machine whose clock cannot be read gets the clock error and nothing else, --help
+  // included, before the screen is cleared, so a broken clock never passes unnoticed.
   std::optional<Today> today = TodayFromClock(end.clock);
   if (!today) {
     end.ending = ClockUnreadable{};
@@ -240,7 +239,6 @@ void RunKelmar(Machine machine, Console& console, FileArea& area, const LongOpti
   }
   std::get<Options>(classified).listingName = end.options.listingName;
   end.options = std::get<Options>(classified);
-  end.options.dryRun = longOptions.dryRun;
   const Options& options = end.options;
   DaySuffix suffix = MakeDaySuffix(ComputeTargetDay(*today, OffsetRing(options.offset)).number);
   // Closed as the run ends: whatever was staged and not committed by then is dropped.
@@ -303,9 +301,10 @@ std::string_view AppendRefusalWords(HostStatus status) {
 // The run's line for the log; a log that cannot be written is said on standard error. It
 // goes into none of the files the area gave the run, nor into the listing of a run that
 // ended before it was opened.
-void AppendToLog(Host& host, FileArea& area, const std::string& logFile, ExitCode code,
+void AppendToLog(Host& host, FileArea& area, const LongOptions& longOptions, ExitCode code,
                  const RunEnd& end) {
-  std::string line = end.logLine ? *end.logLine : LogLineFor(host, code, end);
+  const std::string& logFile = *longOptions.logFile;
+  std::string line = end.logLine ? *end.logLine : LogLineFor(host, code, end, longOptions.dryRun);
   std::vector<FileId> excluded;
   bool listingOpened = false;
   for (const GivenFile& file : area.FilesGiven()) {
@@ -334,14 +333,12 @@ int RunToEnd(Machine machine, std::span<const std::string> args) {
   end.ending = DiskError{};
   FileArea area(machine.host, machine.paths);
   ExitCode code = RunAndShow(machine, console, area, longOptions, end);
-  // The log says a dry run was one, however early the run ended.
-  end.options.dryRun = longOptions.dryRun;
   // A log refused for being one of the run's files gets nothing.
   const auto* refused = std::get_if<ArgumentError>(&end.ending);
   bool logRefused = refused && refused->kind == ArgumentError::Kind::kLogIsRunFile;
   if (longOptions.logFile && !logRefused) {
     try {
-      AppendToLog(machine.host, area, *longOptions.logFile, code, end);
+      AppendToLog(machine.host, area, longOptions, code, end);
     } catch (...) {
       // Memory gone: the run's own code still stands, unlogged.
     }

@@ -12,8 +12,7 @@
 namespace kelmar::testing {
 namespace {
 
-// The listing as a run uses it: scanned, its bytes staged one at a time where the scan
-// was moved to, then committed.
+// The listing as a run uses it: scanned, its bytes staged, then committed.
 class Listing {
  public:
   Listing(FakeHost& host, std::size_t window)
@@ -22,11 +21,9 @@ class Listing {
   std::optional<Word> ReadWordStartingWith(std::span<const std::string_view> prefixes) {
     return file_.words().ReadWordStartingWith(prefixes);
   }
-  void MoveTo(std::uint64_t offset) {
-    file_.words().MoveTo(offset);
-    at_ = offset;
-  }
-  void StageChar(char c) { file_.Stage(at_++, std::string_view(&c, 1), {}); }
+  // Bytes staged at offset without the bytes they replace, so that the commit does not
+  // read them again.
+  void Stage(std::uint64_t offset, std::string_view bytes) { file_.Stage(offset, bytes, {}); }
   CommitResult Commit() { return CommitListing(host_, file_, LockWait{}).result; }
   bool ReadFailed() const { return file_.words().ReadFailed(); }
   HostStatus failure() const { return file_.words().failure(); }
@@ -34,7 +31,6 @@ class Listing {
  private:
   FakeHost& host_;
   ListingFile file_;
-  std::uint64_t at_ = 0;
 };
 
 std::unique_ptr<Listing> Open(FakeHost& host, const std::string& bytes,
@@ -85,8 +81,9 @@ TEST(ListingFile, SeveralPrefixesWithAndWithoutCommonLetters) {
   FakeHost host;
   auto file = Open(host, "NL.A1 x ND.A2 NODEDIFF.A3 AB.C");
   EXPECT_EQ(AllWords(*file, {"ND.A", "NL.A"}), (Found{{0, "NL.A1"}, {8, "ND.A2"}}));
-  file->MoveTo(0);
-  EXPECT_EQ(AllWords(*file, {"AB", "NODEDIFF.A"}), (Found{{14, "NODEDIFF.A3"}, {26, "AB.C"}}));
+  FakeHost again;
+  EXPECT_EQ(AllWords(*Open(again, "NL.A1 x ND.A2 NODEDIFF.A3 AB.C"), {"AB", "NODEDIFF.A"}),
+            (Found{{14, "NODEDIFF.A3"}, {26, "AB.C"}}));
 }
 
 TEST(ListingFile, LongWordsAreHeldOnlyInPart) {
@@ -100,13 +97,6 @@ TEST(ListingFile, LongWordsAreHeldOnlyInPart) {
   std::optional<Word> second = file->ReadWordStartingWith(std::vector<std::string_view>{"NODE"});
   ASSERT_TRUE(second);
   EXPECT_EQ(second->offset, longWord.size() + 1);
-}
-
-TEST(ListingFile, AfterASeekAWordMayBeginRightThere) {
-  FakeHost host;
-  auto file = Open(host, "XXXXNODE1 NODE2");
-  file->MoveTo(4);
-  EXPECT_EQ(AllWords(*file, {"NODE"}), (Found{{4, "NODE1"}, {10, "NODE2"}}));
 }
 
 // A deliberately plain model: split the text (up to the first 0x1A) into words.
@@ -176,12 +166,8 @@ TEST(ListingFile, EachChangeGoesOutAloneAtTheClose) {
   auto file = Open(host, "NODEDIFF.A12 and NODELIST.A12\r\n");
   ASSERT_EQ(AllWords(*file, {"NODE"}).size(), 2u);
   host.operations.clear();
-  file->MoveTo(27);
-  file->StageChar('3');
-  file->StageChar('1');
-  file->MoveTo(10);
-  file->StageChar('3');
-  file->StageChar('1');
+  file->Stage(27, "31");
+  file->Stage(10, "31");
   EXPECT_TRUE(host.operations.empty());
   EXPECT_EQ(file->Commit(), CommitResult::kCommitted);
   // Staged without the bytes they replace, the changes are not read again before the writes.
@@ -206,10 +192,8 @@ TEST(ListingFile, TheBytesBetweenChangesAreNeverWritten) {
     auto file = Open(host, text);
     ASSERT_EQ(AllWords(*file, {"NODE"}).size(), 2u);
     host.Edit("FILES.BBS")[c.at] = c.now;
-    file->MoveTo(10);
-    file->StageChar('3');
-    file->MoveTo(27);
-    file->StageChar('3');
+    file->Stage(10, "3");
+    file->Stage(27, "3");
     EXPECT_EQ(file->Commit(), CommitResult::kCommitted);
     std::string expected = "NODEDIFF.A32 and NODELIST.A32\r\n";
     expected[c.at] = c.now;
@@ -227,11 +211,8 @@ TEST(ListingFile, AFileCutShortIsNotWritten) {
     std::string cut = host.Contents("FILES.BBS").substr(0, length);
     host.Edit("FILES.BBS") = cut;
     host.operations.clear();
-    file->MoveTo(10);
-    file->StageChar('3');
-    file->MoveTo(27);
-    file->StageChar('3');
-    file->StageChar('1');
+    file->Stage(10, "3");
+    file->Stage(27, "31");
     EXPECT_NE(file->Commit(), CommitResult::kCommitted) << length;
     EXPECT_EQ(host.Contents("FILES.BBS"), cut) << length;
     EXPECT_EQ(std::count(host.operations.begin(), host.operations.end(), "write"), 0) << length;
@@ -243,8 +224,7 @@ TEST(ListingFile, AnUnknownLengthIsNotWritten) {
   FakeHost host;
   auto file = Open(host, "NODEDIFF.A12\r\n");
   host.fault = [](HostCall op) { return op == HostCall::kSize; };
-  file->MoveTo(10);
-  file->StageChar('3');
+  file->Stage(10, "3");
   EXPECT_NE(file->Commit(), CommitResult::kCommitted);
   EXPECT_EQ(host.Contents("FILES.BBS"), "NODEDIFF.A12\r\n");
 }
@@ -255,8 +235,7 @@ TEST(ListingFile, ChangesOfAnUnfinishedRunAreDropped) {
   FakeHost host;
   {
     auto file = Open(host, "NODEDIFF.A12\r\n");
-    file->MoveTo(10);
-    file->StageChar('3');
+    file->Stage(10, "3");
   }
   EXPECT_EQ(host.Contents("FILES.BBS"), "NODEDIFF.A12\r\n");
   EXPECT_EQ(std::count(host.operations.begin(), host.operations.end(), "write"), 0);
@@ -266,10 +245,8 @@ TEST(ListingFile, ChangesOfAnUnfinishedRunAreDropped) {
 TEST(ListingFile, RewritingTheSameBytesIsOneChange) {
   FakeHost host;
   auto file = Open(host, "NODEDIFF.A12\r\n");
-  file->MoveTo(9);
-  for (char c : std::string("A31")) file->StageChar(c);
-  file->MoveTo(10);
-  for (char c : std::string("47")) file->StageChar(c);
+  file->Stage(9, "A31");
+  file->Stage(10, "47");
   EXPECT_EQ(file->Commit(), CommitResult::kCommitted);
   EXPECT_EQ(std::count(host.operations.begin(), host.operations.end(), "write"), 1);
   EXPECT_EQ(host.Contents("FILES.BBS"), "NODEDIFF.A47\r\n");
@@ -282,8 +259,7 @@ TEST(ListingFile, CloseReportsEveryKindOfFailure) {
     FakeHost host;
     auto file = Open(host, "NODEDIFF.A12\r\n");
     host.fault = [&](HostCall op) { return op == failing; };
-    file->MoveTo(10);
-    file->StageChar('3');
+    file->Stage(10, "3");
     EXPECT_EQ(file->Commit(), CommitResult::kFailed) << NameOf(failing);
   }
 }

@@ -139,9 +139,7 @@ class FakeHost : public Host {
     std::size_t order = 0;
     std::int64_t modified = 0;
     bool hidden = false;
-    HostEntry Entry() const {
-      return HostEntry{type, ownerWritable, modified, hidden, 0, 0, order};
-    }
+    HostEntry Entry() const { return HostEntry{type, ownerWritable, modified, hidden, 0, order}; }
   };
   void Add(const std::string& path, Node node);
 
