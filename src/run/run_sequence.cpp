@@ -120,7 +120,7 @@ Ending CommitRewrites(Run& run, ListingFile& listing, const std::vector<Rewrite>
 
 Ending UpdateNews(Run& run, FileArea& area, OpenedListing& opened) {
   const Options& options = run.end.options;
-  ReportUsing(run.console, options.listingName);
+  if (!run.longOptions.quiet) ReportUsing(run.console, options.listingName);
   if (!opened.file) return ListingMissing{opened.refusal};
   ListingFile& listing = *opened.file;
   RewritesOrStop update = UpdateNewsEntry(listing, area, options);
@@ -142,8 +142,10 @@ Ending UpdateNodelist(Run& run, FileArea& area, OpenedListing& opened, const Tod
   if (std::optional<ListingStop> stop = CheckWeeklyFiles(area, options, diff, listLookedFor)) {
     return FromStop(*stop);
   }
-  ReportUsing(run.console, options.listingName);
-  ReportDayOfYear(run.console, today.dayOfYear);
+  if (!run.longOptions.quiet) {
+    ReportUsing(run.console, options.listingName);
+    ReportDayOfYear(run.console, today.dayOfYear);
+  }
   RewritesOrStop update = UpdateNodelistEntries(listing, diff, listLookedFor);
   if (const ListingStop* stop = std::get_if<ListingStop>(&update)) return FromStop(*stop);
   const std::vector<Rewrite>& rewrites = std::get<std::vector<Rewrite>>(update);
@@ -154,9 +156,12 @@ Ending UpdateNodelist(Run& run, FileArea& area, OpenedListing& opened, const Tod
 
 void RunKelmar(Machine machine, Console& console, const LongOptions& longOptions, RunEnd& end) {
   end.ending = TextShown{};
-  if (longOptions.unknown) {
-    end.ending =
-        ArgumentError{ArgumentError::Kind::kUnknownLongOption, *longOptions.unknown, {}, {}};
+  if (longOptions.refused) {
+    end.ending = ArgumentError{longOptions.valueMissing ? ArgumentError::Kind::kLongOptionNoValue
+                                                        : ArgumentError::Kind::kUnknownLongOption,
+                               *longOptions.refused,
+                               {},
+                               {}};
     return;
   }
   if (longOptions.version) {
@@ -177,9 +182,13 @@ void RunKelmar(Machine machine, Console& console, const LongOptions& longOptions
   // shape the screen; a refusal of them is still shown after the banner, and after a
   // refusal of the listing's name and --help, which come first.
   FileArea area(machine.host, machine.paths);
-  OrRefusal<Options> classified = ClassifyArguments(area, longOptions.dosArgs);
-  console.ClearScreen();
-  WriteBanner(console);
+  OrRefusal<Options> classified =
+      ClassifyArguments(area, longOptions.dosArgs, longOptions.dashSwitches);
+  // --quiet leaves the screen as it was and the banner out: what a log keeps is the run's.
+  if (!longOptions.quiet) {
+    console.ClearScreen();
+    WriteBanner(console);
+  }
   OrRefusal<std::string> name = ResolveListingName(machine.host);
   if (const ArgumentError* refused = std::get_if<ArgumentError>(&name)) {
     end.ending = *refused;
@@ -187,7 +196,7 @@ void RunKelmar(Machine machine, Console& console, const LongOptions& longOptions
   }
   end.options.listingName = std::get<std::string>(name);
   if (longOptions.help) {
-    WriteLongHelp(console, end.options.listingName);
+    WriteHelpScreen(console, end.options.listingName);
     return;
   }
   if (const ArgumentError* refused = std::get_if<ArgumentError>(&classified)) {
@@ -266,6 +275,7 @@ void AppendToLog(Host& host, const std::string& logFile, ExitCode code, const Ru
 int RunToEnd(Machine machine, std::span<const std::string> args) {
   Console console(machine.host, machine.nativeConsole);
   LongOptions longOptions = ReadLongOptions(args);
+  if (longOptions.quiet) console.DropBlankLines();
   RunEnd end;
   end.ending = DiskError{};
   ExitCode code = RunAndShow(machine, console, longOptions, end);
