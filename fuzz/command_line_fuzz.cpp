@@ -38,11 +38,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   kelmar::testing::Outcome out = kelmar::testing::RunFake(host, args);
   KELMAR_REQUIRE(out.code >= 0 && out.code <= 7);
-  bool updated = out.output.ends_with(" was successfully updated\n\n");
-  // --help, --version and --dry-run end with 0 and leave the listing as it was.
+  // --help, --version and --dry-run end with 0 and leave the listing as it was; --quiet
+  // writes no blank line, after the success line either.
   kelmar::LongOptions longOptions = kelmar::ReadLongOptions(args);
+  bool updated = out.output.ends_with(longOptions.quiet ? " was successfully updated\n"
+                                                        : " was successfully updated\n\n");
   bool writesNothing =
-      !longOptions.unknown && (longOptions.help || longOptions.version || longOptions.dryRun);
+      !longOptions.refused && (longOptions.help || longOptions.version || longOptions.dryRun);
   KELMAR_REQUIRE(updated == (out.code == 0 && !writesNothing));
   for (const char* path : {"FILES.BBS", "area/FILES.BBS"}) {
     const std::string& now = host.Contents(path);

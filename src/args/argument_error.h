@@ -19,7 +19,9 @@ struct ArgumentError {
     kInvalidDrivePath,    // a drive path ("C:...") that names no directory
     kMissingPath,         // a directory that must exist and does not
     kInvalidListingName,  // KELMAR names no plain DOS file name
-    kUnknownLongOption,   // a leading "--" argument that is no long option
+    kUnknownLongOption,   // a "--" argument that is no long option
+    kLongOptionNoValue,   // a long option without the value it takes ("--log" last)
+    kLoneDash,            // "-" alone, which is no switch, stem or directory
     kLogIsRunFile,        // --log names the listing or a weekly file the run found
   };
   Kind kind = Kind::kShowHelp;

@@ -1,5 +1,6 @@
 #include "args/dispatch.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -121,15 +122,26 @@ std::optional<ArgumentError> TakeRest(FileArea& area, Rest form, std::span<const
 
 }  // namespace
 
-OrRefusal<Options> ClassifyArguments(FileArea& area, std::span<const std::string> args) {
+OrRefusal<Options> ClassifyArguments(FileArea& area, std::span<const std::string> args,
+                                     std::size_t dashSwitches) {
   Options options;
   if (args.size() > 5) return ArgumentError{ArgumentError::Kind::kShowHelp, {}, {}, {}};
+  std::span<const std::string> dashed = args.first(std::min(dashSwitches, args.size()));
+  if (std::ranges::find(dashed, "-") != dashed.end()) {
+    return ArgumentError{ArgumentError::Kind::kLoneDash, "-", {}, {}};
+  }
+  auto isSwitch = [&](std::size_t at) {
+    return IsSwitch(args[at]) || (at < dashed.size() && IsDashSwitch(args[at]));
+  };
   std::size_t switches = 0;
-  while (switches < args.size() && switches < 2 && IsSwitch(args[switches])) {
+  while (switches < args.size() && switches < 2 && isSwitch(switches)) {
     if (std::optional<ArgumentError> refused = ParseSwitch(args[switches], options)) {
       return *refused;
     }
     ++switches;
+  }
+  for (std::size_t at = switches; at < dashed.size(); ++at) {
+    if (IsDashSwitch(args[at])) return ArgumentError{ArgumentError::Kind::kShowHelp, {}, {}, {}};
   }
   if (std::optional<ArgumentError> refused =
           TakeRest(area, kForms[args.size()][switches], args.subspan(switches), options)) {

@@ -40,11 +40,13 @@ void WriteHelpLines(Console& console, std::span<const OptionRow> rows, std::stri
 
 void WriteHelpScreen(Console& console, std::string_view listingName) {
   const std::string name(listingName);
-  // No line end follows the format line: the bullet and its 79 characters fill the 80
-  // columns, and the console itself moves on to the next line.
+  // No line end follows the format line on the screen: the bullet and its 79 characters
+  // fill the 80 columns, and the console itself moves on to the next line. Where nothing
+  // wraps (a pipe, a file) the line is ended here, so the screen reads the same.
   WriteMessage(console, {{kLightGreen,
                           " Commandline format: Kelmar [/option] [/offset] [filname1] "
                           "[filname2] [d:\\path]"}});
+  console.BreakLine();
   WriteMessage(console, {{kLightMagenta, " Valid /option switches are:"}});
   console.WriteControls("\n\n");
   // White is set once here and stays in force down to the bullet of the first yellow line.
@@ -60,12 +62,7 @@ void WriteHelpScreen(Console& console, std::string_view listingName) {
   console.WriteControls("\n");
   WriteMessage(console, {{kYellow, " [d:\\path] required if " + name +
                                        " and filname(s) not in current directory"}});
-  console.WriteControls("\n");
-}
-
-void WriteLongHelp(Console& console, std::string_view listingName) {
-  WriteHelpScreen(console, listingName);
-  console.WriteControls("\n");
+  console.WriteControls("\n\n");
   console.SetTextColour(kWhite);
   WriteHelpLines(console, LongOptionTable(), "  kelmar ", 20, listingName);
 }

@@ -6,10 +6,8 @@
 
 namespace kelmar {
 
-// The command-line format and the switches, naming the listing file.
+// The command-line format, the switches naming the listing file, then the long options:
+// what /H, /? and --help show alike, and a refused switch after its line.
 void WriteHelpScreen(Console& console, std::string_view listingName);
-
-// What --help shows: the help screen, then the long options.
-void WriteLongHelp(Console& console, std::string_view listingName);
 
 }  // namespace kelmar

@@ -1,6 +1,6 @@
 #pragma once
 
-// The GNU-style options that may come before the DOS arguments.
+// The GNU-style options, read as getopt_long reads them, and the DOS arguments around them.
 
 #include <span>
 #include <string>
@@ -9,9 +9,11 @@
 
 namespace kelmar {
 
-// Every leading argument that begins with "--" is a long option of the option table, up
-// to "--", which ends them and is dropped. An argument that does not begin with "--" ends
-// them too, so no DOS command line, which has none, changes meaning.
+// Every argument before "--" that begins with "--" is a long option of the option table,
+// wherever it stands; "--" ends them and is dropped, and what follows it is left as it
+// is. One that takes a value has it after its '=' or as the next argument, whatever that
+// holds ("--log FILE"). The other arguments keep their order for the DOS command line,
+// which has no argument beginning with "--" of its own.
 LongOptions ReadLongOptions(std::span<const std::string> args);
 
 }  // namespace kelmar

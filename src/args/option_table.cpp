@@ -38,6 +38,7 @@ std::optional<ArgumentError> AskForHelp(std::string_view, Options&) {
 }
 
 void SetDryRun(std::string_view, LongOptions& options) { options.dryRun = true; }
+void SetQuiet(std::string_view, LongOptions& options) { options.quiet = true; }
 void SetLogFile(std::string_view file, LongOptions& options) { options.logFile = file; }
 void AskForLongHelp(std::string_view, LongOptions& options) { options.help = true; }
 void AskForVersion(std::string_view, LongOptions& options) { options.version = true; }
@@ -94,17 +95,24 @@ constexpr OptionRow kOptions[] = {
                 "run would give (a read-only listing still gives 3). No write, sync or truncate "
                 "reaches the listing."}),
     LongOption("--log=", SetLogFile,
-               {"--log=FILE", "one line per run appended to FILE", "--log=file",
+               {"--log=FILE", "one line per run appended to FILE", "--log=file, --log file",
                 "Append one line for the run to file, made if missing (mode 0644 less the "
                 "umask), in one write, so that runs on several areas at once never mix their "
                 "lines: the local time, the program and its process number, the file area, the "
                 "exit status and what it means, and for an update the entries changed; a dry "
                 "run says so. A log that cannot be written gets a line on standard error and "
                 "changes neither the listing nor the exit status."}),
+    LongOption("--quiet", SetQuiet,
+               {"--quiet", "a line for each rewrite and one for the outcome", "--quiet",
+                "No banner, no report lines, no help hint and no blank lines: one line for "
+                "each rewrite and one for the outcome, a refusal's line included, so that a "
+                "cron mail, a mailer's log or the journal holds only what matters. The help "
+                "screen, asked for or after a refused switch, is still shown, without its blank "
+                "lines. The exit status and standard error are those of the same run without "
+                "it."}),
     LongOption("--help", AskForLongHelp,
                {"--help", "this help", "--help",
-                "Show the help screen and the long options and exit 0, or 1 when it cannot be "
-                "written."}),
+                "Show the help screen and exit 0, or 1 when it cannot be written."}),
     LongOption("--version", AskForVersion,
                {"--version", "the version line", "--version",
                 "Print the version line and exit 0, or 1 when it cannot be written."}),
@@ -142,8 +150,8 @@ const OptionRow* FindSwitch(char key) {
 
 const OptionRow* FindLongOption(std::string_view arg) {
   for (const OptionRow& row : LongOptionTable()) {
-    bool found = row.TakesValue() ? arg.starts_with(row.name) && arg.size() > row.name.size()
-                                  : arg == row.name;
+    bool found =
+        row.TakesValue() ? arg.starts_with(row.name) || arg == row.BareName() : arg == row.name;
     if (found) return &row;
   }
   return nullptr;

@@ -2,10 +2,11 @@
 
 // What the command line and the environment ask of a run.
 
+#include <cstddef>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kelmar {
 
@@ -31,14 +32,22 @@ struct Options {
   std::string listingName = std::string(kDefaultListingName);
 };
 
-// What the long options ask, which come before the DOS arguments.
+// What the long options ask, which may stand anywhere before "--", and the DOS arguments
+// around them.
 struct LongOptions {
-  bool dryRun = false;                   // --dry-run: the whole run, with nothing written
-  bool help = false;                     // --help
-  bool version = false;                  // --version
-  std::optional<std::string> logFile;    // --log=FILE: one line per run appended to FILE
-  std::optional<std::string> unknown;    // the first that is none of them
-  std::span<const std::string> dosArgs;  // what follows them, for the DOS command line
+  bool dryRun = false;                 // --dry-run: the whole run, with nothing written
+  bool quiet = false;                  // --quiet: the rewrites and the outcome, nothing more
+  bool help = false;                   // --help
+  bool version = false;                // --version
+  std::optional<std::string> logFile;  // --log=FILE or --log FILE: a line per run appended
+  // The first long option refused, as it was written: one that is none of them, or, when
+  // valueMissing, one without the value it needs ("--log" last, "--log=").
+  std::optional<std::string> refused;
+  bool valueMissing = false;
+  // The other arguments in their order, for the DOS command line; the first dashSwitches
+  // of them stood before "--", where '-' begins a switch as '/' does.
+  std::vector<std::string> dosArgs;
+  std::size_t dashSwitches = 0;
 };
 
 // A weekly file's base name: the stem, the point and, for an archived file, the letter

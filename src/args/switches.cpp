@@ -7,6 +7,10 @@ namespace kelmar {
 
 bool IsSwitch(std::string_view arg) { return arg.starts_with('/') && !IsPathForm(arg); }
 
+bool IsDashSwitch(std::string_view arg) {
+  return arg.size() > 1 && arg.starts_with('-') && !IsPathForm(arg);
+}
+
 std::optional<ArgumentError> ParseSwitch(std::string_view arg, Options& options) {
   const OptionRow* row = FindSwitch(arg.size() > 1 ? ToUpperAscii(arg[1]) : '\0');
   if (!row) return ArgumentError{ArgumentError::Kind::kInvalidSwitch, {}, {}, {}};

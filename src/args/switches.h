@@ -17,7 +17,14 @@ namespace kelmar {
 // names the directory.
 bool IsSwitch(std::string_view arg);
 
-// Applies a switch to the options: the letter after the '/' picks the row, whatever
+// Whether the argument is a switch written with '-', the other switch character of DOS
+// programs: "-Z" is "/Z", "-O1" is "/O1", "-?" is "/?". "-" alone is none. Nor is an
+// argument that holds a '/' after its first character, as for '/': "-nodes/x" can only be
+// a path, a directory whose name begins with '-', and is tried as one wherever it stands,
+// where taking it as the switch "-n" would change the run without a word.
+bool IsDashSwitch(std::string_view arg);
+
+// Applies a switch to the options: the letter after the '/' or '-' picks the row, whatever
 // follows it is the switch's own. A letter that is no switch is refused, and so is a bad
 // value; /H and /? ask for the help screen.
 std::optional<ArgumentError> ParseSwitch(std::string_view arg, Options& options);

@@ -1,5 +1,6 @@
 #include "console/console.h"
 
+#include <algorithm>
 #include <array>
 
 #include "console/cp437.h"
@@ -60,7 +61,7 @@ void Console::WriteGlyphs(std::string_view text) {
   while (!text.empty()) {
     // Printable ASCII shows as itself in every locale: as much of it as the line still has
     // room for goes in with one append.
-    std::size_t room = static_cast<std::size_t>(kWidth - column_);
+    std::size_t room = terminal_ ? static_cast<std::size_t>(kWidth - column_) : text.size();
     std::size_t plain = 0;
     while (plain < text.size() && plain < room && text[plain] >= 0x20 && text[plain] < 0x7F) {
       ++plain;
@@ -90,6 +91,7 @@ void Console::WriteControls(std::string_view text) {
       if (terminal_) pending_ += c;
       continue;
     }
+    if (c == '\n' && column_ == 0 && dropBlankLines_) continue;
     pending_ += c;
     if (c == '\n') {
       column_ = 0;
@@ -122,11 +124,14 @@ void Console::Finish() {
   Flush();
 }
 
-// A line that has filled all 80 columns moves the cursor to the next line, as the text
-// screen does; the help screen's first line relies on it.
+// On a terminal a line that has filled all 80 columns moves the cursor to the next line,
+// as the text screen does. Elsewhere the line goes on, and the count stops at the width:
+// past it only whether a line was begun matters.
 void Console::Advance(int columns) {
   column_ += columns;
-  if (column_ == kWidth) {
+  if (!terminal_) {
+    column_ = std::min(column_, kWidth);
+  } else if (column_ == kWidth) {
     pending_ += '\n';
     column_ = 0;
   }

@@ -30,9 +30,13 @@ class Console {
   // bells only when standard output is a terminal. What is held so far goes out.
   void WriteControls(std::string_view text);
   // Moves to the start of a line unless the cursor is there already: a message that
-  // follows text cut off in the middle of its line still begins a line of its own. It
-  // allocates nothing, since memory running out is what cuts text off.
+  // follows text cut off in the middle of its line still begins a line of its own, and a
+  // line that fills the screen's 80 columns is ended where nothing wraps. It allocates
+  // nothing, since memory running out is what cuts text off.
   void BreakLine();
+  // From now on no blank line is written: a line end at the start of a line is dropped.
+  void DropBlankLines() { dropBlankLines_ = true; }
+  bool DropsBlankLines() const { return dropBlankLines_; }
   // Restores the terminal's own colours if any were set and sends what is still held.
   void Finish();
 
@@ -47,6 +51,9 @@ class Console {
   // Whether everything written so far reached standard output.
   bool AllWritten() const { return allWritten_; }
 
+  // The screen's width: on a terminal a line that fills it moves on to the next, as the
+  // text screen does. Elsewhere (a pipe, a file, cron's mail, the journal) nothing wraps
+  // and each line is written whole, so that a log or a grep finds the message it holds.
   static constexpr int kWidth = 80;
 
  private:
@@ -56,12 +63,13 @@ class Console {
 
   Host& host_;
   NativeConsole* nativeConsole_;
-  bool terminal_;  // bells are written only then
+  bool terminal_;  // bells are written, and lines wrapped at kWidth, only then
   bool styled_;
   bool native_;  // colours and clear through the native console's calls, not escape sequences
   bool utf8_;
   bool coloured_ = false;
   bool allWritten_ = true;
+  bool dropBlankLines_ = false;
   int column_ = 0;
   std::string pending_;
   // While held: where the held text begins in pending_, the column it began at, and each

@@ -22,9 +22,11 @@ std::string DosNameOf(std::string_view path) {
   return ToUpperAscii(cut == std::string_view::npos ? path : path.substr(cut + 1));
 }
 
-// The one-line pointer to the help switch, below an error message.
+// The one-line pointer to the help switch, below an error message; under --quiet the
+// message's line alone.
 void ShowHelpHint(Console& console) {
   console.WriteControls("\n\n");
+  if (console.DropsBlankLines()) return;
   WriteMessage(console, {{kLightGrey, " Type"}, {kWhite, " Kelmar /h"}, {kLightGrey, " for Help"}});
   console.WriteControls("\n\a\n");
 }
@@ -141,6 +143,7 @@ ExitCode Show(Console& console, const Options& options, const ArgumentError& err
                    {{kLightRed, " Path: "}, {kWhite, shown}, {kLightRed, " does not exist."}});
       return BadArgument(console);
     case Kind::kUnknownLongOption:
+    case Kind::kLongOptionNoValue:
       // A Unix tool's complaint, on standard error (written by EndRun): nothing else.
       return ExitCode::kBadArgument;
     case Kind::kLogIsRunFile:
@@ -149,6 +152,11 @@ ExitCode Show(Console& console, const Options& options, const ArgumentError& err
                              {kLightRed, " is "},
                              {kWhite, DosNameOf(error.given)},
                              {kLightRed, " itself!"}});
+      return BadArgument(console);
+    case Kind::kLoneDash:
+      WriteMessage(console, {{kLightRed, " Argument: "},
+                             {kWhite, shown},
+                             {kLightRed, " is not a switch, a filename or a path!"}});
       return BadArgument(console);
     case Kind::kInvalidListingName:
       WriteMessage(console, {{kWhite, " KELMAR"},
@@ -167,6 +175,12 @@ ExitCode Show(Console& console, const Options& options, const ArgumentError& err
 std::string ReasonOf(Host&, const ArgumentError& error) {
   if (error.kind == Kind::kUnknownLongOption) {
     return EscapeNonPrintable(error.shown + ": unknown option (kelmar --help shows them)");
+  }
+  if (error.kind == Kind::kLongOptionNoValue) {
+    return EscapeNonPrintable(error.shown + ": needs a value, after '=' or as the next argument");
+  }
+  if (error.kind == Kind::kLoneDash) {
+    return "-: no switch, stem or directory (a switch is -X or /X; kelmar --help shows them)";
   }
   if (error.kind == Kind::kInvalidListingName) {
     return EscapeNonPrintable("KELMAR=" + error.given + ": not a plain DOS file name");
@@ -188,6 +202,8 @@ std::string MeaningOf(const Options&, const std::string&, const ArgumentError& e
       return "bad KELMAR: " + error.shown;
     case Kind::kUnknownLongOption:
       return "unknown option " + error.shown;
+    case Kind::kLongOptionNoValue:
+      return "no value for " + error.shown;
     default:
       return "bad argument";
   }

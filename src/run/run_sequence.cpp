@@ -158,7 +158,7 @@ Ending CommitRewrites(Run& run, ListingFile& listing, const std::vector<Rewrite>
 
 Ending UpdateNews(Run& run, FileArea& area, OpenedListing& opened) {
   const Options& options = run.end.options;
-  ReportUsing(run.console, options.listingName);
+  if (!run.longOptions.quiet) ReportUsing(run.console, options.listingName);
   if (!opened.file) return ListingMissing{opened.refusal};
   if (std::optional<Ending> refused = RefuseLogInto(run, area)) return *refused;
   ListingFile& listing = *opened.file;
@@ -185,8 +185,10 @@ Ending UpdateNodelist(Run& run, FileArea& area, OpenedListing& opened, const Tod
   // A weekly file that is the log is refused even when the other one is not there yet.
   if (std::optional<Ending> refused = RefuseLogInto(run, area)) return *refused;
   if (missing) return FromStop(*missing);
-  ReportUsing(run.console, options.listingName);
-  ReportDayOfYear(run.console, today.dayOfYear);
+  if (!run.longOptions.quiet) {
+    ReportUsing(run.console, options.listingName);
+    ReportDayOfYear(run.console, today.dayOfYear);
+  }
   RewritesOrStop update = UpdateNodelistEntries(listing, diff, listLookedFor);
   if (const ListingStop* stop = std::get_if<ListingStop>(&update)) return FromStop(*stop);
   const std::vector<Rewrite>& rewrites = std::get<std::vector<Rewrite>>(update);
@@ -201,9 +203,12 @@ void RunKelmar(Machine machine, Console& console, FileArea& area, const LongOpti
   // always has.
   end.clock = ReadClock(machine.host);
   end.ending = TextShown{};
-  if (longOptions.unknown) {
-    end.ending =
-        ArgumentError{ArgumentError::Kind::kUnknownLongOption, *longOptions.unknown, {}, {}};
+  if (longOptions.refused) {
+    end.ending = ArgumentError{longOptions.valueMissing ? ArgumentError::Kind::kLongOptionNoValue
+                                                        : ArgumentError::Kind::kUnknownLongOption,
+                               *longOptions.refused,
+                               {},
+                               {}};
     return;
   }
   if (longOptions.version) {
@@ -220,9 +225,13 @@ void RunKelmar(Machine machine, Console& console, FileArea& area, const LongOpti
   // The arguments are classified before anything is shown, so that what they ask can
   // shape the screen; a refusal of them is still shown after the banner, and after a
   // refusal of the listing's name and --help, which come first.
-  OrRefusal<Options> classified = ClassifyArguments(area, longOptions.dosArgs);
-  console.ClearScreen();
-  WriteBanner(console);
+  OrRefusal<Options> classified =
+      ClassifyArguments(area, longOptions.dosArgs, longOptions.dashSwitches);
+  // --quiet leaves the screen as it was and the banner out: what a log keeps is the run's.
+  if (!longOptions.quiet) {
+    console.ClearScreen();
+    WriteBanner(console);
+  }
   OrRefusal<std::string> name = ResolveListingName(machine.host);
   if (const ArgumentError* refused = std::get_if<ArgumentError>(&name)) {
     end.ending = *refused;
@@ -230,7 +239,7 @@ void RunKelmar(Machine machine, Console& console, FileArea& area, const LongOpti
   }
   end.options.listingName = std::get<std::string>(name);
   if (longOptions.help) {
-    WriteLongHelp(console, end.options.listingName);
+    WriteHelpScreen(console, end.options.listingName);
     return;
   }
   if (const ArgumentError* refused = std::get_if<ArgumentError>(&classified)) {
@@ -329,6 +338,7 @@ void AppendToLog(Host& host, FileArea& area, const LongOptions& longOptions, Exi
 int RunToEnd(Machine machine, std::span<const std::string> args) {
   Console console(machine.host, machine.nativeConsole);
   LongOptions longOptions = ReadLongOptions(args);
+  if (longOptions.quiet) console.DropBlankLines();
   RunEnd end;
   end.ending = DiskError{};
   FileArea area(machine.host, machine.paths);

@@ -194,6 +194,111 @@ TEST(ClassifyArguments, EveryFormAndEveryFailure) {
   }
 }
 
+struct DashCase {
+  std::vector<std::string> args;
+  std::size_t dashSwitches;  // how many of the arguments stood before "--"
+  std::optional<int> code;
+  std::string output;
+  std::string diffBase = "NODEDIFF.A";
+  std::string listBase = "NODELIST.A";
+  bool singleFile = false;
+  std::string directory;
+  bool unarchived = false;
+  int offset = 0;
+  std::optional<std::string> newsBase;
+};
+
+// Before "--" a '-' begins a switch as '/' does, in the places a switch may stand; it is
+// never a stem, and "-" alone is refused. After "--" a '-' is an argument's first character
+// like any other.
+TEST(ClassifyArguments, ADashIsASwitchBeforeTheDoubleDash) {
+  const std::string help = HelpScreen();
+  const DashCase cases[] = {
+      {.args = {"-Z"}, .dashSwitches = 1, .diffBase = "NODEDIFF.Z", .listBase = "NODELIST.Z"},
+      {.args = {"-z", "-n"},
+       .dashSwitches = 2,
+       .diffBase = "NODEDIFF.Z",
+       .listBase = "NODELIST.Z",
+       .unarchived = true},
+      {.args = {"-O1", "/Z"},
+       .dashSwitches = 2,
+       .diffBase = "NODEDIFF.Z",
+       .listBase = "NODELIST.Z",
+       .offset = 1},
+      {.args = {"/D", "-Fsnews"},
+       .dashSwitches = 2,
+       .diffBase = "NODEDIFF.D",
+       .listBase = "NODELIST.D",
+       .newsBase = "SNEWS"},
+      {.args = {"-Z", "nd", "nl", "area"},
+       .dashSwitches = 4,
+       .diffBase = "ND.Z",
+       .listBase = "NL.Z",
+       .directory = "AREA"},
+      {.args = {"-A", "-Z", "area"},
+       .dashSwitches = 3,
+       .diffBase = "AREA.Z",
+       .listBase = "NODELIST.Z",
+       .singleFile = true},
+      {.args = {"-nodes", "area"}, .dashSwitches = 2, .directory = "AREA", .unarchived = true},
+      // Refused as the switch with '/' is.
+      {.args = {"-h"}, .dashSwitches = 1, .code = 7, .output = help},
+      {.args = {"-?"}, .dashSwitches = 1, .code = 7, .output = help},
+      {.args = {"-help", "nd"}, .dashSwitches = 2, .code = 7, .output = help},
+      {.args = {"-v"}, .dashSwitches = 1, .code = 7, .output = InvalidSwitch()},
+      {.args = {"-q", "nd"}, .dashSwitches = 2, .code = 7, .output = InvalidSwitch()},
+      {.args = {"/A", "--x"}, .dashSwitches = 2, .code = 7, .output = InvalidSwitch()},
+      {.args = {"-O7"}, .dashSwitches = 1, .code = 7, .output = InvalidOffset()},
+      {.args = {"-Fx"}, .dashSwitches = 1, .code = 2, .output = NewsBaseTooShort("X")},
+      // Never a stem: where no switch may stand it is a form the command line lacks.
+      {.args = {"nd", "-Z"}, .dashSwitches = 2, .code = 7, .output = help},
+      {.args = {"nd", "nl", "-v"}, .dashSwitches = 3, .code = 7, .output = help},
+      {.args = {"-A", "-Z", "-N"}, .dashSwitches = 3, .code = 7, .output = help},
+      {.args = {"/A", "/Z", "nd", "nl", "-x"}, .dashSwitches = 5, .code = 7, .output = help},
+      // "-" alone, wherever it stands before "--".
+      {.args = {"-"}, .dashSwitches = 1, .code = 2, .output = LoneDash()},
+      {.args = {"/Z", "-"}, .dashSwitches = 2, .code = 2, .output = LoneDash()},
+      {.args = {"/Q", "-"}, .dashSwitches = 2, .code = 2, .output = LoneDash()},
+      {.args = {"nd", "nl", "-"}, .dashSwitches = 3, .code = 2, .output = LoneDash()},
+      // A '/' after the first character makes a path, as it does after a '/'.
+      {.args = {"-nodes/x"}, .dashSwitches = 1, .code = 2, .output = MissingPath("-NODES/X")},
+      {.args = {"-area/"}, .dashSwitches = 1, .directory = "-AREA/"},
+      {.args = {"-/"}, .dashSwitches = 1, .code = 2, .output = MissingPath("-/")},
+      // After "--" DOS has its say: a stem or the directory.
+      {.args = {"-Z"}, .dashSwitches = 0, .diffBase = "-Z.A", .singleFile = true},
+      {.args = {"/Z", "-area"},
+       .dashSwitches = 1,
+       .diffBase = "NODEDIFF.Z",
+       .listBase = "NODELIST.Z",
+       .directory = "-AREA"},
+      {.args = {"-"}, .dashSwitches = 0, .diffBase = "-.A", .singleFile = true},
+      {.args = {"nd", "-x"}, .dashSwitches = 1, .diffBase = "ND.A", .listBase = "-X.A"},
+  };
+  for (const DashCase& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args) + " " + std::to_string(c.dashSwitches));
+    FakeHost host;
+    host.AddDirectory("area");
+    host.AddDirectory("-area");
+    FileArea area(host, kPosixPaths);
+    OrRefusal<Options> classified = ClassifyArguments(area, c.args, c.dashSwitches);
+    StageResult result;
+    if (const ArgumentError* refused = std::get_if<ArgumentError>(&classified)) {
+      result = ShowRefusal(*refused);
+    }
+    EXPECT_EQ(result.code, c.code);
+    EXPECT_EQ(result.output, c.output);
+    if (c.code) continue;
+    const Options& options = std::get<Options>(classified);
+    EXPECT_EQ(DiffBase(options), c.diffBase);
+    EXPECT_EQ(ListBase(options), c.listBase);
+    EXPECT_EQ(options.singleFile, c.singleFile);
+    EXPECT_EQ(options.directory, c.directory);
+    EXPECT_EQ(options.unarchived, c.unarchived);
+    EXPECT_EQ(options.offset, c.offset);
+    EXPECT_EQ(options.newsBase, c.newsBase);
+  }
+}
+
 TEST(ClassifyArguments, ADirectoryOfTheStemsNameIsTakenAsTheDirectory) {
   FakeHost host;
   host.AddDirectory("nodex");
@@ -207,7 +312,7 @@ TEST(ClassifyArguments, ALongArgumentIsHeldWholeAndChangesNothingElse) {
   std::string huge(5000, 'q');
   auto [options, result] = Classify(host, {"/Z", huge});
   EXPECT_EQ(result.code, 2);
-  EXPECT_EQ(result.output, Wrapped(StemTooLong("Filename", std::string(5000, 'Q'))));
+  EXPECT_EQ(result.output, StemTooLong("Filename", std::string(5000, 'Q')));
   // The run ends with the options it began with: the listing's name and no directory.
   EXPECT_EQ(options.listingName, "FILES.BBS");
   EXPECT_EQ(options.directory, "");

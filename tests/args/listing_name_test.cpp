@@ -50,7 +50,7 @@ TEST(ListingName, ARefusedValueIsShownWholeAndUpperCased) {
     host.variables["KELMAR"] = value;
     Outcome out = RunFake(host, {"/Z"});
     EXPECT_EQ(out.code, 1);
-    EXPECT_EQ(AfterBanner(out), Wrapped(InvalidListingName(ToUpperAscii(value))));
+    EXPECT_EQ(AfterBanner(out), InvalidListingName(ToUpperAscii(value)));
     // Standard error names the variable and the value as it was set.
     EXPECT_EQ(host.errors, "kelmar: KELMAR=" + value + ": not a plain DOS file name\n");
     EXPECT_EQ(host.Contents("FILES.BBS"), "NODEDIFF.A24 NODELIST.A24");

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "console/cp437.h"
 #include "support/fake_host.h"
 
@@ -92,6 +94,72 @@ TEST(Console, ALineThatFillsEightyColumnsMovesToTheNext) {
                      std::string(80, 'e') + "\n" + std::string(80, 'e') + "\n");
 }
 
+// The 80 columns are the screen's: where standard output is no terminal (a pipe, a file,
+// cron's mail, the journal) each line goes out whole, coloured or not, in any locale, and
+// a line end after a full line still ends it there, since nothing else did.
+TEST(Console, OnlyATerminalBreaksLinesAtEightyColumns) {
+  struct Case {
+    const char* name;
+    bool terminal;
+    std::map<std::string, std::string> variables;
+    bool utf8 = false;
+  };
+  const Case cases[] = {
+      {"Terminal", true, {{"TERM", "xterm"}, {"NO_COLOR", "1"}}},
+      {"Dumb terminal", true, {{"TERM", "dumb"}}},
+      {"UTF-8 terminal", true, {{"TERM", "xterm"}, {"NO_COLOR", "1"}}, true},
+      {"Pipe", false, {}},
+      {"UTF-8 pipe", false, {}, true},
+      {"Pipe in colour", false, {{"CLICOLOR_FORCE", "1"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeHost host;
+    host.terminal = c.terminal;
+    host.utf8 = c.utf8;
+    host.variables = c.variables;
+    std::string out = Render(host, [](Console& console) {
+      console.WriteGlyphs(std::string(100, 'a') + "\xc4");
+      console.WriteControls("\n");
+      console.WriteGlyphs(std::string(80, 'b'));
+      console.WriteControls("\n");
+      console.WriteGlyphs(std::string(80, 'c'));
+      console.BreakLine();
+      console.WriteGlyphs("d");
+    });
+    std::string dash = c.utf8 ? "\u2500" : "\xc4";
+    std::string a = std::string(100, 'a') + dash, b(80, 'b'), cs(80, 'c');
+    std::string expected = c.terminal ? std::string(80, 'a') + "\n" + std::string(20, 'a') + dash +
+                                            "\n" + b + "\n\n" + cs + "\nd"
+                                      : a + "\n" + b + "\n" + cs + "\nd";
+    EXPECT_EQ(out, expected);
+  }
+}
+
+// --quiet: no line end at the start of a line, wherever it comes from; bells stay.
+TEST(Console, DroppingBlankLinesKeepsEveryLineEndThatEndsALine) {
+  for (bool terminal : {false, true}) {
+    SCOPED_TRACE(terminal ? "terminal" : "pipe");
+    FakeHost host;
+    host.terminal = terminal;
+    host.variables["NO_COLOR"] = "1";
+    std::string out = Render(host, [](Console& c) {
+      c.DropBlankLines();
+      c.WriteControls("\n");
+      c.WriteGlyphs("a");
+      c.WriteControls("\n\n");
+      c.WriteGlyphs("b");
+      c.WriteControls("\n\a\a\n");
+      c.WriteGlyphs(std::string(80, 'c'));
+      c.WriteControls("\n\n");
+      c.WriteGlyphs("d");
+      c.BreakLine();
+      c.BreakLine();
+    });
+    EXPECT_EQ(out, "a\nb\n" + std::string(terminal ? "\a\a" : "") + std::string(80, 'c') + "\nd\n");
+  }
+}
+
 TEST(Console, WrapsThePlainTextAndTheTerminalAlike) {
   FakeHost host = Terminal();
   std::string out = Render(host, [](Console& c) {
@@ -143,6 +211,7 @@ TEST(Console, BellsOnlyOnATerminal) {
 
 TEST(Console, Utf8GlyphsTakeOneColumnEach) {
   FakeHost host;
+  host.terminal = true;
   host.utf8 = true;
   std::string out = Render(host, [](Console& c) { c.WriteGlyphs(std::string(81, '\xc4')); });
   std::string line;
@@ -255,6 +324,7 @@ TEST(CodePage437, EveryByteShowsTheGlyphOfTheStandardMapping) {
 // The console shows the same glyphs, one column each, wherever a byte stands in the text.
 TEST(Console, Utf8ShowsAllTwoHundredAndFiftySixGlyphs) {
   FakeHost host;
+  host.terminal = true;
   host.utf8 = true;
   std::string bytes;
   std::string expected;

@@ -63,6 +63,15 @@ TEST(CommandLine, EveryAcceptedForm) {
       {.args = {"/A", "/Z", "@/area"}, .inArea = true, .changed = {"NODEDIFF.Z", "NODELIST.Z"}},
       {.args = {"/Z", "/O0", "area/"}, .inArea = true, .changed = {"NODEDIFF.Z", "NODELIST.Z"}},
       {.args = {"/nodes", "area"}, .inArea = true, .unarchived = true},
+      // A dash is a switch as the slash is, and long options stand anywhere before "--".
+      {.args = {"-Z"}, .inArea = false, .changed = {"NODEDIFF.Z", "NODELIST.Z"}},
+      {.args = {"-z", "-n"}, .inArea = false, .unarchived = true},
+      {.args = {"-Z", "-O0", "area/"}, .inArea = true, .changed = {"NODEDIFF.Z", "NODELIST.Z"}},
+      {.args = {"-A", "/Z", "nd", "nl", "area"}, .inArea = true, .changed = {"ND.Z", "NL.Z"}},
+      {.args = {"/Z", "--quiet", "nd", "--log", "@/run.log", "area"},
+       .inArea = true,
+       .changed = {"ND.Z"}},
+      {.args = {"-Z", "--", "nd"}, .inArea = false, .changed = {"ND.Z"}},
   };
   for (const FormCase& c : cases) {
     TempDir dir;
@@ -144,6 +153,20 @@ TEST(CommandLine, EveryFaultWithItsMessage) {
       {.args = {"/A", "/D", "D:\\NODES\\WEEKLY"},
        .code = 2,
        .message = StemTooLong("Filename", "D:\\NODES\\WEEKLY")},
+      // A dash is refused as the slash is, and is never a stem before "--".
+      {.args = {"-v"}, .code = 7, .message = InvalidSwitch()},
+      {.args = {"-q"}, .code = 7, .message = InvalidSwitch()},
+      {.args = {"-h"}, .code = 7, .message = help},
+      {.args = {"-?"}, .code = 7, .message = help},
+      {.args = {"-O7"}, .code = 7, .message = InvalidOffset()},
+      {.args = {"-Fx"}, .code = 2, .message = NewsBaseTooShort("X")},
+      {.args = {"nd", "-Z"}, .code = 7, .message = help},
+      {.args = {"-A", "-Z", "-N"}, .code = 7, .message = help},
+      {.args = {"-"}, .code = 2, .message = LoneDash()},
+      {.args = {"/Z", "nd", "-"}, .code = 2, .message = LoneDash()},
+      {.args = {"-nodes/x"}, .code = 2, .message = MissingPath("-NODES/X")},
+      // After "--" it is the DOS command line's: here a stem.
+      {.args = {"--", "-Z"}, .code = 4, .message = NotFoundHere("-Z.A31")},
   };
   for (const FaultCase& c : cases) {
     TempDir dir;
@@ -167,6 +190,55 @@ TEST(CommandLine, EveryFaultWithItsMessage) {
     EXPECT_EQ(result.code, c.code) << label;
     EXPECT_EQ(result.output, Banner() + message) << label;
     EXPECT_EQ(dir.Read("FILES.BBS"), "NODEDIFF.A24 NODELIST.A24\r\n") << label;
+  }
+}
+
+// What standard error adds to the refusals of a dash and of a long option's value: a line
+// for those the switches do not have, nothing for a switch refused as the slash's would be.
+TEST(CommandLine, TheRefusalsOfADashAndOfAValueOnStandardError) {
+  struct Case {
+    std::vector<std::string> args;
+    int code;
+    std::string errors;
+  };
+  const Case cases[] = {
+      {{"-"},
+       2,
+       "kelmar: -: no switch, stem or directory (a switch is -X or /X; kelmar --help "
+       "shows them)\n"},
+      {{"/Z", "--log"}, 2, "kelmar: --log: needs a value, after '=' or as the next argument\n"},
+      {{"-v"}, 7, ""},
+      {{"nd", "-Z"}, 7, ""},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    dir.Write("FILES.BBS", "NODEDIFF.A24 NODELIST.A24\r\n");
+    Invocation invocation;
+    invocation.args = c.args;
+    invocation.directory = dir.path().string();
+    Result result = RunBinary(invocation);
+    std::string label = ::testing::PrintToString(c.args);
+    EXPECT_EQ(result.code, c.code) << label;
+    EXPECT_EQ(result.errors, c.errors) << label;
+    EXPECT_EQ(dir.Read("FILES.BBS"), "NODEDIFF.A24 NODELIST.A24\r\n") << label;
+  }
+}
+
+// A directory whose name begins with '-' is named after "--", or with a '/' in it.
+TEST(CommandLine, ADirectoryBeginningWithADashIsNamedAfterTheDoubleDash) {
+  const std::vector<std::string> forms[] = {{"/Z", "--", "-nodes"}, {"-Z", "./-nodes"}};
+  for (const std::vector<std::string>& args : forms) {
+    TempDir dir;
+    dir.Write("-nodes/FILES.BBS", "NODEDIFF.Z24 d\r\nNODELIST.Z24 l\r\n");
+    dir.Write("-nodes/NODEDIFF.Z31", "x");
+    dir.Write("-nodes/NODELIST.Z31", "x");
+    Invocation invocation;
+    invocation.args = args;
+    invocation.directory = dir.path().string();
+    Result result = RunBinary(invocation);
+    std::string label = ::testing::PrintToString(args);
+    EXPECT_EQ(result.code, 0) << label << result.output;
+    EXPECT_EQ(dir.Read("-nodes/FILES.BBS"), "NODEDIFF.Z31 d\r\nNODELIST.Z31 l\r\n") << label;
   }
 }
 

@@ -246,7 +246,7 @@ TEST_F(Binary, EveryExitCodeWithItsMessage) {
   }
 }
 
-TEST_F(Binary, LongOptionsLeadTheCommandLine) {
+TEST_F(Binary, LongOptionsStandAnywhereBeforeTheDoubleDash) {
   Result version = Run({"--version"});
   EXPECT_EQ(version.code, 0);
   EXPECT_EQ(version.output, VersionLine() + "\n");
@@ -254,16 +254,19 @@ TEST_F(Binary, LongOptionsLeadTheCommandLine) {
   lst.env = {{"KELMAR", "files.lst"}};
   Result help = Run({"--help"}, lst);
   EXPECT_EQ(help.code, 0);
-  EXPECT_EQ(help.output, Banner() + LongHelp("FILES.LST"));
-  EXPECT_EQ(Run({"--dry-run", "--help"}).output, Banner() + LongHelp());
-  // After "--", or after the first argument that is no long option, they are what the
-  // DOS command line makes of them: here two stems.
+  EXPECT_EQ(help.output, Banner() + HelpScreen("FILES.LST"));
+  EXPECT_EQ(Run({"--dry-run", "--help"}).output, Banner() + HelpScreen());
+  // After a DOS argument as before it, as getopt_long reads them.
   for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"--", "--help", "--version"}, {"nd", "--version"}}) {
-    Result stems = Run(args);
-    EXPECT_EQ(stems.code, 2);
-    EXPECT_EQ(stems.output, Banner() + StemTooLong("Filename2", "--version"));
+       {std::vector<std::string>{"nd", "--version"}, {"/Z", "nd", "nl", "--version", "area"}}) {
+    Result after = Run(args);
+    EXPECT_EQ(after.code, 0) << args.front();
+    EXPECT_EQ(after.output, VersionLine() + "\n") << args.front();
   }
+  // After "--" they are what the DOS command line makes of them: here two stems.
+  Result stems = Run({"--", "--help", "--version"});
+  EXPECT_EQ(stems.code, 2);
+  EXPECT_EQ(stems.output, Banner() + StemTooLong("Filename2", "--version"));
   // One that is none of them: a line on standard error, and 2.
   Result unknown = Run({"--frobnicate", "/Z"});
   EXPECT_EQ(unknown.code, 2);
@@ -453,6 +456,32 @@ TEST_F(Binary, ColoursOnATerminal) {
   std::string onTerminal;  // the terminal turns each line end into CR LF
   for (char c : expected) onTerminal += c == '\n' ? std::string("\r\n") : std::string(1, c);
   EXPECT_EQ(result.output, onTerminal);
+}
+
+// The 80 columns are the screen's. In a pipe, a file, cron's mail or the journal a message
+// is one line, whole, so that a log or a grep for "does not exist" finds it; a terminal
+// keeps the screen's wrap. The path is in upper case already, as the message shows it, and
+// it ends in the 80th column, where the screen moves on to the next line.
+TEST_F(Binary, OnlyATerminalBreaksAMessageAtEightyColumns) {
+  const std::string path = "/NOWHERE/AT/ALL/" + std::string(56, 'X');
+  const std::string message = " Path: " + path + " does not exist.";
+  Result piped = Run({"/Z", path});
+  EXPECT_EQ(piped.code, 2);
+  EXPECT_EQ(piped.output, Banner() + MissingPath(path));
+  EXPECT_NE(piped.output.find(kB + message + "\n"), std::string::npos);
+
+  KELMAR_NOT_UNDER_WINE("Wine's console host draws a terminal its own way");
+  Invocation invocation;
+  invocation.terminal = true;
+  invocation.env = {{"TERM", "xterm"}, {"NO_COLOR", "1"}};
+  Result shown = Run({"/Z", path}, invocation);
+  EXPECT_EQ(shown.code, 2);
+  std::string expected =
+      Wrapped(Banner() + kB + message + "\n\n" + kB + " Type Kelmar /h for Help\n\a\n");
+  std::string onTerminal;  // the terminal turns each line end into CR LF
+  for (char c : expected) onTerminal += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  EXPECT_EQ(shown.output, onTerminal);
+  EXPECT_EQ(shown.output.find(message), std::string::npos);  // broken at column 80
 }
 
 TEST_F(Binary, NoColourWhenAskedNot) {

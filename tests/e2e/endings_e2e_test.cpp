@@ -278,20 +278,39 @@ struct OptionCase {
   std::string output;  // standard output
   std::string errors;  // standard error
   bool updated = false;
+  bool logged = false;  // run.log holds the run's line
 };
 
-// The long options at their edges: an option is matched whole, a value only after "=" and
-// never empty, and after "--" every argument is the DOS command line's.
+// The long options at their edges: an option is matched whole wherever it stands, a value
+// after "=" or as the next argument and never empty, and after "--" every argument is the
+// DOS command line's.
 TEST(Endings, LongOptionsAreMatchedWholeAndEndAtTheDoubleDash) {
   auto unknown = [](const std::string& option) {
     return "kelmar: " + option + ": unknown option (kelmar --help shows them)\n";
   };
+  auto noValue = [](const std::string& option) {
+    return "kelmar: " + option + ": needs a value, after '=' or as the next argument\n";
+  };
   const std::string update = Using() + JulianDate(135) + Changed("NODEDIFF.A24", "NODEDIFF.A31") +
                              Changed("NODELIST.A24", "NODELIST.A31");
   const OptionCase cases[] = {
-      {.args = {"--log="}, .code = 2, .errors = unknown("--log=")},
-      {.args = {"--log"}, .code = 2, .errors = unknown("--log")},
-      {.args = {"--log", "run.log"}, .code = 2, .errors = unknown("--log")},
+      {.args = {"--log="}, .code = 2, .errors = noValue("--log=")},
+      {.args = {"--log"}, .code = 2, .errors = noValue("--log")},
+      {.args = {"/A", "--log"}, .code = 2, .errors = noValue("--log")},
+      {.args = {"--log", ""}, .code = 2, .errors = noValue("--log")},
+      {.args = {"--log", "run.log"},
+       .code = 0,
+       .output = Banner() + update + Updated(),
+       .updated = true,
+       .logged = true},
+      {.args = {"/A", "--log", "run.log"},
+       .code = 0,
+       .output = Banner() + update + Updated(),
+       .updated = true,
+       .logged = true},
+      // After a DOS argument as before it; "/A --dry-run" once took it for a stem.
+      {.args = {"/A", "--dry-run"}, .code = 0, .output = Banner() + update + WouldUpdate()},
+      {.args = {"/A", "--frob"}, .code = 2, .errors = unknown("--frob")},
       {.args = {"--dry-run=x"}, .code = 2, .errors = unknown("--dry-run=x")},
       {.args = {"--dry-runs"}, .code = 2, .errors = unknown("--dry-runs")},
       {.args = {"--dry"}, .code = 2, .errors = unknown("--dry")},
@@ -318,7 +337,106 @@ TEST(Endings, LongOptionsAreMatchedWholeAndEndAtTheDoubleDash) {
     EXPECT_EQ(result.output, c.output) << name;
     EXPECT_EQ(result.errors, c.errors) << name;
     EXPECT_EQ(area.dir.Read("FILES.BBS"), c.updated ? kUpdated : kEntries) << name;
-    EXPECT_FALSE(fs::exists(area.dir / "run.log")) << name;
+    EXPECT_EQ(fs::exists(area.dir / "run.log"), c.logged) << name;
+    if (c.logged) {
+      EXPECT_NE(area.dir.Read("run.log").find(": 0 updated FILES.BBS: NODEDIFF.A24 -> "),
+                std::string::npos)
+          << name;
+    }
+  }
+}
+
+struct QuietCase {
+  std::string name;
+  std::vector<std::string> args;
+  std::string listing = kEntries;
+  std::vector<std::string> files = {"NODEDIFF.A31", "NODELIST.A31"};
+  std::map<std::string, std::string> env;
+  int code;
+  std::string output;  // under --quiet
+};
+
+// --quiet leaves the banner, the report lines, the help hint and every blank line out:
+// one line for each rewrite and one for the outcome. The help screen is still shown, the
+// code, standard error, the log's line and what becomes of the listing are the run's own.
+TEST(Endings, QuietKeepsTheRewritesAndTheOutcomeAlone) {
+  auto line = [](const std::string& text) { return Line(text, "\n"); };
+  const std::string rewrites =
+      line(" NODEDIFF.A24 now NODEDIFF.A31") + line(" NODELIST.A24 now NODELIST.A31");
+  const QuietCase cases[] = {
+      {.name = "Updated",
+       .code = 0,
+       .output = rewrites + line(" FILES.BBS was successfully updated")},
+      {.name = "DryRun",
+       .args = {"--dry-run"},
+       .code = 0,
+       .output = rewrites + line(" FILES.BBS would be updated; nothing was written (dry run)")},
+      {.name = "News",
+       .args = {"/F"},
+       .listing = "FNEWS512.ZIP  FidoNews\r\n",
+       .files = {"FNEWS523.ZIP"},
+       .code = 0,
+       .output =
+           line(" FNEWS512.ZIP now FNEWS523.ZIP") + line(" FILES.BBS was successfully updated")},
+      {.name = "AlreadyUpdated",
+       .listing = kUpdated,
+       .code = 6,
+       .output = line(" FILES.BBS already updated")},
+      {.name = "NotYet",
+       .files = {"NODEDIFF.A31"},
+       .code = 4,
+       .output = line(" NODEDIFF.A31 or NODELIST.A31 not found in current directory")},
+      {.name = "NoEntry",
+       .listing = "FILE0001.ZIP x\r\n",
+       .code = 5,
+       .output = line(" NODEDIFF.A?? or NODELIST.A?? not found in FILES.BBS")},
+      {.name = "NoListing",
+       .listing = "",
+       .code = 3,
+       .output = line(" FILES.BBS not found in current directory")},
+      {.name = "BadStem",
+       .args = {"nodediff99"},
+       .code = 2,
+       .output = line(" Filename: NODEDIFF99 exceeds the max of 8 characters!")},
+      {.name = "LoneDash",
+       .args = {"-"},
+       .code = 2,
+       .output = line(" Argument: - is not a switch, a filename or a path!")},
+      {.name = "UnknownOption", .args = {"--frob"}, .code = 2},
+      {.name = "InvalidSwitch",
+       .args = {"-x"},
+       .code = 7,
+       .output = line(" Invalid /option parameter") + WithoutBlankLines(HelpScreen())},
+      {.name = "HelpScreen", .args = {"/h"}, .code = 7, .output = WithoutBlankLines(HelpScreen())},
+      {.name = "Help", .args = {"--help"}, .code = 0, .output = WithoutBlankLines(HelpScreen())},
+      {.name = "Version", .args = {"--version"}, .code = 0, .output = VersionLine() + "\n"},
+      {.name = "BadKelmar",
+       .env = {{"KELMAR", "a*b.bbs"}},
+       .code = 1,
+       .output = line(" KELMAR environment variable: A*B.BBS is invalid!") +
+                 line(" Only a VALID DOS Filename (with no path specifier) can be used.")},
+  };
+  for (const QuietCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Result results[2];
+    std::string lines[2], listings[2];
+    for (bool quiet : {false, true}) {
+      Area area(c.listing, c.files);
+      Invocation invocation;
+      invocation.env = c.env;
+      std::vector<std::string> args = {"--log=" + (area.dir / "run.log").string()};
+      args.insert(args.end(), c.args.begin(), c.args.end());
+      if (quiet) args.push_back("--quiet");  // after the DOS arguments, as anywhere
+      results[quiet] = area.Run(args, invocation);
+      lines[quiet] = Said(area.dir.Read("run.log"));
+      if (!c.listing.empty()) listings[quiet] = area.dir.Read("FILES.BBS");
+    }
+    EXPECT_EQ(results[1].output, c.output);
+    EXPECT_EQ(results[1].code, c.code);
+    EXPECT_EQ(results[0].code, c.code) << results[0].output;
+    EXPECT_EQ(results[1].errors, results[0].errors);
+    EXPECT_EQ(lines[1], lines[0]);
+    EXPECT_EQ(listings[1], listings[0]);
   }
 }
 

@@ -91,19 +91,13 @@ TEST(Stress, HugeArgumentsAndHighBytes) {
     std::string message;
   };
   const Case cases[] = {
-      {.args = {huge},
-       .code = 2,
-       .message = Wrapped(StemTooLong("Filename", std::string(8192, 'K')))},
-      {.args = {"/Z", "/A", huge}, .code = 2, .message = Wrapped(StemTooLong("Filename", huge))},
+      {.args = {huge}, .code = 2, .message = StemTooLong("Filename", std::string(8192, 'K'))},
+      {.args = {"/Z", "/A", huge}, .code = 2, .message = StemTooLong("Filename", huge)},
       {.args = {"x", "y", "c:\\" + huge},
        .code = 2,
-       .message = Wrapped(InvalidSubdirectory("C:\\" + std::string(8192, 'K')))},
-      {.args = {"/F" + huge},
-       .code = 2,
-       .message = Wrapped(NewsBaseTooLong(std::string(8192, 'K')))},
-      {.env = {{"KELMAR", huge}},
-       .code = 1,
-       .message = Wrapped(InvalidListingName(std::string(8192, 'K')))},
+       .message = InvalidSubdirectory("C:\\" + std::string(8192, 'K'))},
+      {.args = {"/F" + huge}, .code = 2, .message = NewsBaseTooLong(std::string(8192, 'K'))},
+      {.env = {{"KELMAR", huge}}, .code = 1, .message = InvalidListingName(std::string(8192, 'K'))},
       {.env = {{"KELMAR", "f\xe9.bbs"}}, .code = 1, .message = InvalidListingName("F\xe9.BBS")},
       {.args = {"n\xe9"}, .code = 4, .message = NotFoundHere("N\xe9.A31")},
       // Only the letters a to z change case: \xc9 is no capital of \xe9, so this is a stem.

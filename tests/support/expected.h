@@ -120,6 +120,9 @@ inline std::string NewsBaseTooLong(const std::string& base) {
   return Refusal(" /Fxxxxx parameter name: " + base +
                  " exceeds the max of 7 allowable characters!");
 }
+inline std::string LoneDash() {
+  return Refusal(" Argument: - is not a switch, a filename or a path!");
+}
 inline std::string InvalidListingName(const std::string& value) {
   return Line(" KELMAR environment variable: " + value + " is invalid!") +
          Line(" Only a VALID DOS Filename (with no path specifier) can be used.");
@@ -167,19 +170,24 @@ inline std::string PathLine(const std::string& listing) {
   return " [d:\\path] required if " + listing + " and filname(s) not in current directory\n";
 }
 
+// The help screen's last lines: a blank line, then one for each long option.
+inline const char* const kLongOptionLines =
+    "\n  kelmar --dry-run  -  all but the writes; ends as the run would"
+    "\n  kelmar --log=FILE -  one line per run appended to FILE"
+    "\n  kelmar --quiet    -  a line for each rewrite and one for the outcome"
+    "\n  kelmar --help     -  this help\n  kelmar --version  -  the version line\n";
+
+// What /H, /? and --help show alike, and a refused switch after its line.
 inline std::string HelpScreen(const std::string& listing = "FILES.BBS",
                               const std::string& b = "\xfe") {
   return b + kFormatLine + b + " Valid /option switches are:\n\n" + HelpSwitchLines(listing) + b +
-         kDefaultLine + b + PathLine(listing);
+         kDefaultLine + b + PathLine(listing) + kLongOptionLines;
 }
 
-// The refusals of a switch, which show the help screen after their line.
-// What --help shows: the help screen, then a line for each long option.
-inline std::string LongHelp(const std::string& listing = "FILES.BBS") {
-  return HelpScreen(listing) +
-         "\n  kelmar --dry-run  -  all but the writes; ends as the run would"
-         "\n  kelmar --log=FILE -  one line per run appended to FILE"
-         "\n  kelmar --help     -  this help\n  kelmar --version  -  the version line\n";
+// The same text with its blank lines left out, as --quiet shows it.
+inline std::string WithoutBlankLines(std::string text) {
+  for (std::size_t at; (at = text.find("\n\n")) != std::string::npos;) text.erase(at, 1);
+  return text;
 }
 inline std::string WouldUpdate(const std::string& listing = "FILES.BBS") {
   return Line(" " + listing + " would be updated; nothing was written (dry run)");
@@ -193,7 +201,8 @@ inline std::string InvalidOffset() {
 inline std::string HelpScreenInColour(const std::string& listing = "FILES.BBS") {
   const std::string w = "\x1b[97m", b = "\u25a0", y = "\x1b[93m";
   return w + b + "\x1b[92m" + kFormatLine + w + b + "\x1b[95m Valid /option switches are:\n\n" + w +
-         HelpSwitchLines(listing) + b + y + kDefaultLine + w + b + y + PathLine(listing);
+         HelpSwitchLines(listing) + b + y + kDefaultLine + w + b + y + PathLine(listing) + "\n" +
+         w + (kLongOptionLines + 1);
 }
 
 inline std::string HelpHintInColour() {
