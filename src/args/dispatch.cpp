@@ -34,13 +34,13 @@ constexpr std::array<std::array<Rest, 3>, 6> kForms = {{
 }};
 
 void TakeDirectory(const PathArg& tested, Options& options) {
-  options.directory = tested.path;
+  options.directory = tested.shown;
   options.directoryAsWritten = tested.asWritten;
 }
 
 ArgumentError MissingPath(PathArg tested) {
   return ArgumentError{
-      ArgumentError::Kind::kMissingPath, std::move(tested.path), {}, std::move(tested.asWritten)};
+      ArgumentError::Kind::kMissingPath, std::move(tested.shown), {}, std::move(tested.asWritten)};
 }
 
 // The argument tried as a directory, into tested; the refusal the test gave, if any.

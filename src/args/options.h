@@ -24,7 +24,8 @@ struct Options {
   std::string diffStem = "NODEDIFF";  // upper case, as given on the command line
   std::string listStem = "NODELIST";
   bool singleFile = false;  // one stem given: only the NODEDIFF kind is looked for
-  // The file area as the messages show it, upper case; empty for the current directory.
+  // The file area as the messages show it (upper case where the system ignores the case
+  // of names, as typed elsewhere); empty for the current directory.
   std::string directory;
   // The file area as it was written, which its lookups try first: a path whose case is
   // right is found without reading the directories above it, which may not be readable.

@@ -7,11 +7,13 @@ namespace kelmar {
 bool IsPathForm(std::string_view arg) { return arg.find('/', 1) != std::string_view::npos; }
 
 OrRefusal<PathArg> TestPath(FileArea& area, std::string_view arg) {
-  PathArg tested{ToUpperAscii(arg), std::string(arg)};
+  std::string upper = ToUpperAscii(arg);
+  std::string shown = area.syntax().namesIgnoreCase ? upper : std::string(arg);
+  PathArg tested{std::move(upper), std::move(shown), std::string(arg)};
   PathStatus status = area.QueryPathStatus(tested.asWritten);
   if (status == PathStatus::kMissing && tested.path.size() > 1 && tested.path[1] == ':') {
     return ArgumentError{ArgumentError::Kind::kInvalidDrivePath,
-                         std::move(tested.path),
+                         std::move(tested.shown),
                          {},
                          std::move(tested.asWritten)};
   }

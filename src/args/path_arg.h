@@ -10,7 +10,10 @@ namespace kelmar {
 
 // An argument tried as a directory.
 struct PathArg {
-  std::string path;  // upper-cased, as messages and stems take the argument
+  std::string path;  // upper-cased, as a stem takes the argument
+  // As the messages show the path: upper-cased where the system ignores the case of names,
+  // as DOS showed it, and as typed where case tells names apart.
+  std::string shown;
   std::string asWritten;
   bool isDirectory = false;
 };

@@ -46,6 +46,7 @@ struct GivenFile {
 class FileArea {
  public:
   FileArea(Host& host, PathSyntax syntax) : host_(host), syntax_(syntax) {}
+  const PathSyntax& syntax() const { return syntax_; }
 
   // The upper-case name of the ordinary file whose 8.3 name matches the pattern's last
   // component and that was modified last; among equal times the greatest name, so the

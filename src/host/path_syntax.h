@@ -9,9 +9,14 @@ struct PathSyntax {
   bool drives = false;
   // Entries may be hidden (HostEntry::hidden); a hidden file is no weekly file.
   bool hiddenEntries = false;
+  // The system finds names without regard to case, so a path upper-cased, as DOS showed
+  // it, still names what was typed. Where case tells names apart, a path is shown as it
+  // was typed: in upper case it would name another.
+  bool namesIgnoreCase = false;
 };
 
 inline constexpr PathSyntax kPosixPaths{};
-inline constexpr PathSyntax kWindowsPaths{.drives = true, .hiddenEntries = true};
+inline constexpr PathSyntax kWindowsPaths{
+    .drives = true, .hiddenEntries = true, .namesIgnoreCase = true};
 
 }  // namespace kelmar

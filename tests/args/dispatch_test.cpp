@@ -25,8 +25,13 @@ struct Classified {
   StageResult result;
 };
 
-Classified Classify(FakeHost& host, const std::vector<std::string>& args) {
-  FileArea area(host, kPosixPaths);
+// The form tables show paths as DOS did, in upper case, as a system that ignores the case
+// of names shows them; APathIsShownAsTypedWhereCaseTellsNamesApart has the other kind.
+constexpr PathSyntax kNamesIgnoreCase{.namesIgnoreCase = true};
+
+Classified Classify(FakeHost& host, const std::vector<std::string>& args,
+                    PathSyntax syntax = kNamesIgnoreCase) {
+  FileArea area(host, syntax);
   OrRefusal<Options> classified = ClassifyArguments(area, args);
   if (const ArgumentError* refused = std::get_if<ArgumentError>(&classified)) {
     return {Options{}, ShowRefusal(*refused)};
@@ -194,6 +199,36 @@ TEST(ClassifyArguments, EveryFormAndEveryFailure) {
   }
 }
 
+// Upper-cased, a path names another where case tells names apart: there it is shown as
+// typed, in the directory the messages name and in a refusal.
+TEST(ClassifyArguments, APathIsShownAsTypedWhereCaseTellsNamesApart) {
+  struct Case {
+    PathSyntax syntax;
+    std::vector<std::string> args;
+    std::string directory;
+    std::string output;  // a refusal's, or nothing
+  };
+  const Case cases[] = {
+      {kPosixPaths, {"/srv/bbs/Nodes"}, "/srv/bbs/Nodes", ""},
+      {kPosixPaths, {"/Z", "/srv/bbs/nodez"}, "", MissingPath("/srv/bbs/nodez")},
+      {kPosixPaths, {"nd", "nl", "nowhere"}, "", MissingPath("nowhere")},
+      {kPosixPaths, {"c:\\x"}, "", InvalidSubdirectory("c:\\x")},
+      {kWindowsPaths, {"/srv/bbs/Nodes"}, "/SRV/BBS/NODES", ""},
+      {kWindowsPaths, {"/Z", "/srv/bbs/nodez"}, "", MissingPath("/SRV/BBS/NODEZ")},
+      {kWindowsPaths, {"c:\\x"}, "", InvalidSubdirectory("C:\\X")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    FakeHost host;
+    host.AddDirectory("/srv");
+    host.AddDirectory("/srv/bbs");
+    host.AddDirectory("/srv/bbs/Nodes");
+    auto [options, result] = Classify(host, c.args, c.syntax);
+    EXPECT_EQ(result.output, c.output);
+    EXPECT_EQ(options.directory, c.directory);
+  }
+}
+
 struct DashCase {
   std::vector<std::string> args;
   std::size_t dashSwitches;  // how many of the arguments stood before "--"
@@ -279,7 +314,7 @@ TEST(ClassifyArguments, ADashIsASwitchBeforeTheDoubleDash) {
     FakeHost host;
     host.AddDirectory("area");
     host.AddDirectory("-area");
-    FileArea area(host, kPosixPaths);
+    FileArea area(host, kNamesIgnoreCase);
     OrRefusal<Options> classified = ClassifyArguments(area, c.args, c.dashSwitches);
     StageResult result;
     if (const ArgumentError* refused = std::get_if<ArgumentError>(&classified)) {

@@ -35,7 +35,8 @@ TEST(TestPath, DirectoriesFilesAndMissingNames) {
     host.AddDirectory("nodes");
     host.AddDirectory("nodes/weekly");
     host.AddFile("FILES.BBS", "");
-    FileArea area(host, kPosixPaths);
+    // Shown in upper case, as DOS did, as a system that ignores the case of names shows it.
+    FileArea area(host, PathSyntax{.namesIgnoreCase = true});
     OrRefusal<PathArg> tested = TestPath(area, c.arg);
     const ArgumentError* refused = std::get_if<ArgumentError>(&tested);
     StageResult result = ShowRefusal(refused ? std::optional(*refused) : std::nullopt);
@@ -65,7 +66,7 @@ TEST(TestPath, APathInItsOwnCaseNeedsNoListingOfItsParents) {
     OrRefusal<PathArg> tested = TestPath(area, c.arg);
     ASSERT_TRUE(std::holds_alternative<PathArg>(tested));
     EXPECT_EQ(std::get<PathArg>(tested).isDirectory, c.isDirectory);
-    EXPECT_EQ(std::get<PathArg>(tested).path, "BBS/NODES");  // as the messages show it
+    EXPECT_EQ(std::get<PathArg>(tested).path, "BBS/NODES");  // as a stem takes it
   }
 }
 

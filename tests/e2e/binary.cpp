@@ -83,6 +83,14 @@ System TestedSystem() {
   return system;
 }
 
+std::string Shown(std::string typed) {
+  if (TestedSystem() != System::kWindows) return typed;
+  for (char& c : typed) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return typed;
+}
+
 namespace {
 
 using Environment = std::map<std::string, std::string>;

@@ -73,6 +73,10 @@ Result RunBinary(const Invocation& invocation);
 enum class System { kNative, kWindows, kQemu };
 System TestedSystem();
 
+// A path as the messages show it: upper-cased under Windows, whose names ignore case, as
+// DOS showed it; as typed where case tells names apart.
+std::string Shown(std::string typed);
+
 }  // namespace kelmar::testing
 
 // For a test that needs what only the native binary offers (strace and libfiu reach only

@@ -121,10 +121,12 @@ TEST(CommandLine, EveryFaultWithItsMessage) {
       {.args = {"/A", "nd", "nodelist99", "area"},
        .code = 2,
        .message = StemTooLong("Filename2", "nodelist99")},
-      {.args = {"a", "b", "c"}, .code = 2, .message = MissingPath("C")},
-      {.args = {"/A", "x", "y", "nowhere"}, .code = 2, .message = MissingPath("NOWHERE")},
-      {.args = {"/A", "/D", "x", "y", "nowhere"}, .code = 2, .message = MissingPath("NOWHERE")},
-      {.args = {"c:\\nowhere"}, .code = 2, .message = InvalidSubdirectory("C:\\NOWHERE")},
+      {.args = {"a", "b", "c"}, .code = 2, .message = MissingPath(Shown("c"))},
+      {.args = {"/A", "x", "y", "nowhere"}, .code = 2, .message = MissingPath(Shown("nowhere"))},
+      {.args = {"/A", "/D", "x", "y", "nowhere"},
+       .code = 2,
+       .message = MissingPath(Shown("nowhere"))},
+      {.args = {"c:\\nowhere"}, .code = 2, .message = InvalidSubdirectory(Shown("c:\\nowhere"))},
       {.args = {"/A", "x", "y", "C:\\NOWHERE"},
        .code = 2,
        .message = InvalidSubdirectory("C:\\NOWHERE")},
@@ -142,12 +144,12 @@ TEST(CommandLine, EveryFaultWithItsMessage) {
       {.env = {{"KELMAR", "files.bbsx"}}, .code = 1, .message = InvalidListingName("FILES.BBSX")},
       // A '/' after the first character makes a path, never a stem; "@" is the test
       // folder's absolute path, upper-cased in the message.
-      {.args = {"/Z", "@/nodez"}, .code = 2, .message = MissingPath("@/NODEZ")},
-      {.args = {"bbs/nodez"}, .code = 2, .message = MissingPath("BBS/NODEZ")},
-      {.args = {"nodes/"}, .code = 2, .message = MissingPath("NODES/")},
-      {.args = {"/Z", "/O1", "@/nodez"}, .code = 2, .message = MissingPath("@/NODEZ")},
-      {.args = {"c:/nowhere"}, .code = 2, .message = InvalidSubdirectory("C:/NOWHERE")},
-      {.args = {"a/b", "nl"}, .code = 2, .message = MissingPath("A/B")},
+      {.args = {"/Z", "@/nodez"}, .code = 2, .message = MissingPath(Shown("@/nodez"))},
+      {.args = {"bbs/nodez"}, .code = 2, .message = MissingPath(Shown("bbs/nodez"))},
+      {.args = {"nodes/"}, .code = 2, .message = MissingPath(Shown("nodes/"))},
+      {.args = {"/Z", "/O1", "@/nodez"}, .code = 2, .message = MissingPath(Shown("@/nodez"))},
+      {.args = {"c:/nowhere"}, .code = 2, .message = InvalidSubdirectory(Shown("c:/nowhere"))},
+      {.args = {"a/b", "nl"}, .code = 2, .message = MissingPath(Shown("a/b"))},
       {.args = {"/Z", "@/area", "nd"}, .code = 7, .message = help},
       // Without one, a DOS path after two switches is still the stem.
       {.args = {"/A", "/D", "D:\\NODES\\WEEKLY"},
@@ -164,7 +166,7 @@ TEST(CommandLine, EveryFaultWithItsMessage) {
       {.args = {"-A", "-Z", "-N"}, .code = 7, .message = help},
       {.args = {"-"}, .code = 2, .message = LoneDash()},
       {.args = {"/Z", "nd", "-"}, .code = 2, .message = LoneDash()},
-      {.args = {"-nodes/x"}, .code = 2, .message = MissingPath("-NODES/X")},
+      {.args = {"-nodes/x"}, .code = 2, .message = MissingPath(Shown("-nodes/x"))},
       // After "--" it is the DOS command line's: here a stem.
       {.args = {"--", "-Z"}, .code = 4, .message = NotFoundHere("-Z.A31")},
   };
@@ -185,7 +187,7 @@ TEST(CommandLine, EveryFaultWithItsMessage) {
     std::string label = ::testing::PrintToString(c.args);
     std::string message = c.message;
     if (std::size_t at = message.find('@'); at != std::string::npos) {
-      message.replace(at, 1, ToUpperAscii(dir.path().string()));
+      message.replace(at, 1, Shown(dir.path().string()));
     }
     EXPECT_EQ(result.code, c.code) << label;
     EXPECT_EQ(result.output, Banner() + message) << label;

@@ -183,12 +183,12 @@ TEST_F(Binary, EveryExitCodeWithItsMessage) {
        .args = {"a", "b", "nowhere"},
        .listing = kEntries,
        .code = 2,
-       .afterBanner = MissingPath("NOWHERE")},
+       .afterBanner = MissingPath(Shown("nowhere"))},
       {.name = "BadDrive",
        .args = {"c:\\bbs"},
        .listing = kEntries,
        .code = 2,
-       .afterBanner = InvalidSubdirectory("C:\\BBS")},
+       .afterBanner = InvalidSubdirectory(Shown("c:\\bbs"))},
       {.name = "NewsNameTooShort",
        .args = {"/Fx"},
        .listing = kEntries,
@@ -352,8 +352,7 @@ struct OpenFaultCase {
 TEST_F(Binary, AFailedOpenOrReadSaysTheSystemsReason) {
   KELMAR_NATIVE_ONLY("strace injects faults into the system calls of a native program only");
   const std::string dir = area.path().string();
-  std::string shown = dir;  // as the messages show a directory
-  for (char& c : shown) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const std::string shown = Shown(dir);
   const OpenFaultCase cases[] = {
       {.name = "OpenNoAccess",
        .failedOpen = "EACCES",
@@ -406,7 +405,7 @@ TEST_F(Binary, DirectoryArgumentWithBackslashesAndAnyCase) {
   Result relative = Run({"/Z", "bbs\\nodes"});
   EXPECT_EQ(relative.code, 4);
   EXPECT_EQ(relative.output,
-            Banner() + NotFoundInSubdirectory("NODEDIFF.Z31 or NODELIST.Z31", "BBS\\NODES"));
+            Banner() + NotFoundInSubdirectory("NODEDIFF.Z31 or NODELIST.Z31", Shown("bbs\\nodes")));
 }
 
 // Where there are no drives a drive path is refused, even when the area holds a folder
@@ -418,7 +417,7 @@ TEST_F(Binary, ADrivePathIsRefusedBesideAFolderOfItsName) {
   area.Write("C:/BBS/NODELIST.A31", "l");
   Result result = Run({"c:\\bbs"});
   EXPECT_EQ(result.code, 2) << result.output;
-  EXPECT_EQ(result.output, Banner() + InvalidSubdirectory("C:\\BBS"));
+  EXPECT_EQ(result.output, Banner() + InvalidSubdirectory(Shown("c:\\bbs")));
   EXPECT_EQ(area.Read("C:/BBS/FILES.BBS"), kEntries);
 }
 
@@ -460,7 +459,7 @@ TEST_F(Binary, ColoursOnATerminal) {
 
 // The 80 columns are the screen's. In a pipe, a file, cron's mail or the journal a message
 // is one line, whole, so that a log or a grep for "does not exist" finds it; a terminal
-// keeps the screen's wrap. The path is in upper case already, as the message shows it, and
+// keeps the screen's wrap. The path is in upper case, as the message shows it on any host, and
 // it ends in the 80th column, where the screen moves on to the next line.
 TEST_F(Binary, OnlyATerminalBreaksAMessageAtEightyColumns) {
   const std::string path = "/NOWHERE/AT/ALL/" + std::string(56, 'X');

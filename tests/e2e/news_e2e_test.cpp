@@ -107,7 +107,8 @@ TEST(News, EveryOutcomeHereAndInADirectory) {
       Result result = RunBinary(invocation);
       std::string message = c.message;
       if (!c.missing.empty()) {
-        message = inArea ? NotFoundInSubdirectory(c.missing, "AREA") : NotFoundHere(c.missing);
+        message =
+            inArea ? NotFoundInSubdirectory(c.missing, Shown("area")) : NotFoundHere(c.missing);
       }
       std::string label = std::string(c.name) + (inArea ? " in area" : "");
       EXPECT_EQ(result.code, c.code) << label;

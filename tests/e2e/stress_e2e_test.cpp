@@ -95,7 +95,7 @@ TEST(Stress, HugeArgumentsAndHighBytes) {
       {.args = {"/Z", "/A", huge}, .code = 2, .message = StemTooLong("Filename", huge)},
       {.args = {"x", "y", "c:\\" + huge},
        .code = 2,
-       .message = InvalidSubdirectory("C:\\" + std::string(8192, 'K'))},
+       .message = InvalidSubdirectory(Shown("c:\\" + huge))},
       {.args = {"/F" + huge}, .code = 2, .message = NewsBaseTooLong(std::string(8192, 'K'))},
       {.env = {{"KELMAR", huge}}, .code = 1, .message = InvalidListingName(std::string(8192, 'K'))},
       {.env = {{"KELMAR", "f\xe9.bbs"}}, .code = 1, .message = InvalidListingName("F\xe9.BBS")},
@@ -104,7 +104,7 @@ TEST(Stress, HugeArgumentsAndHighBytes) {
       {.args = {"D\xc9P\xd4T"}, .code = 4, .message = NotFoundHere("D\xc9P\xd4T.A31")},
       {.args = {"d\xe9p\xf4t"},
        .code = 3,
-       .message = NotFoundInSubdirectory("FILES.BBS", "D\xe9P\xf4T")},
+       .message = NotFoundInSubdirectory("FILES.BBS", Shown("d\xe9p\xf4t"))},
   };
   for (const Case& c : cases) {
     // A Windows program's command line and environment are UTF-16, which Wine makes from
@@ -172,7 +172,7 @@ TEST(Stress, AFileSystemThatRefusesTheWrite) {
   std::string after = dir.Read("ro/FILES.BBS");
   umount((dir / "ro").c_str());
   EXPECT_EQ(result.code, 3);
-  EXPECT_EQ(result.output, Banner() + NotFoundInSubdirectory("FILES.BBS", "RO"));
+  EXPECT_EQ(result.output, Banner() + NotFoundInSubdirectory("FILES.BBS", Shown("ro")));
   EXPECT_EQ(after, kEntries);
 }
 

@@ -214,7 +214,7 @@ TEST(NewsRewrite, InTheDirectoryGiven) {
   host.AddFile("area/FILES.BBS", "FNEWS512.ZIP\r\n");
   Outcome out = RunFake(host, {"/F", "area"});
   EXPECT_EQ(out.code, 4);
-  EXPECT_EQ(AfterBanner(out), Using() + NotFoundInSubdirectory("FNEWS*.*", "AREA"));
+  EXPECT_EQ(AfterBanner(out), Using() + NotFoundInSubdirectory("FNEWS*.*", "area"));
   host.AddFile("area/FNEWS523.ZIP", "x");
   EXPECT_EQ(RunFake(host, {"/F", "area"}).code, 0);
   EXPECT_EQ(host.Contents("area/FILES.BBS"), "FNEWS523.ZIP\r\n");

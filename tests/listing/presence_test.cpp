@@ -97,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
                      .files = {"NODEDIFF.A31", "NODELIST.A31"},
                      .args = {"area"},
                      .code = 3,
-                     .message = NotFoundInSubdirectory("FILES.BBS", "AREA")}),
+                     .message = NotFoundInSubdirectory("FILES.BBS", "area")}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(Presence, DirectoryAndDeviceDoNotCount) {
@@ -163,7 +163,7 @@ TEST(Presence, WeeklyFilesInTheDirectoryGiven) {
   host.AddFile("area/nodelist.a24", "x");
   Outcome out = RunFake(host, {"area"});
   EXPECT_EQ(out.code, 4);
-  EXPECT_EQ(AfterBanner(out), NotFoundInSubdirectory("NODEDIFF.A31 or NODELIST.A31", "AREA"));
+  EXPECT_EQ(AfterBanner(out), NotFoundInSubdirectory("NODEDIFF.A31 or NODELIST.A31", "area"));
   host.AddFile("area/nodelist.a31", "x");
   EXPECT_EQ(RunFake(host, {"area"}).code, 0);
   EXPECT_EQ(host.Contents("area/files.bbs"), "NODEDIFF.A31 d\r\nNODELIST.A31 l\r\n");
