@@ -3,12 +3,12 @@
 #include <cstdint>
 #include <string>
 
-#include "dos/ascii.h"
 #include "dos/dos_names.h"
 #include "dos/dos_paths.h"
 #include "dos/file_area.h"
 #include "fuzz_support.h"
 #include "support/fake_host.h"
+#include "text/ascii.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "dos/ascii.h"
 #include "fuzz_support.h"
 #include "support/fake_run.h"
+#include "text/ascii.h"
 
 using kelmar::testing::FakeHost;
 

@@ -1,9 +1,9 @@
 #include "args/listing_name.h"
 
 #include "args/options.h"
-#include "dos/ascii.h"
 #include "dos/dos_names.h"
-#include "dos/environment.h"
+#include "host/environment.h"
+#include "text/ascii.h"
 
 namespace kelmar {
 

@@ -1,6 +1,6 @@
 #include "args/path_arg.h"
 
-#include "dos/ascii.h"
+#include "text/ascii.h"
 
 namespace kelmar {
 

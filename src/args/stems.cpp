@@ -1,6 +1,6 @@
 #include "args/stems.h"
 
-#include "dos/ascii.h"
+#include "text/ascii.h"
 
 namespace kelmar {
 

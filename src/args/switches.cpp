@@ -1,7 +1,7 @@
 #include "args/switches.h"
 
 #include "args/path_arg.h"
-#include "dos/ascii.h"
+#include "text/ascii.h"
 
 namespace kelmar {
 

@@ -4,7 +4,7 @@
 #include <array>
 
 #include "console/cp437.h"
-#include "dos/environment.h"
+#include "host/environment.h"
 
 namespace kelmar {
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstring>
 
-#include "dos/ascii.h"
+#include "text/ascii.h"
 
 namespace kelmar {
 

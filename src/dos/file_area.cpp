@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "dos/ascii.h"
 #include "dos/dos_names.h"
 #include "dos/dos_paths.h"
+#include "text/ascii.h"
 
 namespace kelmar {
 

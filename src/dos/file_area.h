@@ -15,9 +15,9 @@
 #include <string_view>
 #include <vector>
 
-#include "dos/reason.h"
 #include "host/host.h"
 #include "host/path_syntax.h"
+#include "host/reason.h"
 
 namespace kelmar {
 

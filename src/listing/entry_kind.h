@@ -7,7 +7,7 @@
 
 #include "args/options.h"
 #include "calendar/calendar.h"
-#include "dos/word_scanner.h"
+#include "text/word_scanner.h"
 
 namespace kelmar {
 

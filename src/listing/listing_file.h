@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "dos/word_scanner.h"
 #include "host/host.h"
+#include "text/word_scanner.h"
 
 namespace kelmar {
 

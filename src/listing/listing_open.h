@@ -6,10 +6,10 @@
 
 #include "args/options.h"
 #include "dos/file_area.h"
-#include "dos/reason.h"
-#include "dos/word_scanner.h"
+#include "host/reason.h"
 #include "listing/listing_file.h"
 #include "listing/listing_stop.h"
+#include "text/word_scanner.h"
 
 namespace kelmar {
 

@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-#include "dos/reason.h"
+#include "host/reason.h"
 
 namespace kelmar {
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <string_view>
 
-#include "dos/ascii.h"
 #include "dos/dos_names.h"
 #include "listing/listing_open.h"
 #include "listing/presence.h"
+#include "text/ascii.h"
 
 namespace kelmar {
 

@@ -6,9 +6,9 @@
 
 #include "args/options.h"
 #include "dos/file_area.h"
-#include "dos/word_scanner.h"
 #include "listing/listing_file.h"
 #include "listing/listing_stop.h"
+#include "text/word_scanner.h"
 
 namespace kelmar {
 

@@ -2,8 +2,8 @@
 
 #include "args/help_screen.h"
 #include "console/message.h"
-#include "dos/ascii.h"
 #include "run/ending.h"
+#include "text/ascii.h"
 
 // Everything a run says as it ends one way is in one place here, one section for each
 // ending: Show writes its messages and gives its code, ReasonOf is its line on standard

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "dos/ascii.h"
 #include "support/area.h"
+#include "text/ascii.h"
 
 namespace kelmar::testing {
 namespace {

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "dos/ascii.h"
 #include "e2e/binary.h"
 #include "support/expected.h"
 #include "support/temp_dir.h"
+#include "text/ascii.h"
 
 namespace kelmar::testing {
 namespace {

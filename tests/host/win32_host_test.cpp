@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "console/console.h"
-#include "dos/environment.h"
 #include "dos/file_area.h"
+#include "host/environment.h"
 #include "support/temp_dir.h"
 
 namespace kelmar::testing {

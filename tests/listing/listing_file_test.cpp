@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <random>
 
-#include "dos/ascii.h"
 #include "listing/listing_commit.h"
 #include "support/fake_host.h"
+#include "text/ascii.h"
 
 namespace kelmar::testing {
 namespace {

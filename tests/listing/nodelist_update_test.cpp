@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <functional>
 
-#include "dos/window_reader.h"
 #include "support/area.h"
+#include "text/window_reader.h"
 
 namespace kelmar::testing {
 namespace {

@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <new>
 
-#include "dos/window_reader.h"
 #include "support/area.h"
+#include "text/window_reader.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <optional>
 #include <set>
 
-#include "dos/window_reader.h"
 #include "support/area.h"
+#include "text/window_reader.h"
 
 namespace kelmar::testing {
 namespace {

@@ -1,4 +1,4 @@
-#include "dos/byte_search.h"
+#include "text/byte_search.h"
 
 #include <algorithm>
 #include <bit>
@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "dos/ascii.h"
+#include "text/ascii.h"
 
 #if defined(__x86_64__) && defined(__GLIBC__)
 // glibc's header is written in C, and clang takes its _Bool for no type in C++: it is bool.

@@ -1,4 +1,4 @@
-#include "dos/window_reader.h"
+#include "text/window_reader.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "dos/byte_search.h"
+#include "text/byte_search.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "dos/ascii.h"
+#include "text/ascii.h"
 
 namespace kelmar::testing {
 namespace {

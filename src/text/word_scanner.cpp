@@ -1,11 +1,11 @@
-#include "dos/word_scanner.h"
+#include "text/word_scanner.h"
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
-#include "dos/ascii.h"
-#include "dos/byte_search.h"
+#include "text/ascii.h"
+#include "text/byte_search.h"
 
 namespace kelmar {
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "dos/window_reader.h"
 #include "host/host.h"
+#include "text/window_reader.h"
 
 namespace kelmar {
 
