@@ -18,12 +18,12 @@ EntryKind MakeEntryKind(const std::string& base, bool unarchived, const DaySuffi
   return kind;
 }
 
-EntryKind DiffEntryKind(const Options& options, const DaySuffix& suffix) {
-  return MakeEntryKind(WeeklyBase(options.diffStem, options), options.unarchived, suffix);
+EntryKind DiffEntryKind(const WeekNames& names, const DaySuffix& suffix) {
+  return MakeEntryKind(names.diffBase, names.unarchived, suffix);
 }
 
-EntryKind ListEntryKind(const Options& options, const DaySuffix& suffix) {
-  return MakeEntryKind(WeeklyBase(options.listStem, options), options.unarchived, suffix);
+EntryKind ListEntryKind(const WeekNames& names, const DaySuffix& suffix) {
+  return MakeEntryKind(names.listBase, names.unarchived, suffix);
 }
 
 std::string ThisWeeksName(const EntryKind& kind) { return kind.prefix + kind.newSuffix; }

@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <string>
 
-#include "args/options.h"
 #include "calendar/calendar.h"
+#include "listing/week_names.h"
 #include "text/word_scanner.h"
 
 namespace kelmar {
@@ -27,8 +27,8 @@ struct EntryKind {
 EntryKind MakeEntryKind(const std::string& base, bool unarchived, const DaySuffix& suffix);
 
 // The NODEDIFF and the NODELIST kind of the run, archived or unarchived as /N says.
-EntryKind DiffEntryKind(const Options& options, const DaySuffix& suffix);
-EntryKind ListEntryKind(const Options& options, const DaySuffix& suffix);
+EntryKind DiffEntryKind(const WeekNames& names, const DaySuffix& suffix);
+EntryKind ListEntryKind(const WeekNames& names, const DaySuffix& suffix);
 
 // This week's name of the kind: the file the presence check looks for, and what the entry
 // holds once rewritten ("NODEDIFF.A31", "NODEDIFF.131", "ND.A31").

@@ -2,12 +2,8 @@
 
 namespace kelmar {
 
-std::string DirectoryPart(const Options& options) {
-  return options.directoryAsWritten.empty() ? std::string() : options.directoryAsWritten + "\\";
-}
-
-OpenedListing OpenListing(FileArea& area, const Options& options) {
-  FileArea::Opened opened = area.OpenForUpdate(DirectoryPart(options) + options.listingName);
+OpenedListing OpenListing(FileArea& area, const WeekNames& names) {
+  FileArea::Opened opened = area.OpenForUpdate(names.directoryPart + names.listingName);
   if (!opened.file) return {nullptr, std::move(opened.refusal)};
   return {std::make_unique<ListingFile>(std::move(opened.file), std::move(opened.path)), {}};
 }

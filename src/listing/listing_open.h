@@ -4,18 +4,14 @@
 #include <optional>
 #include <string>
 
-#include "args/options.h"
 #include "dos/file_area.h"
 #include "host/reason.h"
 #include "listing/listing_file.h"
 #include "listing/listing_stop.h"
+#include "listing/week_names.h"
 #include "text/word_scanner.h"
 
 namespace kelmar {
-
-// The directory part of a name or pattern: the directory as written and "\" when one was
-// given, nothing (the current directory) otherwise.
-std::string DirectoryPart(const Options& options);
 
 // The listing file opened for update in place, in the directory given or the current one,
 // or why it cannot be (nothing more known for a listing that is not there).
@@ -23,7 +19,7 @@ struct OpenedListing {
   std::unique_ptr<ListingFile> file;
   std::optional<Reason> refusal;
 };
-OpenedListing OpenListing(FileArea& area, const Options& options);
+OpenedListing OpenListing(FileArea& area, const WeekNames& names);
 
 // The disk error of a failed read of the listing, or of one cut short under the scan,
 // naming it.

@@ -45,10 +45,10 @@ std::optional<std::size_t> NewsNameLength(const Word& word, const std::string& f
 
 std::string NewsPattern(const std::string& newsBase) { return newsBase + "*.*"; }
 
-RewritesOrStop UpdateNewsEntry(ListingFile& listing, FileArea& area, const Options& options) {
-  const std::string& base = *options.newsBase;
+RewritesOrStop UpdateNewsEntry(ListingFile& listing, FileArea& area, const WeekNames& names) {
+  const std::string& base = *names.newsBase;
   std::string pattern = NewsPattern(base);
-  FileMatch match = FindWeeklyFile(area, options, pattern);
+  FileMatch match = FindWeeklyFile(area, names, pattern);
   if (match.lookup == Lookup::kFailed) return ListingStop{DiskError{match.fault}};
   if (match.lookup == Lookup::kAbsent) return ListingStop{FilesMissing{{pattern}}};
   const std::string& found = match.name;

@@ -82,12 +82,26 @@ Ending CommitFailure(const CommitOutcome& outcome, const std::string& path) {
   return DiskError{Reason{path, std::string(outcome.what), outcome.status}};
 }
 
+// What the listing stages take of the options: the area, the listing and the week's names.
+WeekNames WeekNamesOf(const Options& options) {
+  WeekNames names;
+  if (!options.directoryAsWritten.empty()) names.directoryPart = options.directoryAsWritten + "\\";
+  names.listingName = options.listingName;
+  names.diffBase = WeeklyBase(options.diffStem, options);
+  names.listBase = WeeklyBase(options.listStem, options);
+  names.unarchived = options.unarchived;
+  names.singleFile = options.singleFile;
+  names.newsBase = options.newsBase;
+  return names;
+}
+
 // What a run has to hand while it goes on.
 struct Run {
   Machine machine;
   Console& console;
   const LongOptions& longOptions;
   RunEnd& end;
+  WeekNames names;
 };
 
 // The log is never a file the run works on: appended to, the listing or a weekly file
@@ -162,7 +176,7 @@ Ending UpdateNews(Run& run, FileArea& area, OpenedListing& opened) {
   if (!opened.file) return ListingMissing{opened.refusal};
   if (std::optional<Ending> refused = RefuseLogInto(run, area)) return *refused;
   ListingFile& listing = *opened.file;
-  RewritesOrStop update = UpdateNewsEntry(listing, area, options);
+  RewritesOrStop update = UpdateNewsEntry(listing, area, run.names);
   // The news file found is looked at before anything else is made of the search.
   if (std::optional<Ending> refused = RefuseLogInto(run, area)) return *refused;
   if (const ListingStop* stop = std::get_if<ListingStop>(&update)) return FromStop(*stop);
@@ -178,10 +192,10 @@ Ending UpdateNodelist(Run& run, FileArea& area, OpenedListing& opened, const Tod
   if (!opened.file) return ListingMissing{opened.refusal};
   if (std::optional<Ending> refused = RefuseLogInto(run, area)) return *refused;
   ListingFile& listing = *opened.file;
-  EntryKind diff = DiffEntryKind(options, suffix);
-  EntryKind list = ListEntryKind(options, suffix);
+  EntryKind diff = DiffEntryKind(run.names, suffix);
+  EntryKind list = ListEntryKind(run.names, suffix);
   const EntryKind* listLookedFor = options.singleFile ? nullptr : &list;
-  std::optional<ListingStop> missing = CheckWeeklyFiles(area, options, diff, listLookedFor);
+  std::optional<ListingStop> missing = CheckWeeklyFiles(area, run.names, diff, listLookedFor);
   // A weekly file that is the log is refused even when the other one is not there yet.
   if (std::optional<Ending> refused = RefuseLogInto(run, area)) return *refused;
   if (missing) return FromStop(*missing);
@@ -251,8 +265,8 @@ void RunKelmar(Machine machine, Console& console, FileArea& area, const LongOpti
   const Options& options = end.options;
   DaySuffix suffix = MakeDaySuffix(ComputeTargetDay(*today, OffsetRing(options.offset)).number);
   // Closed as the run ends: whatever was staged and not committed by then is dropped.
-  OpenedListing listing = OpenListing(area, options);
-  Run run{machine, console, longOptions, end};
+  Run run{machine, console, longOptions, end, WeekNamesOf(options)};
+  OpenedListing listing = OpenListing(area, run.names);
   end.ending = options.newsBase ? UpdateNews(run, area, listing)
                                 : UpdateNodelist(run, area, listing, *today, suffix);
 }
@@ -322,7 +336,7 @@ void AppendToLog(Host& host, FileArea& area, const LongOptions& longOptions, Exi
   }
   if (!listingOpened) {
     std::optional<GivenFile> listing =
-        area.LookUpFile(DirectoryPart(end.options) + end.options.listingName);
+        area.LookUpFile(WeekNamesOf(end.options).directoryPart + end.options.listingName);
     if (listing) excluded.push_back(listing->id);
   }
   HostStatus appended = host.AppendLine(logFile, line, excluded);
