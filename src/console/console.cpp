@@ -29,8 +29,7 @@ bool WantsStyle(Host& host, bool terminal) {
 }  // namespace
 
 Console::Console(Host& host, NativeConsole* native)
-    : host_(host),
-      nativeConsole_(native),
+    : output_(host, native),
       terminal_(host.OutputIsTerminal()),
       styled_(WantsStyle(host, terminal_)),
       native_(styled_ && terminal_ && native != nullptr),
@@ -40,9 +39,9 @@ Console::Console(Host& host, NativeConsole* native)
 // and the text reach the screen in the order they were made.
 void Console::ClearScreen() {
   if (native_) {
-    CallNative(kClearCall);
+    output_.CallNative(HeldOutput::Call::kClear);
   } else if (styled_) {
-    pending_ += "\x1b[H\x1b[2J";
+    output_.Add("\x1b[H\x1b[2J");
   }
   column_ = 0;
 }
@@ -50,9 +49,9 @@ void Console::ClearScreen() {
 void Console::SetTextColour(int colour) {
   if (!styled_ || colour < 0 || colour >= static_cast<int>(kSgrCode.size())) return;
   if (native_) {
-    CallNative(colour);
+    output_.CallNative(HeldOutput::Call::kSetColour, colour);
   } else {
-    pending_ += "\x1b[" + std::to_string(kSgrCode[static_cast<std::size_t>(colour)]) + "m";
+    output_.Add("\x1b[" + std::to_string(kSgrCode[static_cast<std::size_t>(colour)]) + "m");
   }
   coloured_ = true;
 }
@@ -67,16 +66,16 @@ void Console::WriteGlyphs(std::string_view text) {
       ++plain;
     }
     if (plain > 0) {
-      pending_.append(text.substr(0, plain));
+      output_.Add(text.substr(0, plain));
     } else if (auto c = static_cast<unsigned char>(text.front()); utf8_) {
-      pending_ += Cp437GlyphUtf8(c);
+      output_.Add(Cp437GlyphUtf8(c));
       plain = 1;
     } else {
       // Control bytes are shown as '?', the C1 range 0x80-0x9F included: an 8-bit terminal
       // takes 0x9B as CSI, and a description could then move the cursor or retitle the
       // window.
       bool control = c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F);
-      pending_ += control ? '?' : text.front();
+      output_.Add(control ? '?' : text.front());
       plain = 1;
     }
     Advance(static_cast<int>(plain));
@@ -88,40 +87,34 @@ void Console::WriteControls(std::string_view text) {
   for (char c : text) {
     // A bell sounds only on a terminal; in a log or a pipe it is a stray control byte.
     if (c == '\a') {
-      if (terminal_) pending_ += c;
+      if (terminal_) output_.Add(c);
       continue;
     }
     if (c == '\n' && column_ == 0 && dropBlankLines_) continue;
-    pending_ += c;
+    output_.Add(c);
     if (c == '\n') {
       column_ = 0;
     } else {
       Advance();
     }
   }
-  Flush();
+  output_.Send();
 }
 
 void Console::BreakLine() {
   if (column_ == 0) return;
-  if (holding_) {
-    pending_ += '\n';  // room made by Hold
-    column_ = 0;
-    return;
-  }
-  Flush();
-  if (!host_.WriteOutput("\n").ok()) allWritten_ = false;
+  output_.SendLineEnd();
   column_ = 0;
 }
 
 void Console::Finish() {
   if (coloured_ && native_) {
-    CallNative(kRestoreCall);
+    output_.CallNative(HeldOutput::Call::kRestoreColours);
   } else if (coloured_) {
-    pending_ += "\x1b[0m";
+    output_.Add("\x1b[0m");
   }
   coloured_ = false;
-  Flush();
+  output_.Send();
 }
 
 // On a terminal a line that has filled all 80 columns moves the cursor to the next line,
@@ -132,77 +125,21 @@ void Console::Advance(int columns) {
   if (!terminal_) {
     column_ = std::min(column_, kWidth);
   } else if (column_ == kWidth) {
-    pending_ += '\n';
+    output_.Add('\n');
     column_ = 0;
   }
 }
 
-void Console::Flush() {
-  if (holding_ || pending_.empty()) return;
-  if (!host_.WriteOutput(pending_).ok()) allWritten_ = false;
-  pending_.clear();
-}
-
-void Console::CallNative(int colour) {
-  if (holding_) {
-    heldCalls_.push_back({pending_.size(), colour});
-    return;
-  }
-  Flush();
-  if (colour == kClearCall) {
-    nativeConsole_->Clear();
-  } else if (colour == kRestoreCall) {
-    nativeConsole_->RestoreColours();
-  } else {
-    nativeConsole_->SetColour(colour);
-  }
-}
-
 void Console::Hold() {
-  Flush();
-  holding_ = true;
-  heldFrom_ = pending_.size();
+  output_.Hold();
   heldColumn_ = column_;
   heldColoured_ = coloured_;
-  heldCalls_.clear();
-  heldCalls_.reserve(32);
-  pending_.reserve(pending_.size() + 256);
-}
-
-void Console::ReadyToRelease() {
-  pending_.reserve(pending_.size() + 64);
-  heldCalls_.reserve(heldCalls_.size() + 2);
-}
-
-void Console::Release() {
-  holding_ = false;
-  std::string_view held = pending_;
-  std::size_t sent = 0;
-  for (const NativeCall& call : heldCalls_) {
-    if (call.at > sent && !host_.WriteOutput(held.substr(sent, call.at - sent)).ok()) {
-      allWritten_ = false;
-    }
-    sent = call.at;
-    if (call.colour == kClearCall) {
-      nativeConsole_->Clear();
-    } else if (call.colour == kRestoreCall) {
-      nativeConsole_->RestoreColours();
-    } else {
-      nativeConsole_->SetColour(call.colour);
-    }
-  }
-  heldCalls_.clear();
-  if (sent < held.size() && !host_.WriteOutput(held.substr(sent)).ok()) allWritten_ = false;
-  pending_.clear();
 }
 
 void Console::DropHeld() {
-  if (!holding_) return;
-  holding_ = false;
-  pending_.resize(heldFrom_);
+  if (!output_.DropHeld()) return;
   column_ = heldColumn_;
   coloured_ = heldColoured_;
-  heldCalls_.clear();
 }
 
 }  // namespace kelmar

@@ -6,8 +6,8 @@
 
 #include <string>
 #include <string_view>
-#include <vector>
 
+#include "console/held_output.h"
 #include "host/host.h"
 #include "host/native_console.h"
 
@@ -40,16 +40,14 @@ class Console {
   // Restores the terminal's own colours if any were set and sends what is still held.
   void Finish();
 
-  // From Hold on nothing reaches standard output: what is written is kept, as it will go
-  // out, until Release sends it or DropHeld forgets it. ReadyToRelease, once the held text
-  // is complete, makes room for what Finish adds, so that neither Release nor a Finish
-  // right after it allocates anything. DropHeld when nothing is held does nothing.
+  // From Hold on nothing reaches standard output, until Release sends it or DropHeld
+  // forgets it and puts the cursor and colours back where they were (HeldOutput).
   void Hold();
-  void ReadyToRelease();
-  void Release();
+  void ReadyToRelease() { output_.ReadyToRelease(); }
+  void Release() { output_.Release(); }
   void DropHeld();
   // Whether everything written so far reached standard output.
-  bool AllWritten() const { return allWritten_; }
+  bool AllWritten() const { return output_.AllWritten(); }
 
   // The screen's width: on a terminal a line that fills it moves on to the next, as the
   // text screen does. Elsewhere (a pipe, a file, cron's mail, the journal) nothing wraps
@@ -59,33 +57,18 @@ class Console {
  private:
   // Moves on by columns, at most as many as the line has left.
   void Advance(int columns = 1);
-  void Flush();
 
-  Host& host_;
-  NativeConsole* nativeConsole_;
+  HeldOutput output_;
   bool terminal_;  // bells are written, and lines wrapped at kWidth, only then
   bool styled_;
   bool native_;  // colours and clear through the native console's calls, not escape sequences
   bool utf8_;
   bool coloured_ = false;
-  bool allWritten_ = true;
   bool dropBlankLines_ = false;
   int column_ = 0;
-  std::string pending_;
-  // While held: where the held text begins in pending_, the column it began at, and each
-  // native console call with the place in the text where it was made.
-  bool holding_ = false;
-  std::size_t heldFrom_ = 0;
+  // Where the cursor was and whether colours were set when the output was held.
   int heldColumn_ = 0;
   bool heldColoured_ = false;
-  struct NativeCall {
-    std::size_t at;
-    int colour;  // 0 to 15, or kRestoreCall or kClearCall
-  };
-  static constexpr int kRestoreCall = -1;
-  static constexpr int kClearCall = -2;
-  std::vector<NativeCall> heldCalls_;
-  void CallNative(int colour);
 };
 
 }  // namespace kelmar
