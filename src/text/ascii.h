@@ -40,7 +40,9 @@ inline bool IsListingSpace(unsigned char c) {
 
 // Ctrl-Z (0x1A, DOS's end-of-file mark), the byte that ends the text of a DOS text file:
 // an editor of the time put one after the last line, and whatever follows the first one
-// is no part of the text. The word scanner is where the rule is applied.
+// is no part of the text. The word scanner is where the rule is applied, through EndsText
+// here and its vector form in the byte search.
 inline constexpr char kEndOfText = '\x1a';
+inline constexpr bool EndsText(char c) { return c == kEndOfText; }
 
 }  // namespace kelmar

@@ -90,6 +90,14 @@ KELMAR_INLINE Bytes<N> Equal(const char* p, const Bytes<N>& want) {
   return reinterpret_cast<Bytes<N>>(Load<N>(p) == want);
 }
 
+// EndsText, N bytes at a time: 0xFF where the byte ends the text. A vector compare needs
+// the byte itself, which is the one byte EndsText takes.
+template <std::size_t N>
+KELMAR_INLINE Bytes<N> EndsTextIn(const char* p) {
+  static_assert(EndsText(kEndOfText));
+  return Equal<N>(p, Splat<N>(kEndOfText));
+}
+
 // 0xFF where the byte is blank, tab, line feed, vertical tab, form feed or carriage
 // return (9 to 13).
 template <std::size_t N>
@@ -137,11 +145,12 @@ KELMAR_INLINE const char* StopOf(const char* begin, const char* end, const Candi
 KELMAR_INLINE const char* Rest(const char* p, const char* stop, const char* end,
                                const CandidateFilter& filter) {
   for (; p < stop; ++p) {
-    if (*p == kEndOfText || Passes(p, filter)) return p;
+    if (EndsText(*p) || Passes(p, filter)) return p;
   }
-  // Too near the end for a candidate; only the end byte is still looked for.
-  return static_cast<const char*>(
-      std::memchr(stop, kEndOfText, static_cast<std::size_t>(end - stop)));
+  // Too near the end for a candidate (a prefix's length at most); only the end of the text
+  // is still looked for.
+  const char* ends = std::find_if(stop, end, EndsText);
+  return ends == end ? nullptr : ends;
 }
 
 // The search proper with vectors of N bytes, for the outer probe's distance o. Always
@@ -156,14 +165,13 @@ KELMAR_INLINE const char* Search(const char* begin, const char* end, const Candi
   const Bytes<N> outer = Splat<N>(filter.outer.byte);
   const Bytes<N> far = Splat<N>(filter.far.byte);
   const Bytes<N> inner = Splat<N>(filter.inner.byte);
-  const Bytes<N> ends = Splat<N>(kEndOfText);
   const std::size_t f = filter.far.distance, i = filter.inner.distance;
   const char* p = begin;
   for (; stop - p >= kStride; p += kStride) {
     Bytes<N> hits = Bytes<N>{};
     for (std::ptrdiff_t lane = 0; lane < kStride; lane += kLanes) {
       hits |=
-          (Equal<N>(p + lane + o, outer) & Equal<N>(p + lane + f, far)) | Equal<N>(p + lane, ends);
+          (Equal<N>(p + lane + o, outer) & Equal<N>(p + lane + f, far)) | EndsTextIn<N>(p + lane);
     }
     if (!Any<N>(hits)) continue;
     // The second level, only here: most strides never get this far.
@@ -171,7 +179,7 @@ KELMAR_INLINE const char* Search(const char* begin, const char* end, const Candi
       const char* q = p + lane;
       Bytes<N> all = (Equal<N>(q + o, outer) & Equal<N>(q + f, far) & Equal<N>(q + i, inner) &
                       IsSpace<N>(q - 1)) |
-                     Equal<N>(q, ends);
+                     EndsTextIn<N>(q);
       if (std::size_t at = FirstSet<N>(all); at < N) return q + at;
     }
   }

@@ -33,7 +33,7 @@ int WordScanner::ByteAt(std::uint64_t offset) {
     if (!Load(offset)) return -1;
   }
   char c = reader_.data()[offset - reader_.start()];
-  if (c == kEndOfText) {
+  if (EndsText(c)) {
     EndTextAt(offset);
     return -1;
   }
@@ -61,21 +61,21 @@ std::optional<std::size_t> FirstInWindow(const char* base, std::size_t at, std::
   auto matches = [&](std::size_t index) {
     for (std::string_view p : search.prefixes) {
       if (index + p.size() <= stop && std::memcmp(base + index, p.data(), p.size()) == 0 &&
-          p.find(kEndOfText) == std::string_view::npos) {
+          std::none_of(p.begin(), p.end(), EndsText)) {
         return true;
       }
     }
     return false;
   };
   if (at >= limit) return std::nullopt;
-  if (base[at] == kEndOfText || (atBegins && matches(at))) return at;
+  if (EndsText(base[at]) || (atBegins && matches(at))) return at;
   for (++at; at < limit;) {
     const char* hit = nullptr;
     if (search.filter) {
       hit = FindCandidate(base + at, base + stop, *search.filter);
     } else {
       for (std::size_t i = at; i < limit && !hit; ++i) {
-        if (base[i] == kEndOfText || IsListingSpace(static_cast<unsigned char>(base[i - 1]))) {
+        if (EndsText(base[i]) || IsListingSpace(static_cast<unsigned char>(base[i - 1]))) {
           hit = base + i;
         }
       }
@@ -83,7 +83,7 @@ std::optional<std::size_t> FirstInWindow(const char* base, std::size_t at, std::
     if (!hit) return std::nullopt;
     std::size_t index = static_cast<std::size_t>(hit - base);
     if (index >= limit) return std::nullopt;
-    if (*hit == kEndOfText || matches(index)) return index;
+    if (EndsText(*hit) || matches(index)) return index;
     at = index + 1;
   }
   return std::nullopt;
@@ -92,11 +92,11 @@ std::optional<std::size_t> FirstInWindow(const char* base, std::size_t at, std::
 }  // namespace
 
 // The first offset at or after from where a word begins with one of the prefixes. A word
-// begins where a non-space byte follows white space, at offset 0, or, when startsWord,
+// begins where a non-space byte follows white space, or at offset 0,
 // right at from. The window always holds the byte before from, so that test needs no read.
 // The file is read once, window by window, whatever the prefixes.
 std::optional<std::uint64_t> WordScanner::FindWordStart(
-    std::uint64_t from, bool startsWord, std::span<const std::string_view> prefixes) {
+    std::uint64_t from, std::span<const std::string_view> prefixes) {
   // Prefixes that share enough bytes at the same places (NODEDIFF.A and NODELIST.A share
   // eight of ten) are looked for as one; otherwise each is looked for on its own in every
   // window.
@@ -124,15 +124,14 @@ std::optional<std::uint64_t> WordScanner::FindWordStart(
     const char* base = reader_.data();
     std::uint64_t windowStart = reader_.start();
     std::size_t at = static_cast<std::size_t>(from - windowStart);
-    bool atBegins =
-        from == 0 || startsWord || IsListingSpace(static_cast<unsigned char>(base[at - 1]));
+    bool atBegins = from == 0 || IsListingSpace(static_cast<unsigned char>(base[at - 1]));
     std::optional<std::size_t> first;
     bool endFound = false;
     for (const Search& search : searches) {
       std::optional<std::size_t> hit =
           FirstInWindow(base, at, static_cast<std::size_t>(limit - windowStart),
                         static_cast<std::size_t>(end - windowStart), search, atBegins);
-      if (hit && base[*hit] == kEndOfText) {
+      if (hit && EndsText(base[*hit])) {
         // Every search stops at the first Ctrl-Z it meets, and they all meet the same one.
         EndTextAt(windowStart + *hit);
         endFound = true;
@@ -146,7 +145,6 @@ std::optional<std::uint64_t> WordScanner::FindWordStart(
     if (first) return windowStart + *first;
     if (atTextEnd) return std::nullopt;
     from = std::max(limit, from + 1);
-    startsWord = false;
     if (!Load(from - 1)) return std::nullopt;  // the next stretch, with the byte before it
   }
 }
@@ -165,9 +163,7 @@ Word WordScanner::TakeWord(std::uint64_t offset) {
 
 std::optional<Word> WordScanner::ReadWordStartingWith(std::span<const std::string_view> prefixes) {
   if (prefixes.empty()) return std::nullopt;
-  // Only the start of the file begins a word without a space before it: everywhere else
-  // the scan stands just past a word or at the end of the text.
-  std::optional<std::uint64_t> start = FindWordStart(position_, position_ == 0, prefixes);
+  std::optional<std::uint64_t> start = FindWordStart(position_, prefixes);
   if (!start) {
     position_ = std::max(position_, textEnd_.value_or(position_));
     return std::nullopt;

@@ -52,7 +52,7 @@ class WordScanner {
   // The byte at offset, or -1 at or past the end of the text. Read forward from a place
   // inside the text, so that a Ctrl-Z met is the first one, which ends it.
   int ByteAt(std::uint64_t offset);
-  std::optional<std::uint64_t> FindWordStart(std::uint64_t from, bool startsWord,
+  std::optional<std::uint64_t> FindWordStart(std::uint64_t from,
                                              std::span<const std::string_view> prefixes);
   Word TakeWord(std::uint64_t offset);
 
