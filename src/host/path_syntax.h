@@ -9,9 +9,15 @@ struct PathSyntax {
   bool drives = false;
   // Entries may be hidden (HostEntry::hidden); a hidden file is no weekly file.
   bool hiddenEntries = false;
+  // A file may be written unless its one read-only attribute is set, as on DOS
+  // (HostEntry::ownerWritable is that attribute, inverted). Without it the owner's write
+  // bit stands for the attribute, and a refusal names the bit, which is what such a system
+  // lets its user change.
+  bool readOnlyAttribute = false;
 };
 
 inline constexpr PathSyntax kPosixPaths{};
-inline constexpr PathSyntax kWindowsPaths{.drives = true, .hiddenEntries = true};
+inline constexpr PathSyntax kWindowsPaths{
+    .drives = true, .hiddenEntries = true, .readOnlyAttribute = true};
 
 }  // namespace kelmar
