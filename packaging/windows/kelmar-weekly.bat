@@ -4,26 +4,52 @@ rem
 rem   kelmar-weekly.bat AREA [SWITCHES]      for instance: kelmar-weekly.bat C:\BBS\NODES /Z
 rem
 rem Runs, in the folder AREA, the kelmar.exe beside this file (without one here, the one on
-rem the PATH) with the switches given. While this week's files are not there yet (exit
-rem code 4) it tries again every 30 minutes, for up to two days. What every run says, the
-rem reasons on standard error included, is added to kelmar.log beside this file, after a
-rem line with the date and time of the try. The last run's code is passed on, and 6 (done
-rem already this week) as 0, so that the task shows only a failure.
+rem the PATH) with the switches given. An AREA with spaces or with characters of cmd's own
+rem (such as & ^ ( ) , ; =) is given in double quotes: "C:\BBS\R&D NODES".
+rem
+rem While this week's files are not there yet (exit code 4) or a passing failure stopped
+rem the run (1: another program's lock on the listing, the listing changed during the run,
+rem a full or failing disk), it tries again every 30 minutes, for up to two days: the
+rem codes and the tries of KELMAR's systemd timer. What every run says, the reasons on
+rem standard error included, is added to kelmar.log beside this file, after a line with the
+rem date and time of the try. The last run's code is passed on, and 6 (done already this
+rem week) as 0, so that the task shows only a failure.
 rem
 rem Set before it runs, these change what it does:
 rem   KELMAR_WEEKLY_LOG    the log file          (kelmar.log beside this file)
 rem   KELMAR_WEEKLY_WAIT   seconds between tries (1800)
 rem   KELMAR_WEEKLY_TRIES  tries at most         (96)
-setlocal
+rem
+rem The area is used only within double quotes, where cmd takes & and the like for text.
+setlocal DisableDelayedExpansion
 set "area=%~1"
 if "%area%"=="" (
   >&2 echo usage: kelmar-weekly.bat AREA [SWITCHES], for instance: kelmar-weekly.bat C:\BBS\NODES /Z
   exit /b 2
 )
 rem The switches are the command line after the area, as typed: cmd's own splitting of
-rem arguments would break --log=FILE in two at its "=".
-set "switches=%*"
-call set "switches=%%switches:*%1=%%"
+rem arguments would break --log=FILE in two at its "=". They are what is left once the
+rem area as typed (%1, its quotes included) is cut from the front of the line, one
+rem character a turn (a substitution of %1 would be parsed, and an "=" in the area would end
+rem its pattern). Each turn cmd parses what is left anew: while a quoted area's opening
+rem quote is gone and its closing one is not, the rest is set within quotes of its own, so
+rem that every "&" of the line stays within quotes, as it was typed.
+set args=%*
+set first=%1
+set quoted=
+if "%~1"==%1 set quoted=1
+:cut
+if not defined first goto cut_done
+set "first=%first:~1%"
+if not defined quoted goto cut_plain
+if not defined first goto cut_plain
+set "args=%args:~1%"
+goto cut
+:cut_plain
+set args=%args:~1%
+goto cut
+:cut_done
+set switches=%args%
 rem Not named "kelmar": Windows' names of variables are without case, and KELMAR names
 rem the listing file.
 set "program=%~dp0kelmar.exe"
@@ -36,15 +62,19 @@ rem && and || are not used, as Wine's cmd takes both branches.
 ver >nul
 cd /d "%area%" 2>nul
 if errorlevel 1 (
-  >>"%KELMAR_WEEKLY_LOG%" echo %date% %time% kelmar-weekly: %area%: no such folder
+  >>"%KELMAR_WEEKLY_LOG%" echo %date% %time% kelmar-weekly: "%area%": no such folder
   exit /b 2
 )
 set tries=1
 :run
->>"%KELMAR_WEEKLY_LOG%" echo %date% %time% kelmar%switches% in %area%, try %tries%
+>>"%KELMAR_WEEKLY_LOG%" echo %date% %time% kelmar%switches% in "%area%", try %tries%
 "%program%"%switches% >>"%KELMAR_WEEKLY_LOG%" 2>&1
 set code=%errorlevel%
-if not "%code%"=="4" goto done
+rem Tried again, as the systemd unit tries them: 4 and 1. Every other code is final.
+if "%code%"=="4" goto again
+if "%code%"=="1" goto again
+goto done
+:again
 if %tries% geq %KELMAR_WEEKLY_TRIES% goto done
 set /a tries+=1
 rem ping waits a second between its echoes and needs no console; timeout stops at once

@@ -253,7 +253,12 @@ FileArea::Opened FileArea::OpenForUpdate(std::string_view name) {
   if (!opened.ok() || opened->type != EntryType::kRegular || !opened->ownerWritable) {
     (void)open.value()->Close();  // nothing was written to it
     if (!opened.ok()) return {nullptr, "", Reason{path, "status", opened.status()}};
-    return {nullptr, "", Reason{path, "read-only: its owner may not write it", {}}};
+    // In the words of the system the sysop clears it with: attrib -R, or chmod u+w.
+    return {nullptr, "",
+            Reason{path,
+                   syntax_.readOnlyAttribute ? "read-only attribute set"
+                                             : "read-only: its owner may not write it",
+                   {}}};
   }
   given_.push_back({path, opened->id(), true});
   return {std::move(open.value()), path, std::nullopt};

@@ -13,10 +13,15 @@ struct PathSyntax {
   // it, still names what was typed. Where case tells names apart, a path is shown as it
   // was typed: in upper case it would name another.
   bool namesIgnoreCase = false;
+  // A file may be written unless its one read-only attribute is set, as on DOS
+  // (HostEntry::ownerWritable is that attribute, inverted). Without it the owner's write
+  // bit stands for the attribute, and a refusal names the bit, which is what such a system
+  // lets its user change.
+  bool readOnlyAttribute = false;
 };
 
 inline constexpr PathSyntax kPosixPaths{};
 inline constexpr PathSyntax kWindowsPaths{
-    .drives = true, .hiddenEntries = true, .namesIgnoreCase = true};
+    .drives = true, .hiddenEntries = true, .namesIgnoreCase = true, .readOnlyAttribute = true};
 
 }  // namespace kelmar

@@ -79,6 +79,39 @@ TEST(FileArea, OpensTheListingThroughADrive) {
   EXPECT_EQ(posix.OpenForUpdate("C:\\AREA\\FILES.BBS").file, nullptr);
 }
 
+// A read-only listing is refused in the words of the system it is on: Windows has the
+// attribute DOS had, a POSIX system the owner's write bit that stands for it. A writable
+// one is opened under either.
+TEST(FileArea, AReadOnlyListingIsRefusedInItsSystemsWords) {
+  struct Case {
+    const char* name;
+    PathSyntax syntax;
+    bool writable;
+    const char* refusal;  // nullptr: opened
+  };
+  const Case cases[] = {
+      {"Windows, read-only", kWindowsPaths, false, "read-only attribute set"},
+      {"POSIX, read-only", kPosixPaths, false, "read-only: its owner may not write it"},
+      {"Windows, writable", kWindowsPaths, true, nullptr},
+      {"POSIX, writable", kPosixPaths, true, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeHost host;
+    host.AddDirectory("/srv");
+    host.AddDirectory("/srv/nodes");
+    host.AddFile("/srv/nodes/FILES.BBS", "NODELIST.A24\r\n", c.writable);
+    FileArea area(host, c.syntax);
+    FileArea::Opened opened = area.OpenForUpdate("/srv/nodes/FILES.BBS");
+    EXPECT_EQ(opened.file == nullptr, c.refusal != nullptr);
+    ASSERT_EQ(opened.refusal.has_value(), c.refusal != nullptr);
+    if (!c.refusal) continue;
+    EXPECT_EQ(opened.refusal->path, "/srv/nodes/FILES.BBS");
+    EXPECT_EQ(opened.refusal->what, c.refusal);
+    EXPECT_FALSE(opened.refusal->status.failed());  // no system error to describe
+  }
+}
+
 // Two files answer to the listing's name in other cases and none exactly: neither is
 // opened, and the reason names the listing by the path asked for, as every other does.
 TEST(FileArea, NamesAlikeInCaseAreBothRefusedByThePathAskedFor) {

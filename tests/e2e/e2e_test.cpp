@@ -327,12 +327,16 @@ TEST_F(Binary, LongOptionsFailOnAFullOrClosedOutput) {
   }
 }
 
+// In the system's own words: Windows has the read-only attribute (which Wine shows for a
+// file without its owner's write bit), a POSIX system the owner's write bit.
 TEST_F(Binary, ReadOnlyListingIsRefusedEvenForRoot) {
   fs::permissions(area / "FILES.BBS", fs::perms::owner_read | fs::perms::group_read);
   Result result = Run();
   EXPECT_EQ(result.code, 3);
   EXPECT_EQ(result.output, Banner() + NotFoundHere("FILES.BBS"));
-  EXPECT_EQ(result.errors, "kelmar: FILES.BBS: read-only: its owner may not write it\n");
+  EXPECT_EQ(result.errors, TestedSystem() == System::kWindows
+                               ? "kelmar: FILES.BBS: read-only attribute set\n"
+                               : "kelmar: FILES.BBS: read-only: its owner may not write it\n");
   EXPECT_EQ(area.Read("FILES.BBS"), kEntries);
 }
 

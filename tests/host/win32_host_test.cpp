@@ -99,9 +99,12 @@ TEST(Win32Files, TheReadOnlyAttributeIsTheWriteBit) {
   ASSERT_TRUE(entry.ok());
   EXPECT_FALSE(entry->ownerWritable);
   // The program's own check refuses it before it is ever opened (Wine, run as root, would
-  // open it all the same).
+  // open it all the same), naming the attribute that attrib -R clears.
   FileArea os(host, kWindowsPaths);
-  EXPECT_EQ(os.OpenForUpdate(dir.Dos("FILES.BBS")).file, nullptr);
+  FileArea::Opened refused = os.OpenForUpdate(dir.Dos("FILES.BBS"));
+  EXPECT_EQ(refused.file, nullptr);
+  ASSERT_TRUE(refused.refusal);
+  EXPECT_EQ(refused.refusal->what, "read-only attribute set");
   SetAttributes(dir / "FILES.BBS", FILE_ATTRIBUTE_NORMAL);
   EXPECT_NE(os.OpenForUpdate(dir.Dos("FILES.BBS")).file, nullptr);
 }
