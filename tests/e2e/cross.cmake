@@ -7,6 +7,13 @@ if(NOT KELMAR_E2E_RUNNER)
   message(STATUS "No KELMAR_E2E_RUNNER: the end-to-end tests are left out of this build")
   return()
 endif()
+# A static program loads no preloaded library, so nothing can freeze its clock, and every
+# table runs on a date of its own: the unit tests and the package test, which runs the
+# packaged binary on a file area, are what such a build gets.
+if(KELMAR_STATIC)
+  message(STATUS "A static build: the end-to-end tests, which freeze the clock by a preloaded library, are left out")
+  return()
+endif()
 
 if(WIN32)
   # libfaketime, preloaded by the runner into the Wine process, freezes GetLocalTime.
