@@ -208,60 +208,65 @@ PathStatus FileArea::QueryPathStatus(std::string_view path) {
 
 namespace {
 
-// The words for an open the host refused without a failure of the system.
-std::string_view RefusalWords(HostStatus status) {
+// What an open the host did not give found instead.
+OpenRefusal RefusalOf(HostStatus status) {
   switch (status.kind()) {
+    case HostStatus::Kind::kAbsent:
+      return OpenRefusal::kNotFound;
     case HostStatus::Kind::kNotRegular:
-      return "not a regular file";
+      return OpenRefusal::kNotRegular;
     case HostStatus::Kind::kUntrustedLink:
-      return "a symbolic link whose owner is neither root nor the owner of the file it leads "
-             "to; not opened";
+      return OpenRefusal::kUntrustedLink;
     case HostStatus::Kind::kMoved:
-      return "changed while it was opened; not opened";
+      return OpenRefusal::kChanged;
     default:
-      return "open for update";
+      return OpenRefusal::kFailed;
   }
 }
 
 }  // namespace
 
 FileArea::Opened FileArea::OpenForUpdate(std::string_view name) {
+  auto refused = [](std::string path, OpenRefusal refusal) {
+    return Opened{nullptr, std::move(path), refusal, std::nullopt, {}};
+  };
   Resolved resolved = Resolve(name, /*oneAnswer=*/true);
   if (!resolved.alike.empty()) {
-    std::string names;
-    for (const std::string& alike : resolved.alike) names += (names.empty() ? "" : ", ") + alike;
-    return {nullptr, "",
-            Reason{resolved.path,
-                   "more than one file answers to the name and none exactly (" + names +
-                       "); none taken",
-                   {}}};
+    Opened opened = refused(resolved.path, OpenRefusal::kNamesAlike);
+    opened.alike = std::move(resolved.alike);
+    return opened;
   }
-  // A listing that is not there needs no more words than the run's own "not found".
-  if (resolved.lookup != Lookup::kFound) return {nullptr, "", std::move(resolved.fault)};
+  if (resolved.lookup == Lookup::kFailed) {
+    Opened opened = refused(resolved.path, OpenRefusal::kFailed);
+    opened.failure = std::move(resolved.fault);
+    return opened;
+  }
+  if (resolved.lookup != Lookup::kFound) return refused(resolved.path, OpenRefusal::kNotFound);
   const std::string& path = resolved.path;
   // Asked before opening too, so that the common refusals need no open.
-  if (resolved.entry.type != EntryType::kRegular) {
-    return {nullptr, "", Reason{path, "not a regular file", {}}};
-  }
+  if (resolved.entry.type != EntryType::kRegular) return refused(path, OpenRefusal::kNotRegular);
   HostResult<std::unique_ptr<HostFile>> open = host_.OpenReadWrite(path);
   if (!open.ok()) {
-    if (open.status().absent()) return {nullptr, "", std::nullopt};
-    return {nullptr, "", Reason{path, std::string(RefusalWords(open.status())), open.status()}};
+    Opened opened = refused(path, RefusalOf(open.status()));
+    if (opened.refusal == OpenRefusal::kFailed) {
+      opened.failure = Reason{path, "open for update", open.status()};
+    }
+    return opened;
   }
   // The DOS read-only attribute, asked of the file opened, which is the one written.
   HostResult<HostEntry> opened = open.value()->Status();
   if (!opened.ok() || opened->type != EntryType::kRegular || !opened->ownerWritable) {
     (void)open.value()->Close();  // nothing was written to it
-    if (!opened.ok()) return {nullptr, "", Reason{path, "status", opened.status()}};
-    // In the words of the system the sysop clears it with: attrib -R, or chmod u+w.
-    return {nullptr, "",
-            Reason{path,
-                   syntax_.readOnlyAttribute ? "read-only attribute set"
-                                             : "read-only: its owner may not write it",
-                   {}}};
+    if (!opened.ok()) {
+      Opened failed = refused(path, OpenRefusal::kFailed);
+      failed.failure = Reason{path, "status", opened.status()};
+      return failed;
+    }
+    return refused(
+        path, syntax_.readOnlyAttribute ? OpenRefusal::kReadOnlyAttribute : OpenRefusal::kReadOnly);
   }
   given_.push_back({path, opened->id(), true});
-  return {std::move(open.value()), path, std::nullopt};
+  return {std::move(open.value()), path, OpenRefusal::kNotFound, std::nullopt, {}};
 }
 
 }  // namespace kelmar

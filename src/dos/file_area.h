@@ -23,6 +23,18 @@ namespace kelmar {
 
 enum class PathStatus { kMissing, kDirectory, kOther };
 
+// What the open of the listing for update found when it gave no file.
+enum class OpenRefusal {
+  kNotFound,           // no such file
+  kNotRegular,         // a directory, device, FIFO or socket
+  kReadOnly,           // its owner may not write it (the owner's write bit)
+  kReadOnlyAttribute,  // where files have one, the read-only attribute is set
+  kUntrustedLink,      // a symbolic link whose owner is neither root nor the file's owner
+  kChanged,            // the name led elsewhere while it was opened
+  kNamesAlike,         // more than one file answers to the name in other cases, none exactly
+  kFailed,             // the system could not look at it or open it
+};
+
 // How a question about the file area was answered. A directory that cannot be read is not
 // an empty one, and a name that cannot be looked at is not a missing one.
 enum class Lookup { kFound, kAbsent, kFailed };
@@ -62,13 +74,14 @@ class FileArea {
   PathStatus QueryPathStatus(std::string_view path);
 
   // An existing regular file whose owner may write it, opened for reading and writing; never
-  // created or truncated. No file otherwise, and why not: not found, not a regular file,
-  // read-only, a link not to be followed, more than one file answering to the name, or the
-  // system's reason the open failed.
+  // created or truncated. No file otherwise, and what was found instead, as a kind: the run
+  // puts it in words once it is over.
   struct Opened {
     std::unique_ptr<HostFile> file;
-    std::string path;               // the host path it was opened by
-    std::optional<Reason> refusal;  // when there is no file and more is known than "not found"
+    std::string path;  // the host path it was opened by, or that was refused
+    OpenRefusal refusal = OpenRefusal::kNotFound;  // when there is no file
+    std::optional<Reason> failure;                 // on kFailed: the step and the system's error
+    std::vector<std::string> alike;                // on kNamesAlike: the names that answer
   };
   Opened OpenForUpdate(std::string_view name);
 

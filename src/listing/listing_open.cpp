@@ -4,7 +4,10 @@ namespace kelmar {
 
 OpenedListing OpenListing(FileArea& area, const WeekNames& names) {
   FileArea::Opened opened = area.OpenForUpdate(names.directoryPart + names.listingName);
-  if (!opened.file) return {nullptr, std::move(opened.refusal)};
+  if (!opened.file) {
+    return {nullptr, ListingMissing{opened.refusal, std::move(opened.path),
+                                    std::move(opened.failure), std::move(opened.alike)}};
+  }
   return {std::make_unique<ListingFile>(std::move(opened.file), std::move(opened.path)), {}};
 }
 

@@ -14,10 +14,10 @@
 namespace kelmar {
 
 // The listing file opened for update in place, in the directory given or the current one,
-// or why it cannot be (nothing more known for a listing that is not there).
+// or what was found instead.
 struct OpenedListing {
   std::unique_ptr<ListingFile> file;
-  std::optional<Reason> refusal;
+  ListingMissing refusal;  // when there is no file
 };
 OpenedListing OpenListing(FileArea& area, const WeekNames& names);
 

@@ -8,6 +8,7 @@
 #include <variant>
 #include <vector>
 
+#include "dos/file_area.h"
 #include "host/reason.h"
 
 namespace kelmar {
@@ -17,9 +18,13 @@ namespace kelmar {
 struct DiskError {
   std::optional<Reason> reason;  // what standard error is told; nothing when no more is known
 };
-// The listing cannot be opened for update.
+// The listing cannot be opened for update: what its open found instead, which the run
+// puts in words once it is over.
 struct ListingMissing {
-  std::optional<Reason> reason;  // nothing for a listing that simply is not there
+  OpenRefusal refusal = OpenRefusal::kNotFound;
+  std::string path;                // the host path refused
+  std::optional<Reason> failure;   // on kFailed: the step and the system's error
+  std::vector<std::string> alike;  // on kNamesAlike: the names that answer to it
 };
 // The files the listing is to name are not in the file area: this week's weekly files, or
 // under /F any news file.

@@ -265,7 +265,31 @@ ExitCode Show(Console& console, const Options& options, const ListingMissing&) {
   return NotFound(console, options, {options.listingName}, ExitCode::kListingMissing);
 }
 std::string ReasonOf(Host& host, const ListingMissing& missing) {
-  return Worded(host, missing.reason);
+  auto found = [&](const std::string& words) {
+    return EscapeNonPrintable(missing.path + ": " + words);
+  };
+  switch (missing.refusal) {
+    case OpenRefusal::kNotFound:
+      return "";  // standard output says so already
+    case OpenRefusal::kNotRegular:
+      return found("not a regular file");
+    case OpenRefusal::kReadOnly:
+      return found("read-only: its owner may not write it");
+    case OpenRefusal::kReadOnlyAttribute:  // in the words attrib -R clears it with
+      return found("read-only attribute set");
+    case OpenRefusal::kUntrustedLink:
+      return found(
+          "a symbolic link whose owner is neither root nor the owner of the file it leads to; "
+          "not opened");
+    case OpenRefusal::kChanged:
+      return found("changed while it was opened; not opened");
+    case OpenRefusal::kNamesAlike:
+      return found("more than one file answers to the name and none exactly (" +
+                   Joined(missing.alike, ", ") + "); none taken");
+    case OpenRefusal::kFailed:
+      break;
+  }
+  return Worded(host, missing.failure);
 }
 std::string MeaningOf(const Options& options, const std::string& reason, const ListingMissing&) {
   return "no listing: " + (reason.empty() ? options.listingName + " not found" : reason);

@@ -170,12 +170,8 @@ Ending CommitRewrites(Run& run, ListingFile& listing, const std::vector<Rewrite>
   return CommitFailure(outcome, listing.path());
 }
 
-Ending UpdateNews(Run& run, FileArea& area, OpenedListing& opened) {
+Ending UpdateNews(Run& run, FileArea& area, ListingFile& listing) {
   const Options& options = run.end.options;
-  if (!run.longOptions.quiet) ReportUsing(run.console, options.listingName);
-  if (!opened.file) return ListingMissing{opened.refusal};
-  if (std::optional<Ending> refused = RefuseLogInto(run, area)) return *refused;
-  ListingFile& listing = *opened.file;
   RewritesOrStop update = UpdateNewsEntry(listing, area, run.names);
   // The news file found is looked at before anything else is made of the search.
   if (std::optional<Ending> refused = RefuseLogInto(run, area)) return *refused;
@@ -186,12 +182,9 @@ Ending UpdateNews(Run& run, FileArea& area, OpenedListing& opened) {
   return CommitRewrites(run, listing, rewrites, rewrites.empty() ? none : Updated{rewrites});
 }
 
-Ending UpdateNodelist(Run& run, FileArea& area, OpenedListing& opened, const Today& today,
+Ending UpdateNodelist(Run& run, FileArea& area, ListingFile& listing, const Today& today,
                       const DaySuffix& suffix) {
   const Options& options = run.end.options;
-  if (!opened.file) return ListingMissing{opened.refusal};
-  if (std::optional<Ending> refused = RefuseLogInto(run, area)) return *refused;
-  ListingFile& listing = *opened.file;
   EntryKind diff = DiffEntryKind(run.names, suffix);
   EntryKind list = ListEntryKind(run.names, suffix);
   const EntryKind* listLookedFor = options.singleFile ? nullptr : &list;
@@ -266,9 +259,20 @@ void RunKelmar(Machine machine, Console& console, FileArea& area, const LongOpti
   DaySuffix suffix = MakeDaySuffix(ComputeTargetDay(*today, OffsetRing(options.offset)).number);
   // Closed as the run ends: whatever was staged and not committed by then is dropped.
   Run run{machine, console, longOptions, end, WeekNamesOf(options)};
+  // Under /F the listing's name is shown before anything is known of it.
+  if (options.newsBase && !longOptions.quiet) ReportUsing(console, options.listingName);
+  // The one place the listing is opened, and refused.
   OpenedListing listing = OpenListing(area, run.names);
-  end.ending = options.newsBase ? UpdateNews(run, area, listing)
-                                : UpdateNodelist(run, area, listing, *today, suffix);
+  if (!listing.file) {
+    end.ending = std::move(listing.refusal);
+    return;
+  }
+  if (std::optional<Ending> refused = RefuseLogInto(run, area)) {
+    end.ending = *refused;
+    return;
+  }
+  end.ending = options.newsBase ? UpdateNews(run, area, *listing.file)
+                                : UpdateNodelist(run, area, *listing.file, *today, suffix);
 }
 
 namespace {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "support/fake_host.h"
 
 namespace kelmar::testing {
@@ -82,18 +84,18 @@ TEST(FileArea, OpensTheListingThroughADrive) {
 // A read-only listing is refused in the words of the system it is on: Windows has the
 // attribute DOS had, a POSIX system the owner's write bit that stands for it. A writable
 // one is opened under either.
-TEST(FileArea, AReadOnlyListingIsRefusedInItsSystemsWords) {
+TEST(FileArea, AReadOnlyListingIsRefusedAsItsSystemMarksIt) {
   struct Case {
     const char* name;
     PathSyntax syntax;
     bool writable;
-    const char* refusal;  // nullptr: opened
+    std::optional<OpenRefusal> refusal;  // nothing: opened
   };
   const Case cases[] = {
-      {"Windows, read-only", kWindowsPaths, false, "read-only attribute set"},
-      {"POSIX, read-only", kPosixPaths, false, "read-only: its owner may not write it"},
-      {"Windows, writable", kWindowsPaths, true, nullptr},
-      {"POSIX, writable", kPosixPaths, true, nullptr},
+      {"Windows, read-only", kWindowsPaths, false, OpenRefusal::kReadOnlyAttribute},
+      {"POSIX, read-only", kPosixPaths, false, OpenRefusal::kReadOnly},
+      {"Windows, writable", kWindowsPaths, true, std::nullopt},
+      {"POSIX, writable", kPosixPaths, true, std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -103,12 +105,11 @@ TEST(FileArea, AReadOnlyListingIsRefusedInItsSystemsWords) {
     host.AddFile("/srv/nodes/FILES.BBS", "NODELIST.A24\r\n", c.writable);
     FileArea area(host, c.syntax);
     FileArea::Opened opened = area.OpenForUpdate("/srv/nodes/FILES.BBS");
-    EXPECT_EQ(opened.file == nullptr, c.refusal != nullptr);
-    ASSERT_EQ(opened.refusal.has_value(), c.refusal != nullptr);
+    EXPECT_EQ(opened.file == nullptr, c.refusal.has_value());
     if (!c.refusal) continue;
-    EXPECT_EQ(opened.refusal->path, "/srv/nodes/FILES.BBS");
-    EXPECT_EQ(opened.refusal->what, c.refusal);
-    EXPECT_FALSE(opened.refusal->status.failed());  // no system error to describe
+    EXPECT_EQ(opened.path, "/srv/nodes/FILES.BBS");
+    EXPECT_EQ(opened.refusal, *c.refusal);
+    EXPECT_FALSE(opened.failure);  // no system error to describe
   }
 }
 
@@ -123,11 +124,9 @@ TEST(FileArea, NamesAlikeInCaseAreBothRefusedByThePathAskedFor) {
   FileArea area(host, kPosixPaths);
   FileArea::Opened opened = area.OpenForUpdate("/srv/nodes/FILES.BBS");
   EXPECT_EQ(opened.file, nullptr);
-  ASSERT_TRUE(opened.refusal);
-  EXPECT_EQ(opened.refusal->path, "/srv/nodes/FILES.BBS");
-  EXPECT_EQ(opened.refusal->what,
-            "more than one file answers to the name and none exactly (FILES.bbs, files.bbs); "
-            "none taken");
+  EXPECT_EQ(opened.refusal, OpenRefusal::kNamesAlike);
+  EXPECT_EQ(opened.path, "/srv/nodes/FILES.BBS");
+  EXPECT_EQ(opened.alike, (std::vector<std::string>{"FILES.bbs", "files.bbs"}));
 }
 
 // A name swapped for another file between the look and the open (the same name, but a

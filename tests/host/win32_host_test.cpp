@@ -103,8 +103,7 @@ TEST(Win32Files, TheReadOnlyAttributeIsTheWriteBit) {
   FileArea os(host, kWindowsPaths);
   FileArea::Opened refused = os.OpenForUpdate(dir.Dos("FILES.BBS"));
   EXPECT_EQ(refused.file, nullptr);
-  ASSERT_TRUE(refused.refusal);
-  EXPECT_EQ(refused.refusal->what, "read-only attribute set");
+  EXPECT_EQ(refused.refusal, OpenRefusal::kReadOnlyAttribute);
   SetAttributes(dir / "FILES.BBS", FILE_ATTRIBUTE_NORMAL);
   EXPECT_NE(os.OpenForUpdate(dir.Dos("FILES.BBS")).file, nullptr);
 }
