@@ -43,77 +43,57 @@ ArgumentError MissingPath(PathArg tested) {
       ArgumentError::Kind::kMissingPath, std::move(tested.shown), {}, std::move(tested.asWritten)};
 }
 
-// The argument tried as a directory, into tested; the refusal the test gave, if any.
-std::optional<ArgumentError> TestPathInto(FileArea& area, const std::string& arg, PathArg& tested) {
-  OrRefusal<PathArg> path = TestPath(area, arg);
-  if (const ArgumentError* refused = std::get_if<ArgumentError>(&path)) return *refused;
-  tested = std::move(std::get<PathArg>(path));
-  return std::nullopt;
-}
-
 // An argument in a stem's place that can only be a path (IsPathForm) is no stem: it is
 // refused as the path it is, before any stem is taken. One that names no directory gets
 // the message of a missing path; a directory where a stem must stand is a form the command
 // line does not have.
-std::optional<ArgumentError> RefusePathsAsStems(FileArea& area,
-                                                std::span<const std::string> stems) {
+Result<void> RefusePathsAsStems(FileArea& area, std::span<const std::string> stems) {
   for (const std::string& stem : stems) {
     if (!IsPathForm(stem)) continue;
-    PathArg tested;
-    if (std::optional<ArgumentError> refused = TestPathInto(area, stem, tested)) return refused;
+    KELMAR_TRY_ASSIGN(tested, TestPath(area, stem));
     if (tested.isDirectory) return ArgumentError{ArgumentError::Kind::kShowHelp, {}, {}, {}};
     return MissingPath(std::move(tested));
   }
-  return std::nullopt;
+  return {};
 }
 
 // Takes what follows the switches, by its form, into the options.
-std::optional<ArgumentError> TakeRest(FileArea& area, Rest form, std::span<const std::string> rest,
-                                      Options& options) {
-  PathArg tested;
+Result<void> TakeRest(FileArea& area, Rest form, std::span<const std::string> rest,
+                      Options& options) {
   switch (form) {
     case Rest::kNothing:
-      return std::nullopt;
+      return {};
     case Rest::kStemOnly:
       if (!IsPathForm(rest[0])) return TakeOneStem(rest[0], options);
       // An argument that can only be a path is tried as the directory after all.
       [[fallthrough]];
-    case Rest::kDirectoryOrStem:
-      if (std::optional<ArgumentError> refused = TestPathInto(area, rest[0], tested)) {
-        return refused;
-      }
+    case Rest::kDirectoryOrStem: {
+      KELMAR_TRY_ASSIGN(tested, TestPath(area, rest[0]));
       if (tested.isDirectory) {
         TakeDirectory(tested, options);
-        return std::nullopt;
+        return {};
       }
       if (IsPathForm(rest[0])) return MissingPath(std::move(tested));
       // A name that is no directory becomes the stem as the path test left it, upper-cased:
       // a refusal shows it so.
       return TakeOneStem(tested.path, options);
-    case Rest::kStemAndDirectoryOrStems:
-      if (std::optional<ArgumentError> refused = TestPathInto(area, rest[1], tested)) {
-        return refused;
-      }
+    }
+    case Rest::kStemAndDirectoryOrStems: {
+      KELMAR_TRY_ASSIGN(tested, TestPath(area, rest[1]));
       if (!tested.isDirectory && IsPathForm(rest[1])) return MissingPath(std::move(tested));
-      if (std::optional<ArgumentError> refused = RefusePathsAsStems(area, rest.first(1))) {
-        return refused;
-      }
+      KELMAR_TRY(RefusePathsAsStems(area, rest.first(1)));
       if (!tested.isDirectory) return TakeTwoStems(rest[0], rest[1], options);
       TakeDirectory(tested, options);
       return TakeOneStem(rest[0], options);
-    case Rest::kStemsThenDirectory:
-      if (std::optional<ArgumentError> refused = RefusePathsAsStems(area, rest.first(2))) {
-        return refused;
-      }
-      if (std::optional<ArgumentError> refused = TakeTwoStems(rest[0], rest[1], options)) {
-        return refused;
-      }
-      if (std::optional<ArgumentError> refused = TestPathInto(area, rest[2], tested)) {
-        return refused;
-      }
+    }
+    case Rest::kStemsThenDirectory: {
+      KELMAR_TRY(RefusePathsAsStems(area, rest.first(2)));
+      KELMAR_TRY(TakeTwoStems(rest[0], rest[1], options));
+      KELMAR_TRY_ASSIGN(tested, TestPath(area, rest[2]));
       if (!tested.isDirectory) return MissingPath(std::move(tested));
       TakeDirectory(tested, options);
-      return std::nullopt;
+      return {};
+    }
     case Rest::kHelp:
       break;
   }
@@ -122,8 +102,8 @@ std::optional<ArgumentError> TakeRest(FileArea& area, Rest form, std::span<const
 
 }  // namespace
 
-OrRefusal<Options> ClassifyArguments(FileArea& area, std::span<const std::string> args,
-                                     std::size_t dashSwitches) {
+Result<Options> ClassifyArguments(FileArea& area, std::span<const std::string> args,
+                                  std::size_t dashSwitches) {
   Options options;
   if (args.size() > 5) return ArgumentError{ArgumentError::Kind::kShowHelp, {}, {}, {}};
   std::span<const std::string> dashed = args.first(std::min(dashSwitches, args.size()));
@@ -135,18 +115,13 @@ OrRefusal<Options> ClassifyArguments(FileArea& area, std::span<const std::string
   };
   std::size_t switches = 0;
   while (switches < args.size() && switches < 2 && isSwitch(switches)) {
-    if (std::optional<ArgumentError> refused = ParseSwitch(args[switches], options)) {
-      return *refused;
-    }
+    KELMAR_TRY(ParseSwitch(args[switches], options));
     ++switches;
   }
   for (std::size_t at = switches; at < dashed.size(); ++at) {
     if (IsDashSwitch(args[at])) return ArgumentError{ArgumentError::Kind::kShowHelp, {}, {}, {}};
   }
-  if (std::optional<ArgumentError> refused =
-          TakeRest(area, kForms[args.size()][switches], args.subspan(switches), options)) {
-    return *refused;
-  }
+  KELMAR_TRY(TakeRest(area, kForms[args.size()][switches], args.subspan(switches), options));
   return options;
 }
 

@@ -3,9 +3,9 @@
 #include <span>
 #include <string>
 
-#include "args/argument_error.h"
 #include "args/options.h"
 #include "dos/file_area.h"
+#include "outcome/result.h"
 
 namespace kelmar {
 
@@ -20,7 +20,7 @@ namespace kelmar {
 // or after two switches, it is a form the command line does not have. "-" alone there is
 // refused. After "--" an argument that begins with '-' is what DOS would make of it, a
 // stem or the directory, so "--" is the way to name one.
-OrRefusal<Options> ClassifyArguments(FileArea& area, std::span<const std::string> args,
-                                     std::size_t dashSwitches = 0);
+Result<Options> ClassifyArguments(FileArea& area, std::span<const std::string> args,
+                                  std::size_t dashSwitches = 0);
 
 }  // namespace kelmar

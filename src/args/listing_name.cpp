@@ -19,7 +19,7 @@ bool IsValidListingName(std::string_view name) {
   return valid;
 }
 
-OrRefusal<std::string> ResolveListingName(Host& host) {
+Result<std::string> ResolveListingName(Host& host) {
   std::optional<std::string> value = LookUpVariable(host, "KELMAR");
   std::string candidate = value ? ToUpperAscii(*value) : std::string(kDefaultListingName);
   if (IsValidListingName(candidate)) return candidate;

@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "args/argument_error.h"
 #include "host/host.h"
+#include "outcome/result.h"
 
 namespace kelmar {
 
@@ -14,6 +14,6 @@ bool IsValidListingName(std::string_view name);
 
 // The listing's name from KELMAR, upper-cased, or FILES.BBS when it is not set; a value
 // that is no plain DOS file name is refused.
-OrRefusal<std::string> ResolveListingName(Host& host);
+Result<std::string> ResolveListingName(Host& host);
 
 }  // namespace kelmar

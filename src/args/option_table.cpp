@@ -8,32 +8,32 @@ namespace {
 
 using Kind = ArgumentError::Kind;
 
-std::optional<ArgumentError> SetArchiveLetter(std::string_view arg, Options& options) {
+Result<void> SetArchiveLetter(std::string_view arg, Options& options) {
   options.archiveLetter = ToUpperAscii(arg[1]);
-  return std::nullopt;
+  return {};
 }
 
-std::optional<ArgumentError> SetUnarchived(std::string_view, Options& options) {
+Result<void> SetUnarchived(std::string_view, Options& options) {
   options.unarchived = true;
-  return std::nullopt;
+  return {};
 }
 
-std::optional<ArgumentError> SetOffset(std::string_view arg, Options& options) {
+Result<void> SetOffset(std::string_view arg, Options& options) {
   char digit = arg.size() > 2 ? arg[2] : '\0';
   if (digit < '0' || digit > '6') return ArgumentError{Kind::kInvalidOffset, {}, {}, {}};
   options.offset = digit - '0';
-  return std::nullopt;
+  return {};
 }
 
-std::optional<ArgumentError> SetNewsMode(std::string_view arg, Options& options) {
+Result<void> SetNewsMode(std::string_view arg, Options& options) {
   std::string base = arg.size() > 2 ? ToUpperAscii(arg.substr(2)) : std::string(kDefaultNewsBase);
   if (base.size() > 7) return ArgumentError{Kind::kNewsBaseTooLong, std::move(base), {}, {}};
   if (base.size() < 2) return ArgumentError{Kind::kNewsBaseTooShort, std::move(base), {}, {}};
   options.newsBase = std::move(base);
-  return std::nullopt;
+  return {};
 }
 
-std::optional<ArgumentError> AskForHelp(std::string_view, Options&) {
+Result<void> AskForHelp(std::string_view, Options&) {
   return ArgumentError{Kind::kShowHelp, {}, {}, {}};
 }
 

@@ -11,8 +11,8 @@
 #include <span>
 #include <string_view>
 
-#include "args/argument_error.h"
 #include "args/options.h"
+#include "outcome/result.h"
 
 namespace kelmar {
 
@@ -27,7 +27,7 @@ struct OptionForm {
   std::string_view manualText;
 };
 
-using SwitchSetter = std::optional<ArgumentError> (*)(std::string_view arg, Options& options);
+using SwitchSetter = Result<void> (*)(std::string_view arg, Options& options);
 using LongOptionSetter = void (*)(std::string_view value, LongOptions& options);
 
 struct OptionRow {

@@ -6,7 +6,7 @@ namespace kelmar {
 
 bool IsPathForm(std::string_view arg) { return arg.find('/', 1) != std::string_view::npos; }
 
-OrRefusal<PathArg> TestPath(FileArea& area, std::string_view arg) {
+Result<PathArg> TestPath(FileArea& area, std::string_view arg) {
   std::string upper = ToUpperAscii(arg);
   std::string shown = area.syntax().namesIgnoreCase ? upper : std::string(arg);
   PathArg tested{std::move(upper), std::move(shown), std::string(arg)};

@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "args/argument_error.h"
 #include "dos/file_area.h"
+#include "outcome/result.h"
 
 namespace kelmar {
 
@@ -26,6 +26,6 @@ bool IsPathForm(std::string_view arg);
 // Whether the argument names an existing directory, looked up as written (each part
 // exactly first, then without regard to case). A drive-form name ("C:...") that does not
 // exist is refused: it can be nothing else.
-OrRefusal<PathArg> TestPath(FileArea& area, std::string_view arg);
+Result<PathArg> TestPath(FileArea& area, std::string_view arg);
 
 }  // namespace kelmar

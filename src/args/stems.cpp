@@ -6,30 +6,24 @@ namespace kelmar {
 
 namespace {
 
-std::optional<ArgumentError> TakeStem(std::string_view label, std::string_view stem,
-                                      std::string& into) {
+Result<void> TakeStem(std::string_view label, std::string_view stem, std::string& into) {
   if (stem.size() > 8) {
     return ArgumentError{ArgumentError::Kind::kStemTooLong, std::string(stem), label, {}};
   }
   into = ToUpperAscii(stem);
-  return std::nullopt;
+  return {};
 }
 
 }  // namespace
 
-std::optional<ArgumentError> TakeOneStem(std::string_view stem, Options& options) {
-  if (std::optional<ArgumentError> refused = TakeStem("Filename", stem, options.diffStem)) {
-    return refused;
-  }
+Result<void> TakeOneStem(std::string_view stem, Options& options) {
+  KELMAR_TRY(TakeStem("Filename", stem, options.diffStem));
   options.singleFile = true;
-  return std::nullopt;
+  return {};
 }
 
-std::optional<ArgumentError> TakeTwoStems(std::string_view first, std::string_view second,
-                                          Options& options) {
-  if (std::optional<ArgumentError> refused = TakeStem("Filename1", first, options.diffStem)) {
-    return refused;
-  }
+Result<void> TakeTwoStems(std::string_view first, std::string_view second, Options& options) {
+  KELMAR_TRY(TakeStem("Filename1", first, options.diffStem));
   return TakeStem("Filename2", second, options.listStem);
 }
 

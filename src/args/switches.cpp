@@ -11,7 +11,7 @@ bool IsDashSwitch(std::string_view arg) {
   return arg.size() > 1 && arg.starts_with('-') && !IsPathForm(arg);
 }
 
-std::optional<ArgumentError> ParseSwitch(std::string_view arg, Options& options) {
+Result<void> ParseSwitch(std::string_view arg, Options& options) {
   const OptionRow* row = FindSwitch(arg.size() > 1 ? ToUpperAscii(arg[1]) : '\0');
   if (!row) return ArgumentError{ArgumentError::Kind::kInvalidSwitch, {}, {}, {}};
   return row->setSwitch(arg, options);

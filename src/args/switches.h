@@ -5,9 +5,9 @@
 #include <optional>
 #include <string_view>
 
-#include "args/argument_error.h"
 #include "args/option_table.h"
 #include "args/options.h"
+#include "outcome/result.h"
 
 namespace kelmar {
 
@@ -27,6 +27,6 @@ bool IsDashSwitch(std::string_view arg);
 // Applies a switch to the options: the letter after the '/' or '-' picks the row, whatever
 // follows it is the switch's own. A letter that is no switch is refused, and so is a bad
 // value; /H and /? ask for the help screen.
-std::optional<ArgumentError> ParseSwitch(std::string_view arg, Options& options);
+Result<void> ParseSwitch(std::string_view arg, Options& options);
 
 }  // namespace kelmar

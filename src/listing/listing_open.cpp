@@ -2,13 +2,13 @@
 
 namespace kelmar {
 
-OpenedListing OpenListing(FileArea& area, const WeekNames& names) {
+Result<std::unique_ptr<ListingFile>> OpenListing(FileArea& area, const WeekNames& names) {
   FileArea::Opened opened = area.OpenForUpdate(names.directoryPart + names.listingName);
   if (!opened.file) {
-    return {nullptr, ListingMissing{opened.refusal, std::move(opened.path),
-                                    std::move(opened.failure), std::move(opened.alike)}};
+    return ListingMissing{opened.refusal, std::move(opened.path), std::move(opened.failure),
+                          std::move(opened.alike)};
   }
-  return {std::make_unique<ListingFile>(std::move(opened.file), std::move(opened.path)), {}};
+  return std::make_unique<ListingFile>(std::move(opened.file), std::move(opened.path));
 }
 
 DiskError ReadFailure(const ListingFile& listing) {

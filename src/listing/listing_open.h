@@ -7,19 +7,16 @@
 #include "dos/file_area.h"
 #include "host/reason.h"
 #include "listing/listing_file.h"
-#include "listing/listing_stop.h"
+#include "listing/rewrite.h"
 #include "listing/week_names.h"
+#include "outcome/result.h"
 #include "text/word_scanner.h"
 
 namespace kelmar {
 
 // The listing file opened for update in place, in the directory given or the current one,
 // or what was found instead.
-struct OpenedListing {
-  std::unique_ptr<ListingFile> file;
-  ListingMissing refusal;  // when there is no file
-};
-OpenedListing OpenListing(FileArea& area, const WeekNames& names);
+Result<std::unique_ptr<ListingFile>> OpenListing(FileArea& area, const WeekNames& names);
 
 // The disk error of a failed read of the listing, or of one cut short under the scan,
 // naming it.

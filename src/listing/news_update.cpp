@@ -45,12 +45,13 @@ std::optional<std::size_t> NewsNameLength(const Word& word, const std::string& f
 
 std::string NewsPattern(const std::string& newsBase) { return newsBase + "*.*"; }
 
-RewritesOrStop UpdateNewsEntry(ListingFile& listing, FileArea& area, const WeekNames& names) {
+Result<std::vector<Rewrite>> UpdateNewsEntry(ListingFile& listing, FileArea& area,
+                                             const WeekNames& names) {
   const std::string& base = *names.newsBase;
   std::string pattern = NewsPattern(base);
   FileMatch match = FindWeeklyFile(area, names, pattern);
-  if (match.lookup == Lookup::kFailed) return ListingStop{DiskError{match.fault}};
-  if (match.lookup == Lookup::kAbsent) return ListingStop{FilesMissing{{pattern}}};
+  if (match.lookup == Lookup::kFailed) return DiskError{match.fault};
+  if (match.lookup == Lookup::kAbsent) return FilesMissing{{pattern}};
   const std::string& found = match.name;
 
   std::vector<Rewrite> rewrites;
@@ -58,12 +59,12 @@ RewritesOrStop UpdateNewsEntry(ListingFile& listing, FileArea& area, const WeekN
   std::string_view prefix = std::string_view(found).substr(0, base.size());
   for (;;) {
     std::optional<Word> word = listing.words().ReadWordStartingWith({&prefix, 1});
-    if (listing.words().ReadFailed()) return ListingStop{ReadFailure(listing)};
+    if (listing.words().ReadFailed()) return ReadFailure(listing);
     if (!word) break;
     std::optional<std::size_t> nameLength = NewsNameLength(*word, found);
     if (!nameLength) continue;
     if (word->head.compare(0, *nameLength, found, 0, *nameLength) == 0) {
-      return ListingStop{AlreadyUpdated{}};
+      return AlreadyUpdated{};
     }
     std::string changed = word->head;
     changed.replace(base.size(), *nameLength - base.size(), found, base.size(),

@@ -6,8 +6,9 @@
 
 #include "dos/file_area.h"
 #include "listing/listing_file.h"
-#include "listing/listing_stop.h"
+#include "listing/rewrite.h"
 #include "listing/week_names.h"
+#include "outcome/result.h"
 #include "text/word_scanner.h"
 
 namespace kelmar {
@@ -27,6 +28,7 @@ std::string NewsPattern(const std::string& newsBase);
 // listing has no such entry: the run commits, then says so. Stops with the disk error at a
 // failed read, the files-missing stop when there is no news file, and "already updated"
 // when the entry names it already.
-RewritesOrStop UpdateNewsEntry(ListingFile& listing, FileArea& area, const WeekNames& names);
+Result<std::vector<Rewrite>> UpdateNewsEntry(ListingFile& listing, FileArea& area,
+                                             const WeekNames& names);
 
 }  // namespace kelmar

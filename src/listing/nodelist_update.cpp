@@ -19,8 +19,8 @@ struct FirstEntries {
 // The entry of each kind is the first word of that kind: a later word of a kind already
 // met (a mention of this week's name in a description, a second copy) is passed over like
 // any other word. The scan stops once every kind looked for has been met.
-std::variant<FirstEntries, ListingStop> ScanListing(ListingFile& listing, const EntryKind& diff,
-                                                    const EntryKind* list) {
+Result<FirstEntries> ScanListing(ListingFile& listing, const EntryKind& diff,
+                                 const EntryKind* list) {
   std::vector<std::string_view> prefixes = {diff.prefix};
   if (list) prefixes.push_back(list->prefix);
   FirstEntries first;
@@ -48,22 +48,20 @@ Rewrite RewriteEntry(ListingFile& listing, const Word& word, const EntryKind& ki
 
 }  // namespace
 
-RewritesOrStop UpdateNodelistEntries(ListingFile& listing, const EntryKind& diff,
-                                     const EntryKind* list) {
-  std::variant<FirstEntries, ListingStop> scanned = ScanListing(listing, diff, list);
-  if (ListingStop* stop = std::get_if<ListingStop>(&scanned)) return *stop;
-  FirstEntries& first = std::get<FirstEntries>(scanned);
+Result<std::vector<Rewrite>> UpdateNodelistEntries(ListingFile& listing, const EntryKind& diff,
+                                                   const EntryKind* list) {
+  KELMAR_TRY_ASSIGN(first, ScanListing(listing, diff, list));
   if (!first.diff || (list && !first.list)) {
     std::vector<std::string> patterns = {diff.Pattern()};
     if (list) patterns.push_back(list->Pattern());
-    return ListingStop{EntryMissing{std::move(patterns)}};
+    return EntryMissing{std::move(patterns)};
   }
   // Only an entry that does not yet carry this week's suffix is rewritten, so a listing left
   // half updated (a run cut short between its two writes, a hand edit) is completed by the
   // next run instead of being called up to date for good.
   bool diffDue = !CarriesSuffix(*first.diff, diff);
   bool listDue = list && !CarriesSuffix(*first.list, *list);
-  if (!diffDue && !listDue) return ListingStop{AlreadyUpdated{}};
+  if (!diffDue && !listDue) return AlreadyUpdated{};
   std::vector<Rewrite> rewrites;
   if (diffDue) rewrites.push_back(RewriteEntry(listing, *first.diff, diff));
   if (listDue) {

@@ -2,7 +2,8 @@
 
 #include "listing/entry_kind.h"
 #include "listing/listing_file.h"
-#include "listing/listing_stop.h"
+#include "listing/rewrite.h"
+#include "outcome/result.h"
 
 namespace kelmar {
 
@@ -10,7 +11,7 @@ namespace kelmar {
 // mode, list not null) and stages this week's suffix, in place, into each that does not
 // carry it yet. Stops with the disk error at a failed read, "no entry" when a kind has
 // none, and "already updated" when every entry carries the suffix; nothing is staged then.
-RewritesOrStop UpdateNodelistEntries(ListingFile& listing, const EntryKind& diff,
-                                     const EntryKind* list);
+Result<std::vector<Rewrite>> UpdateNodelistEntries(ListingFile& listing, const EntryKind& diff,
+                                                   const EntryKind* list);
 
 }  // namespace kelmar

@@ -8,8 +8,8 @@ FileMatch FindWeeklyFile(FileArea& area, const WeekNames& names, const std::stri
   return area.FindNewestMatch(names.directoryPart + pattern);
 }
 
-std::optional<ListingStop> CheckWeeklyFiles(FileArea& area, const WeekNames& names,
-                                            const EntryKind& diff, const EntryKind* list) {
+Result<void> CheckWeeklyFiles(FileArea& area, const WeekNames& names, const EntryKind& diff,
+                              const EntryKind* list) {
   // The check looks for the very names the listing is about to be given: any file of the
   // right stem would let last week's files pass, and the listing would then name this
   // week's, which are not there.
@@ -23,7 +23,7 @@ std::optional<ListingStop> CheckWeeklyFiles(FileArea& area, const WeekNames& nam
       return FilesMissing{std::move(missing)};
     }
   }
-  return std::nullopt;
+  return {};
 }
 
 }  // namespace kelmar

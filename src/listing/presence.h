@@ -5,8 +5,8 @@
 
 #include "dos/file_area.h"
 #include "listing/entry_kind.h"
-#include "listing/listing_stop.h"
 #include "listing/week_names.h"
+#include "outcome/result.h"
 
 namespace kelmar {
 
@@ -17,7 +17,7 @@ FileMatch FindWeeklyFile(FileArea& area, const WeekNames& names, const std::stri
 // listing never names files that are not there: the NODEDIFF kind's file, then in
 // two-file mode the NODELIST kind's. A file area that cannot be read is not an empty one:
 // saying the files are not there yet would be untrue, so that is a disk error.
-std::optional<ListingStop> CheckWeeklyFiles(FileArea& area, const WeekNames& names,
-                                            const EntryKind& diff, const EntryKind* list);
+Result<void> CheckWeeklyFiles(FileArea& area, const WeekNames& names, const EntryKind& diff,
+                              const EntryKind* list);
 
 }  // namespace kelmar

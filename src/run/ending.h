@@ -9,12 +9,12 @@
 #include <variant>
 #include <vector>
 
-#include "args/argument_error.h"
 #include "args/options.h"
 #include "console/console.h"
 #include "host/host.h"
 #include "host/last_words.h"
-#include "listing/listing_stop.h"
+#include "listing/rewrite.h"
+#include "outcome/stops.h"
 #include "run/exit_code.h"
 
 namespace kelmar {
@@ -38,8 +38,6 @@ inline constexpr std::string_view kOutOfMemoryLine = "kelmar: out of memory\n";
 // shows; chosen without allocating.
 LastWords LastWordsFor(Host& host);
 
-// The clock gave no usable date.
-struct ClockUnreadable {};
 // --help or --version: their text, already written, is the whole result.
 struct TextShown {};
 // Every change reached the listing.
@@ -51,18 +49,16 @@ struct WouldUpdate {
   std::vector<Rewrite> rewrites;
 };
 
-// Another program at work on the listing: its lock held for all of the wait, or the
-// listing changed or replaced between the scan and the writes. Nothing was written, and a
-// later run will do: no disk is at fault.
-struct ListingInUse {
-  enum class Why { kLocked, kChanged, kReplaced };
-  Why why = Why::kLocked;
-  Reason reason;  // what standard error is told
+// The variant of every stop and the ends given.
+template <class Variant, class... Ends>
+struct WithEnds;
+template <class... Stops, class... Ends>
+struct WithEnds<std::variant<Stops...>, Ends...> {
+  using type = std::variant<Stops..., Ends...>;
 };
 
-using Ending =
-    std::variant<ArgumentError, ClockUnreadable, TextShown, DiskError, ListingInUse, ListingMissing,
-                 FilesMissing, EntryMissing, AlreadyUpdated, Updated, WouldUpdate>;
+// How a run ended: any of the stops, or one of the ends that is none.
+using Ending = WithEnds<Stop, TextShown, Updated, WouldUpdate>::type;
 
 // How a run ended, and the options as far as the arguments were known: the endings name
 // the listing and the file area.
@@ -79,6 +75,9 @@ struct RunEnd {
   // nothing when the clock cannot be read.
   std::optional<LocalTime> clock;
 };
+
+// The ending a stop makes of a run.
+Ending EndingOf(Stop stop);
 
 // Writes the messages of the ending (unless end.shown: they went out with the commit),
 // naming the listing and the file area as the options give them, restores the terminal

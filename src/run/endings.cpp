@@ -349,6 +349,10 @@ std::string MeaningOf(const Options& options, const std::string&, const Updated&
 
 }  // namespace
 
+Ending EndingOf(Stop stop) {
+  return std::visit([](auto& stopped) -> Ending { return std::move(stopped); }, stop);
+}
+
 std::string ReasonFor(const Ending& ending, Host& host) {
   return std::visit([&](const auto& end) { return ReasonOf(host, end); }, ending);
 }

@@ -5,7 +5,8 @@
 #include <string_view>
 
 #include "console/console.h"
-#include "listing/listing_stop.h"
+#include "listing/rewrite.h"
+#include "outcome/result.h"
 
 namespace kelmar {
 

@@ -21,10 +21,6 @@ namespace kelmar {
 
 namespace {
 
-Ending FromStop(const ListingStop& stop) {
-  return std::visit([](const auto& reason) -> Ending { return reason; }, stop);
-}
-
 std::optional<LocalTime> ReadClock(Host& host) {
   HostResult<LocalTime> now = host.ReadLocalClock();
   if (!now.ok()) return std::nullopt;
@@ -110,19 +106,19 @@ struct Run {
 // name is looked at through every link, so that any other name of the same file (a link, a
 // hard link, another case where the file system ignores it) is refused too; the append
 // checks the file it opens once more, whatever the name leads to by then.
-std::optional<Ending> RefuseLogInto(Run& run, const FileArea& area) {
-  if (!run.longOptions.logFile) return std::nullopt;
+Result<void> RefuseLogInto(Run& run, const FileArea& area) {
+  if (!run.longOptions.logFile) return {};
   const std::string& logFile = *run.longOptions.logFile;
   HostResult<HostEntry> log = run.machine.host.Stat(logFile);
   // A log that is not there yet is made as a new file; one that cannot be looked at is
   // said when the append fails.
-  if (!log.ok()) return std::nullopt;
+  if (!log.ok()) return {};
   for (const GivenFile& file : area.FilesGiven()) {
     if (file.id != log->id()) continue;
     return ArgumentError{ArgumentError::Kind::kLogIsRunFile, logFile,
                          file.opened ? "listing" : "weekly file", file.path};
   }
-  return std::nullopt;
+  return {};
 }
 
 // Commits the rewrites staged in the listing, then shows them. Everything the run shows
@@ -170,36 +166,60 @@ Ending CommitRewrites(Run& run, ListingFile& listing, const std::vector<Rewrite>
   return CommitFailure(outcome, listing.path());
 }
 
-Ending UpdateNews(Run& run, FileArea& area, ListingFile& listing) {
+Result<Ending> UpdateNews(Run& run, FileArea& area, ListingFile& listing) {
   const Options& options = run.end.options;
-  RewritesOrStop update = UpdateNewsEntry(listing, area, run.names);
+  Result<std::vector<Rewrite>> update = UpdateNewsEntry(listing, area, run.names);
   // The news file found is looked at before anything else is made of the search.
-  if (std::optional<Ending> refused = RefuseLogInto(run, area)) return *refused;
-  if (const ListingStop* stop = std::get_if<ListingStop>(&update)) return FromStop(*stop);
-  const std::vector<Rewrite>& rewrites = std::get<std::vector<Rewrite>>(update);
+  KELMAR_TRY(RefuseLogInto(run, area));
+  KELMAR_TRY_ASSIGN(rewrites, std::move(update));
   // A listing without a news entry is closed as any other before the run says so.
   Ending none = EntryMissing{{NewsPattern(*options.newsBase)}};
   return CommitRewrites(run, listing, rewrites, rewrites.empty() ? none : Updated{rewrites});
 }
 
-Ending UpdateNodelist(Run& run, FileArea& area, ListingFile& listing, const Today& today,
-                      const DaySuffix& suffix) {
+Result<Ending> UpdateNodelist(Run& run, FileArea& area, ListingFile& listing, const Today& today,
+                              const DaySuffix& suffix) {
   const Options& options = run.end.options;
   EntryKind diff = DiffEntryKind(run.names, suffix);
   EntryKind list = ListEntryKind(run.names, suffix);
   const EntryKind* listLookedFor = options.singleFile ? nullptr : &list;
-  std::optional<ListingStop> missing = CheckWeeklyFiles(area, run.names, diff, listLookedFor);
+  Result<void> present = CheckWeeklyFiles(area, run.names, diff, listLookedFor);
   // A weekly file that is the log is refused even when the other one is not there yet.
-  if (std::optional<Ending> refused = RefuseLogInto(run, area)) return *refused;
-  if (missing) return FromStop(*missing);
+  KELMAR_TRY(RefuseLogInto(run, area));
+  KELMAR_TRY(std::move(present));
   if (!run.longOptions.quiet) {
     ReportUsing(run.console, options.listingName);
     ReportDayOfYear(run.console, today.dayOfYear);
   }
-  RewritesOrStop update = UpdateNodelistEntries(listing, diff, listLookedFor);
-  if (const ListingStop* stop = std::get_if<ListingStop>(&update)) return FromStop(*stop);
-  const std::vector<Rewrite>& rewrites = std::get<std::vector<Rewrite>>(update);
+  KELMAR_TRY_ASSIGN(rewrites, UpdateNodelistEntries(listing, diff, listLookedFor));
   return CommitRewrites(run, listing, rewrites, Updated{rewrites});
+}
+
+// The stages from the listing's name on, with the arguments classified; end.options holds
+// what is known of them as they go, for the ending's messages.
+Result<Ending> RunStages(Machine machine, Console& console, FileArea& area,
+                         const LongOptions& longOptions, RunEnd& end, const Today& today,
+                         Result<Options> classified) {
+  KELMAR_TRY_ASSIGN(name, ResolveListingName(machine.host));
+  end.options.listingName = name;
+  if (longOptions.help) {
+    WriteHelpScreen(console, end.options.listingName);
+    return Ending{TextShown{}};
+  }
+  KELMAR_TRY(classified);
+  classified.value().listingName = end.options.listingName;
+  end.options = std::move(classified.value());
+  const Options& options = end.options;
+  DaySuffix suffix = MakeDaySuffix(ComputeTargetDay(today, OffsetRing(options.offset)).number);
+  Run run{machine, console, longOptions, end, WeekNamesOf(options)};
+  // Under /F the listing's name is shown before anything is known of it.
+  if (options.newsBase && !longOptions.quiet) ReportUsing(console, options.listingName);
+  // The one place the listing is opened, and refused. It is closed as the run ends:
+  // whatever was staged and not committed by then is dropped.
+  KELMAR_TRY_ASSIGN(listing, OpenListing(area, run.names));
+  KELMAR_TRY(RefuseLogInto(run, area));
+  return options.newsBase ? UpdateNews(run, area, *listing)
+                          : UpdateNodelist(run, area, *listing, today, suffix);
 }
 
 }  // namespace
@@ -232,47 +252,16 @@ void RunKelmar(Machine machine, Console& console, FileArea& area, const LongOpti
   // The arguments are classified before anything is shown, so that what they ask can
   // shape the screen; a refusal of them is still shown after the banner, and after a
   // refusal of the listing's name and --help, which come first.
-  OrRefusal<Options> classified =
+  Result<Options> classified =
       ClassifyArguments(area, longOptions.dosArgs, longOptions.dashSwitches);
   // --quiet leaves the screen as it was and the banner out: what a log keeps is the run's.
   if (!longOptions.quiet) {
     console.ClearScreen();
     WriteBanner(console);
   }
-  OrRefusal<std::string> name = ResolveListingName(machine.host);
-  if (const ArgumentError* refused = std::get_if<ArgumentError>(&name)) {
-    end.ending = *refused;
-    return;
-  }
-  end.options.listingName = std::get<std::string>(name);
-  if (longOptions.help) {
-    WriteHelpScreen(console, end.options.listingName);
-    return;
-  }
-  if (const ArgumentError* refused = std::get_if<ArgumentError>(&classified)) {
-    end.ending = *refused;
-    return;
-  }
-  std::get<Options>(classified).listingName = end.options.listingName;
-  end.options = std::get<Options>(classified);
-  const Options& options = end.options;
-  DaySuffix suffix = MakeDaySuffix(ComputeTargetDay(*today, OffsetRing(options.offset)).number);
-  // Closed as the run ends: whatever was staged and not committed by then is dropped.
-  Run run{machine, console, longOptions, end, WeekNamesOf(options)};
-  // Under /F the listing's name is shown before anything is known of it.
-  if (options.newsBase && !longOptions.quiet) ReportUsing(console, options.listingName);
-  // The one place the listing is opened, and refused.
-  OpenedListing listing = OpenListing(area, run.names);
-  if (!listing.file) {
-    end.ending = std::move(listing.refusal);
-    return;
-  }
-  if (std::optional<Ending> refused = RefuseLogInto(run, area)) {
-    end.ending = *refused;
-    return;
-  }
-  end.ending = options.newsBase ? UpdateNews(run, area, *listing.file)
-                                : UpdateNodelist(run, area, *listing.file, *today, suffix);
+  Result<Ending> ended =
+      RunStages(machine, console, area, longOptions, end, *today, std::move(classified));
+  end.ending = ended.ok() ? std::move(ended.value()) : EndingOf(std::move(ended.stop()));
 }
 
 namespace {

@@ -32,11 +32,9 @@ constexpr PathSyntax kNamesIgnoreCase{.namesIgnoreCase = true};
 Classified Classify(FakeHost& host, const std::vector<std::string>& args,
                     PathSyntax syntax = kNamesIgnoreCase) {
   FileArea area(host, syntax);
-  OrRefusal<Options> classified = ClassifyArguments(area, args);
-  if (const ArgumentError* refused = std::get_if<ArgumentError>(&classified)) {
-    return {Options{}, ShowRefusal(*refused)};
-  }
-  return {std::get<Options>(classified), {}};
+  Result<Options> classified = ClassifyArguments(area, args);
+  if (!classified.ok()) return {Options{}, ShowRefusal(classified)};
+  return {classified.value(), {}};
 }
 
 // The archived base names, which /N leaves as they were.
@@ -315,15 +313,13 @@ TEST(ClassifyArguments, ADashIsASwitchBeforeTheDoubleDash) {
     host.AddDirectory("area");
     host.AddDirectory("-area");
     FileArea area(host, kNamesIgnoreCase);
-    OrRefusal<Options> classified = ClassifyArguments(area, c.args, c.dashSwitches);
+    Result<Options> classified = ClassifyArguments(area, c.args, c.dashSwitches);
     StageResult result;
-    if (const ArgumentError* refused = std::get_if<ArgumentError>(&classified)) {
-      result = ShowRefusal(*refused);
-    }
+    result = ShowRefusal(classified);
     EXPECT_EQ(result.code, c.code);
     EXPECT_EQ(result.output, c.output);
     if (c.code) continue;
-    const Options& options = std::get<Options>(classified);
+    const Options& options = classified.value();
     EXPECT_EQ(DiffBase(options), c.diffBase);
     EXPECT_EQ(ListBase(options), c.listBase);
     EXPECT_EQ(options.singleFile, c.singleFile);

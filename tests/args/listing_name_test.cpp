@@ -37,9 +37,9 @@ TEST(ListingName, FromTheEnvironment) {
     SCOPED_TRACE(c.value.value_or("(not set)"));
     FakeHost host;
     if (c.value) host.variables["KELMAR"] = *c.value;
-    OrRefusal<std::string> name = ResolveListingName(host);
-    ASSERT_TRUE(std::holds_alternative<std::string>(name));
-    EXPECT_EQ(std::get<std::string>(name), c.listingName);
+    Result<std::string> name = ResolveListingName(host);
+    ASSERT_TRUE(name.ok());
+    EXPECT_EQ(name.value(), c.listingName);
   }
 }
 

@@ -37,14 +37,13 @@ TEST(TestPath, DirectoriesFilesAndMissingNames) {
     host.AddFile("FILES.BBS", "");
     // Shown in upper case, as DOS did, as a system that ignores the case of names shows it.
     FileArea area(host, PathSyntax{.namesIgnoreCase = true});
-    OrRefusal<PathArg> tested = TestPath(area, c.arg);
-    const ArgumentError* refused = std::get_if<ArgumentError>(&tested);
-    StageResult result = ShowRefusal(refused ? std::optional(*refused) : std::nullopt);
+    Result<PathArg> tested = TestPath(area, c.arg);
+    StageResult result = ShowRefusal(tested);
     EXPECT_EQ(result.code, c.code);
     EXPECT_EQ(result.output, c.output);
     if (c.code) continue;
-    EXPECT_EQ(std::get<PathArg>(tested).path, c.path);
-    EXPECT_EQ(std::get<PathArg>(tested).isDirectory, c.isDirectory);
+    EXPECT_EQ(tested.value().path, c.path);
+    EXPECT_EQ(tested.value().isDirectory, c.isDirectory);
   }
 }
 
@@ -63,10 +62,10 @@ TEST(TestPath, APathInItsOwnCaseNeedsNoListingOfItsParents) {
     host.AddDirectory("bbs/nodes");
     host.fault = [](HostCall operation) { return operation == HostCall::kList; };
     FileArea area(host, kPosixPaths);
-    OrRefusal<PathArg> tested = TestPath(area, c.arg);
-    ASSERT_TRUE(std::holds_alternative<PathArg>(tested));
-    EXPECT_EQ(std::get<PathArg>(tested).isDirectory, c.isDirectory);
-    EXPECT_EQ(std::get<PathArg>(tested).path, "BBS/NODES");  // as a stem takes it
+    Result<PathArg> tested = TestPath(area, c.arg);
+    ASSERT_TRUE(tested.ok());
+    EXPECT_EQ(tested.value().isDirectory, c.isDirectory);
+    EXPECT_EQ(tested.value().path, "BBS/NODES");  // as a stem takes it
   }
 }
 

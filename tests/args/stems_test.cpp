@@ -69,7 +69,7 @@ TEST(Stems, OneOrTwoReplaceTheDefaultNames) {
     SCOPED_TRACE(::testing::PrintToString(c.stems) + " " + c.letterSwitch);
     Options options;
     if (!c.letterSwitch.empty()) {
-      ASSERT_EQ(ParseSwitch(c.letterSwitch, options), std::nullopt);
+      ASSERT_TRUE(ParseSwitch(c.letterSwitch, options).ok());
     }
     StageResult result =
         ShowRefusal(c.stems.size() == 1 ? TakeOneStem(c.stems[0], options)

@@ -85,7 +85,7 @@ TEST(ParseSwitch, EachSwitchAndEachRefusal) {
 
 TEST(ParseSwitch, SecondNewsSwitchReplacesTheBase) {
   Options options;
-  for (const char* arg : {"/Fabcdef", "/Fxy"}) ParseSwitch(arg, options);
+  for (const char* arg : {"/Fabcdef", "/Fxy"}) EXPECT_TRUE(ParseSwitch(arg, options).ok());
   EXPECT_EQ(options.newsBase, "XY");
 }
 

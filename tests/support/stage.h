@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "outcome/result.h"
 #include "run/ending.h"
 #include "support/fake_host.h"
 
@@ -25,10 +26,14 @@ inline StageResult ShowEnding(const std::optional<Ending>& ending, const Options
   return {code, host.output};
 }
 
-inline StageResult ShowRefusal(const std::optional<ArgumentError>& refused,
-                               const Options& options = {}) {
-  if (!refused) return {};
-  return ShowEnding(Ending{*refused}, options);
+// The same for a stage's result: its stop, or nothing when it has a value.
+template <class T>
+StageResult ShowRefusal(const Result<T>& result, const Options& options = {}) {
+  if (result.ok()) return {};
+  return ShowEnding(EndingOf(result.stop()), options);
+}
+inline StageResult ShowRefusal(const ArgumentError& refused, const Options& options = {}) {
+  return ShowEnding(Ending{refused}, options);
 }
 
 }  // namespace kelmar::testing
