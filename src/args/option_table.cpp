@@ -100,7 +100,13 @@ constexpr OptionRow kOptions[] = {
                 "umask), in one write, so that runs on several areas at once never mix their "
                 "lines: the local time, the program and its process number, the file area, the "
                 "exit status and what it means, and for an update the entries changed; a dry "
-                "run says so. A log that cannot be written gets a line on standard error and "
+                "run says so. The file is opened for appending only, as the shell's >> opens "
+                "it, so a log the runner may write but not read takes the line. Its name's "
+                "symbolic links are followed as the listing's are: a link whose owner is "
+                "neither root nor the owner of the file it leads to is refused, nothing "
+                "appended, and a run whose arguments were accepted ends with 2 before anything "
+                "is done; a run refused earlier keeps its status. A log that cannot be written "
+                "otherwise, or that memory runs out for, gets a line on standard error and "
                 "changes neither the listing nor the exit status."}),
     LongOption("--quiet", SetQuiet,
                {"--quiet", "a line for each rewrite and one for the outcome", "--quiet",

@@ -182,12 +182,18 @@ class Host {
   // (kUntrustedLink otherwise): in an area others may write to, nobody can point the
   // listing's name at someone else's file and have a root job rewrite it.
   virtual HostResult<std::unique_ptr<HostFile>> OpenReadWrite(const std::string& path) = 0;
+  // kUntrustedLink when a symbolic link on the way to what the path names breaks the owner
+  // rule OpenReadWrite applies; ok otherwise (nothing there, or nothing to follow, is for
+  // the open itself to say). A run asks it of the log before anything is done.
+  virtual HostStatus CheckLinks(const std::string& path) = 0;
   // The system's own words for a failed call's error ("No space left on device").
   virtual std::string DescribeError(std::uint32_t error) = 0;
 
   // Adds the line to the end of the file, made if missing, in one write, so that the lines
   // of programs appending at once never mix. Only a regular file is written to, and the
-  // open never waits (a FIFO without a reader is refused, kNotRegular). A line that did
+  // open never waits (a FIFO without a reader is refused, kNotRegular). The name's links
+  // are followed under OpenReadWrite's owner rule (kUntrustedLink). The file is opened for
+  // appending only: one the runner may write but not read takes the line. A line that did
   // not go out whole is ended, so the next line starts a line of its own. Nothing is
   // written when the file opened is one of excluded (kExcluded): the files a run works on
   // stay out of its log whatever the name is made to lead to meanwhile.

@@ -304,6 +304,42 @@ HostStatus WalkLinks(const std::string& path, WalkEnd& end, std::vector<std::uin
   }
 }
 
+// Walks to the regular file the path names under the owner rule for links: every link on
+// the way is owned by root or by the file's owner (kUntrustedLink otherwise), the rule
+// Linux applies to links in sticky world-writable directories. Anything but a regular
+// file is kNotRegular, found without opening it.
+HostStatus WalkToTrustedFile(const std::string& path, WalkEnd& end) {
+  std::vector<std::uint32_t> linkOwners;
+  if (HostStatus walked = WalkLinks(path, end, linkOwners); !walked.ok()) return walked;
+  if (!S_ISREG(end.info.st_mode)) return HostStatus::Answer(HostStatus::Kind::kNotRegular);
+  for (std::uint32_t owner : linkOwners) {
+    if (owner != 0 && owner != end.info.st_uid) {
+      return HostStatus::Answer(HostStatus::Kind::kUntrustedLink);
+    }
+  }
+  return {};
+}
+
+// Opens the very object a walk ended at, with flags: its handle is reopened through /proc,
+// so that nothing swapped in since can be what gets opened. Where /proc is missing the name
+// is opened again from the walk's directory handle without following a link, and must be
+// the file the walk found (kMoved otherwise).
+HostResult<Descriptor> ReopenWalked(const WalkEnd& end, int flags) {
+  char reopen[32];
+  std::snprintf(reopen, sizeof reopen, "/proc/self/fd/%d", end.object.get());
+  Descriptor fd(::open(reopen, flags));
+  if (fd.get() < 0 && errno == ENOENT) {
+    fd = Descriptor(::openat(end.directory.get(), end.name.c_str(), flags | O_NOFOLLOW));
+  }
+  if (fd.get() < 0) return Failure(errno);
+  struct stat opened {};
+  if (::fstat(fd.get(), &opened) != 0) return Failure(errno);
+  if (opened.st_dev != end.info.st_dev || opened.st_ino != end.info.st_ino) {
+    return HostStatus::Answer(HostStatus::Kind::kMoved);
+  }
+  return fd;
+}
+
 }  // namespace
 
 // Every standard stream that was closed (kelmar >&-) gets a read-only descriptor in its
@@ -402,54 +438,55 @@ void PosixHost::Pause(int milliseconds) {
 
 namespace {
 
-// Opens the file to append to as the listing is opened: a handle that opens nothing looks
-// first, so that no FIFO (which would wait for a reader), device or terminal is ever
-// opened; a name that is not there is made, as a regular file and never through a link
-// left dangling.
-HostResult<Descriptor> OpenLogFile(const std::string& path) {
-  constexpr int kFlags = O_RDWR | O_APPEND | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
-  Descriptor handle(::open(path.c_str(), O_PATH | O_CLOEXEC));
-  if (handle.get() < 0) {
-    if (errno != ENOENT) return Failure(errno);
+// Opens the file to append to as the listing is opened, for appending only, so that a log
+// the runner may write but not read (mode 0220, the runner in its group) takes the line as
+// the shell's >> gives it: the name is walked to through handles that open nothing, under
+// the listing's owner rule for links, so that no FIFO (which would wait for a reader),
+// device or terminal is ever opened and no other user's link leads a root run's line into
+// someone else's file. A name that is not there is made, as a regular file and never
+// through a link left dangling. end is where the walk ended, for a look at the last byte.
+HostResult<Descriptor> OpenLogFile(const std::string& path, WalkEnd& end) {
+  constexpr int kFlags = O_WRONLY | O_APPEND | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
+  HostStatus walked = WalkToTrustedFile(path, end);
+  if (walked.absent()) {
     // Mode 0644 less the umask, as any log file a program makes.
     Descriptor made(::open(path.c_str(), kFlags | O_CREAT | O_EXCL | O_NOFOLLOW, 0644));
     if (made.get() >= 0) return made;
     if (errno != EEXIST) return Failure(errno);
-    handle = Descriptor(::open(path.c_str(), O_PATH | O_CLOEXEC));  // made meanwhile
-    if (handle.get() < 0) return Failure(errno);
+    walked = WalkToTrustedFile(path, end);  // made meanwhile, or a link left dangling
+    if (walked.absent()) return Failure(ENOENT);
   }
-  struct stat info {};
-  if (::fstat(handle.get(), &info) != 0) return Failure(errno);
-  if (!S_ISREG(info.st_mode)) return HostStatus::Answer(HostStatus::Kind::kNotRegular);
-  char reopen[32];
-  std::snprintf(reopen, sizeof reopen, "/proc/self/fd/%d", handle.get());
-  Descriptor fd(::open(reopen, kFlags));
-  if (fd.get() < 0 && errno == ENOENT) fd = Descriptor(::open(path.c_str(), kFlags));
-  if (fd.get() < 0) return Failure(errno);
-  if (::fstat(fd.get(), &info) != 0) return Failure(errno);
-  if (!S_ISREG(info.st_mode)) return HostStatus::Answer(HostStatus::Kind::kNotRegular);
-  return fd;
+  if (!walked.ok()) return walked;
+  return ReopenWalked(end, kFlags);
+}
+
+// Whether the file's last byte ends a line. The log is opened for appending only, so the
+// byte is read through an open of its own, which a log the runner cannot read refuses:
+// then the line is added as it is.
+bool EndsInLineEnd(const WalkEnd& end, off_t size) {
+  if (size <= 0 || end.object.get() < 0) return true;
+  HostResult<Descriptor> reader = ReopenWalked(end, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  char last = '\n';
+  return !reader.ok() || ::pread(reader->get(), &last, 1, size - 1) != 1 || last == '\n';
 }
 
 }  // namespace
 
 HostStatus PosixHost::AppendLine(const std::string& path, std::string_view line,
                                  std::span<const FileId> excluded) {
-  HostResult<Descriptor> opened = OpenLogFile(path);
+  WalkEnd end;
+  HostResult<Descriptor> opened = OpenLogFile(path, end);
   if (!opened.ok()) return opened.status();
   int fd = opened->get();
   struct stat info {};
   if (::fstat(fd, &info) != 0) return Failure(errno);
+  if (!S_ISREG(info.st_mode)) return HostStatus::Answer(HostStatus::Kind::kNotRegular);
   if (std::ranges::find(excluded, EntryOf(info).id()) != excluded.end()) {
     return HostStatus::Answer(HostStatus::Kind::kExcluded);
   }
   // A line an earlier run left unfinished (a full disk, a size limit) is ended first, so
   // this one starts at a line's beginning.
-  char last = '\n';
-  if (info.st_size > 0 && ::pread(fd, &last, 1, static_cast<off_t>(info.st_size - 1)) == 1 &&
-      last != '\n') {
-    (void)WriteFully(fd, "\n");
-  }
+  if (!EndsInLineEnd(end, info.st_size)) (void)WriteFully(fd, "\n");
   errno = 0;
   ssize_t put = ::write(fd, line.data(), line.size());
   HostStatus written;
@@ -510,33 +547,21 @@ std::string PosixHost::DescribeError(std::uint32_t error) {
 HostResult<std::unique_ptr<HostFile>> PosixHost::OpenReadWrite(const std::string& path) {
   // Opening a device or a FIFO is an act of its own (a modem line hangs up, a tape
   // rewinds, a writer waiting on a FIFO goes ahead), so the name is first walked to
-  // through handles that open nothing, and only a regular file is opened. That very
-  // handle is then reopened through /proc, so that nothing swapped in between can be what
-  // gets opened. Where /proc is missing the name is opened again from the same directory
-  // handle without following a link, and must be the file the walk found.
-  constexpr int kFlags = O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
+  // through handles that open nothing, and only a regular file is opened, through that
+  // very handle.
   WalkEnd end;
-  std::vector<std::uint32_t> linkOwners;
-  if (HostStatus walked = WalkLinks(path, end, linkOwners); !walked.ok()) return walked;
-  if (!S_ISREG(end.info.st_mode)) return HostStatus::Answer(HostStatus::Kind::kNotRegular);
-  for (std::uint32_t owner : linkOwners) {
-    if (owner != 0 && owner != end.info.st_uid) {
-      return HostStatus::Answer(HostStatus::Kind::kUntrustedLink);
-    }
-  }
-  char reopen[32];
-  std::snprintf(reopen, sizeof reopen, "/proc/self/fd/%d", end.object.get());
-  Descriptor fd(::open(reopen, kFlags));
-  if (fd.get() < 0 && errno == ENOENT) {
-    fd = Descriptor(::openat(end.directory.get(), end.name.c_str(), kFlags | O_NOFOLLOW));
-  }
-  if (fd.get() < 0) return Failure(errno);
+  if (HostStatus walked = WalkToTrustedFile(path, end); !walked.ok()) return walked;
+  HostResult<Descriptor> fd = ReopenWalked(end, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (!fd.ok()) return fd.status();
   struct stat opened {};
-  if (::fstat(fd.get(), &opened) != 0) return Failure(errno);
-  if (opened.st_dev != end.info.st_dev || opened.st_ino != end.info.st_ino) {
-    return HostStatus::Answer(HostStatus::Kind::kMoved);
-  }
-  return std::unique_ptr<HostFile>(std::make_unique<PosixFile>(fd.Release(), path, opened));
+  if (::fstat(fd->get(), &opened) != 0) return Failure(errno);
+  return std::unique_ptr<HostFile>(std::make_unique<PosixFile>(fd->Release(), path, opened));
+}
+
+HostStatus PosixHost::CheckLinks(const std::string& path) {
+  WalkEnd end;
+  HostStatus walked = WalkToTrustedFile(path, end);
+  return walked.kind() == HostStatus::Kind::kUntrustedLink ? walked : HostStatus();
 }
 
 }  // namespace kelmar

@@ -24,6 +24,7 @@ class PosixHost : public Host {
   HostStatus ListDirectory(const std::string& path, const NameVisitor& visit) override;
   HostResult<HostEntry> Stat(const std::string& path) override;
   HostResult<std::unique_ptr<HostFile>> OpenReadWrite(const std::string& path) override;
+  HostStatus CheckLinks(const std::string& path) override;
   std::string DescribeError(std::uint32_t error) override;
   HostStatus AppendLine(const std::string& path, std::string_view line,
                         std::span<const FileId> excluded) override;

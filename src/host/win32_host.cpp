@@ -397,11 +397,36 @@ HostResult<LocalTime> Win32Host::ReadLocalClock() {
                    now.wHour, now.wMinute, now.wSecond};
 }
 
+namespace {
+
+// Whether the file's last byte, at size - 1, ends a line. The log is opened for appending
+// only, so the byte is read through an open of its own, which a log the runner cannot read
+// refuses: then the line is added as it is. The open must be of the file appended to.
+bool EndsInLineEnd(const std::wstring& path, FileId appendedTo, LARGE_INTEGER size) {
+  if (size.QuadPart <= 0) return true;
+  HANDLE reader = ::CreateFileW(path.c_str(), FILE_READ_DATA,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (reader == INVALID_HANDLE_VALUE) return true;
+  char last = '\n';
+  DWORD got = 0;
+  HostResult<HostEntry> read = EntryOf(reader);
+  if (read.ok() && read->id() == appendedTo) {
+    OVERLAPPED where = At(static_cast<std::uint64_t>(size.QuadPart - 1));
+    if (!::ReadFile(reader, &last, 1, &got, &where) || got != 1) last = '\n';
+  }
+  ::CloseHandle(reader);
+  return last == '\n';
+}
+
+}  // namespace
+
 HostStatus Win32Host::AppendLine(const std::string& path, std::string_view line,
                                  std::span<const FileId> excluded) {
   // FILE_APPEND_DATA without FILE_WRITE_DATA: every write goes to the end, whoever else
-  // appends; reading is for the last byte an earlier run left.
-  HANDLE file = ::CreateFileW(WidePath(path).c_str(), FILE_APPEND_DATA | FILE_READ_DATA,
+  // appends, and a log the runner may append to but not read takes the line.
+  std::wstring wide = WidePath(path);
+  HANDLE file = ::CreateFileW(wide.c_str(), FILE_APPEND_DATA,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return LastFailure();
@@ -416,13 +441,8 @@ HostStatus Win32Host::AppendLine(const std::string& path, std::string_view line,
   }
   // A line an earlier run left unfinished is ended first.
   LARGE_INTEGER size{};
-  char last = '\n';
-  DWORD got = 0;
-  if (::GetFileSizeEx(file, &size) && size.QuadPart > 0) {
-    OVERLAPPED where = At(static_cast<std::uint64_t>(size.QuadPart - 1));
-    if (::ReadFile(file, &last, 1, &got, &where) && got == 1 && last != '\n') {
-      (void)WriteFully(file, "\n");
-    }
+  if (::GetFileSizeEx(file, &size) && !EndsInLineEnd(wide, opened->id(), size)) {
+    (void)WriteFully(file, "\n");
   }
   DWORD put = 0;
   HostStatus written;
@@ -435,6 +455,10 @@ HostStatus Win32Host::AppendLine(const std::string& path, std::string_view line,
   ::CloseHandle(file);
   return written;
 }
+
+// Windows makes a symbolic link only for a user given the privilege, an administrator's
+// choice: there is no other user's link to refuse.
+HostStatus Win32Host::CheckLinks(const std::string&) { return {}; }
 
 HostResult<std::string> Win32Host::FullPath(const std::string& path) {
   std::wstring wide = WidePath(path);

@@ -31,6 +31,7 @@ struct ArgumentError {
     kLongOptionNoValue,   // a long option without the value it takes ("--log" last)
     kLoneDash,            // "-" alone, which is no switch, stem or directory
     kLogIsRunFile,        // --log names the listing or a weekly file the run found
+    kLogUntrustedLink,    // --log leads through a link neither root's nor the file owner's
   };
   Kind kind = Kind::kShowHelp;
   std::string shown;  // the argument or value as the message shows it

@@ -33,6 +33,9 @@ inline constexpr std::string_view kDiskErrorLineUtf8 =
 // Standard error's words when memory has run out.
 inline constexpr std::string_view kOutOfMemoryWords = "out of memory";
 inline constexpr std::string_view kOutOfMemoryLine = "kelmar: out of memory\n";
+// What a log's name leads through that a run refuses to follow.
+inline constexpr std::string_view kUntrustedLinkWords =
+    "a symbolic link whose owner is neither root nor the owner of the file it leads to";
 
 // The words a run says when nothing else can be said, in the encoding standard output
 // shows; chosen without allocating.

@@ -153,6 +153,11 @@ ExitCode Show(Console& console, const Options& options, const ArgumentError& err
                              {kWhite, DosNameOf(error.given)},
                              {kLightRed, " itself!"}});
       return BadArgument(console);
+    case Kind::kLogUntrustedLink:
+      WriteMessage(
+          console,
+          {{kLightRed, " Log file: "}, {kWhite, shown}, {kLightRed, " is another user's link!"}});
+      return BadArgument(console);
     case Kind::kLoneDash:
       WriteMessage(console, {{kLightRed, " Argument: "},
                              {kWhite, shown},
@@ -184,6 +189,10 @@ std::string ReasonOf(Host&, const ArgumentError& error) {
   }
   if (error.kind == Kind::kInvalidListingName) {
     return EscapeNonPrintable("KELMAR=" + error.given + ": not a plain DOS file name");
+  }
+  if (error.kind == Kind::kLogUntrustedLink) {
+    return EscapeNonPrintable(error.shown + ": " + std::string(kUntrustedLinkWords) +
+                              "; nothing written");
   }
   if (error.kind == Kind::kLogIsRunFile) {
     return EscapeNonPrintable(error.shown + ": the log is the " + std::string(error.label) + " " +

@@ -121,6 +121,17 @@ Result<void> RefuseLogInto(Run& run, const FileArea& area) {
   return {};
 }
 
+// A log whose name leads through another user's link is refused before the run does
+// anything, as the listing is: run by root in a directory others can write to, the run's
+// line would otherwise go into whatever file of someone else's that user chose. The append
+// asks the same of the name once more, whatever it leads to by then.
+Result<void> RefuseUntrustedLog(Host& host, const LongOptions& longOptions) {
+  if (!longOptions.logFile) return {};
+  const std::string& logFile = *longOptions.logFile;
+  if (host.CheckLinks(logFile).kind() != HostStatus::Kind::kUntrustedLink) return {};
+  return ArgumentError{ArgumentError::Kind::kLogUntrustedLink, logFile, {}, {}};
+}
+
 // Commits the rewrites staged in the listing, then shows them. Everything the run shows
 // and logs once the commit succeeds is made ready before it (the report lines and the
 // ending's messages, held back in the console; the log line), so that nothing can fail
@@ -210,6 +221,7 @@ Result<Ending> RunStages(Machine machine, Console& console, FileArea& area,
   classified.value().listingName = end.options.listingName;
   end.options = std::move(classified.value());
   const Options& options = end.options;
+  KELMAR_TRY(RefuseUntrustedLog(machine.host, longOptions));
   DaySuffix suffix = MakeDaySuffix(ComputeTargetDay(today, OffsetRing(options.offset)).number);
   Run run{machine, console, longOptions, end, WeekNamesOf(options)};
   // Under /F the listing's name is shown before anything is known of it.
@@ -310,34 +322,52 @@ ExitCode RunAndShow(Machine machine, Console& console, FileArea& area,
 
 // The words for an append the host refused without a failure of the system.
 std::string_view AppendRefusalWords(HostStatus status) {
-  if (status.kind() == HostStatus::Kind::kExcluded) return "it is a file the run works on";
-  return "not a regular file";
+  switch (status.kind()) {
+    case HostStatus::Kind::kExcluded:
+      return "it is a file the run works on";
+    case HostStatus::Kind::kUntrustedLink:
+      return kUntrustedLinkWords;
+    case HostStatus::Kind::kMoved:
+      return "it changed while it was opened";
+    default:
+      return "not a regular file";
+  }
 }
 
 // The run's line for the log; a log that cannot be written is said on standard error. It
 // goes into none of the files the area gave the run, nor into the listing of a run that
-// ended before it was opened.
+// ended before it was opened. The line of a commit that succeeded was made ready before it
+// and is appended as it is, with no copy. Memory that runs out on the way is said in
+// words made ready when the run started (outOfMemory), so that a lost line is never lost
+// in silence: what is done here allocates nothing else that can throw.
 void AppendToLog(Host& host, FileArea& area, const LongOptions& longOptions, ExitCode code,
-                 const RunEnd& end) {
-  const std::string& logFile = *longOptions.logFile;
-  std::string line = end.logLine ? *end.logLine : LogLineFor(host, code, end, longOptions.dryRun);
-  std::vector<FileId> excluded;
-  bool listingOpened = false;
-  for (const GivenFile& file : area.FilesGiven()) {
-    excluded.push_back(file.id);
-    listingOpened = listingOpened || file.opened;
+                 const RunEnd& end, std::string_view outOfMemory) {
+  try {
+    const std::string& logFile = *longOptions.logFile;
+    std::optional<std::string> made;
+    if (!end.logLine) made = LogLineFor(host, code, end, longOptions.dryRun);
+    const std::string& line = end.logLine ? *end.logLine : *made;
+    std::vector<FileId> excluded;
+    bool listingOpened = false;
+    for (const GivenFile& file : area.FilesGiven()) {
+      excluded.push_back(file.id);
+      listingOpened = listingOpened || file.opened;
+    }
+    if (!listingOpened) {
+      std::optional<GivenFile> listing =
+          area.LookUpFile(WeekNamesOf(end.options).directoryPart + end.options.listingName);
+      if (listing) excluded.push_back(listing->id);
+    }
+    HostStatus appended = host.AppendLine(logFile, line, excluded);
+    if (appended.ok()) return;
+    std::string words = appended.failed() ? host.DescribeError(appended.error())
+                                          : std::string(AppendRefusalWords(appended));
+    (void)host.WriteError("kelmar: " + EscapeNonPrintable(logFile) + ": cannot append: " + words +
+                          "\n");
+  } catch (...) {
+    // Nothing here throws but an allocation.
+    (void)host.WriteError(outOfMemory);
   }
-  if (!listingOpened) {
-    std::optional<GivenFile> listing =
-        area.LookUpFile(WeekNamesOf(end.options).directoryPart + end.options.listingName);
-    if (listing) excluded.push_back(listing->id);
-  }
-  HostStatus appended = host.AppendLine(logFile, line, excluded);
-  if (appended.ok()) return;
-  std::string words = appended.failed() ? host.DescribeError(appended.error())
-                                        : std::string(AppendRefusalWords(appended));
-  (void)host.WriteError("kelmar: " + EscapeNonPrintable(logFile) + ": cannot append: " + words +
-                        "\n");
 }
 
 }  // namespace
@@ -346,19 +376,22 @@ int RunToEnd(Machine machine, std::span<const std::string> args) {
   Console console(machine.host, machine.nativeConsole);
   LongOptions longOptions = ReadLongOptions(args);
   if (longOptions.quiet) console.DropBlankLines();
+  std::string cannotLog;
+  if (longOptions.logFile) {
+    cannotLog = "kelmar: " + EscapeNonPrintable(*longOptions.logFile) +
+                ": cannot append: " + std::string(kOutOfMemoryWords) + "\n";
+  }
   RunEnd end;
   end.ending = DiskError{};
   FileArea area(machine.host, machine.paths);
   ExitCode code = RunAndShow(machine, console, area, longOptions, end);
-  // A log refused for being one of the run's files gets nothing.
+  // A log refused for being one of the run's files, or for another user's link on the way
+  // to it, gets nothing.
   const auto* refused = std::get_if<ArgumentError>(&end.ending);
-  bool logRefused = refused && refused->kind == ArgumentError::Kind::kLogIsRunFile;
+  bool logRefused = refused && (refused->kind == ArgumentError::Kind::kLogIsRunFile ||
+                                refused->kind == ArgumentError::Kind::kLogUntrustedLink);
   if (longOptions.logFile && !logRefused) {
-    try {
-      AppendToLog(machine.host, area, longOptions, code, end);
-    } catch (...) {
-      // Memory gone: the run's own code still stands, unlogged.
-    }
+    AppendToLog(machine.host, area, longOptions, code, end, cannotLog);
   }
   return static_cast<int>(code);
 }

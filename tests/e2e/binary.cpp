@@ -1,6 +1,7 @@
 #include "e2e/binary.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -203,6 +204,12 @@ std::vector<std::string> RunCommand(const Invocation& invocation, Environment& e
     setrlimit(RLIMIT_FSIZE, &limit);
   }
   if (invocation.umask) umask(static_cast<mode_t>(*invocation.umask));
+  if (invocation.user) {
+    gid_t group = invocation.user->second;
+    if (setgroups(1, &group) != 0 || setgid(group) != 0 || setuid(invocation.user->first) != 0) {
+      _exit(127);
+    }
+  }
   if (chdir(invocation.directory.c_str()) != 0) _exit(127);
   RemoveFaketimeLeftovers(getpid());
   execve(argp[0], argp.data(), envp.data());

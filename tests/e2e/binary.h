@@ -11,6 +11,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // For a test of what reaches a terminal byte for byte: under Wine a terminal becomes a
@@ -47,6 +48,9 @@ struct Invocation {
   std::vector<int> closed;                             // standard descriptors it starts without
   std::optional<std::uint64_t> fileSizeLimit;          // RLIMIT_FSIZE in bytes, as `ulimit -f` sets
   std::optional<unsigned> umask;                       // the file mode mask it starts with
+  // The user it runs as, uid and gid, that group its only one; as started when unset. Only
+  // root can give it.
+  std::optional<std::pair<unsigned, unsigned>> user;
   // Called once, with the pid of the program itself (not of strace), as soon as its output
   // first holds waitFor.
   std::string waitFor;

@@ -114,6 +114,8 @@ class FakeHost : public Host {
   HostStatus ListDirectory(const std::string& path, const NameVisitor& visit) override;
   HostResult<HostEntry> Stat(const std::string& path) override;
   HostResult<std::unique_ptr<HostFile>> OpenReadWrite(const std::string& path) override;
+  // The tree has no symbolic links: nothing to refuse.
+  HostStatus CheckLinks(const std::string&) override { return {}; }
   // The words glibc gives for the errors the fake's faults use, on every host.
   std::string DescribeError(std::uint32_t error) override;
   // Appends to the fake file, made if missing; kAppend fails it with EACCES.
