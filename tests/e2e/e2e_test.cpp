@@ -10,6 +10,7 @@
 #include "e2e/binary.h"
 #include "support/expected.h"
 #include "support/temp_dir.h"
+#include "support/unused_switch.h"
 
 namespace kelmar::testing {
 namespace {
@@ -222,7 +223,7 @@ TEST_F(Binary, EveryExitCodeWithItsMessage) {
        .code = 7,
        .afterBanner = HelpScreen()},
       {.name = "InvalidSwitch",
-       .args = {"/x"},
+       .args = {UnusedSwitch()},
        .listing = kEntries,
        .code = 7,
        .afterBanner = InvalidSwitch()},

@@ -16,6 +16,7 @@
 #include "e2e/binary.h"
 #include "support/expected.h"
 #include "support/temp_dir.h"
+#include "support/unused_switch.h"
 
 namespace kelmar::testing {
 namespace {
@@ -205,7 +206,7 @@ TEST(Endings, ADryRunEndsAsTheRealRunForEveryEnding) {
        .code = 2,
        .says = "2 unknown option --frobnicate"},
       {.name = "HelpScreen", .args = {"/?"}, .code = 7, .says = "7 help shown"},
-      {.name = "InvalidSwitch", .args = {"/X"}, .code = 7, .says = "7 help shown"},
+      {.name = "InvalidSwitch", .args = {UnusedSwitch()}, .code = 7, .says = "7 help shown"},
       {.name = "InvalidOffset", .args = {"/O7"}, .code = 7, .says = "7 help shown"},
       {.name = "BadKelmar",
        .env = {{"KELMAR", "a*b.bbs"}},
@@ -404,7 +405,7 @@ TEST(Endings, QuietKeepsTheRewritesAndTheOutcomeAlone) {
        .output = line(" Argument: - is not a switch, a filename or a path!")},
       {.name = "UnknownOption", .args = {"--frob"}, .code = 2},
       {.name = "InvalidSwitch",
-       .args = {"-x"},
+       .args = {UnusedSwitch('-')},
        .code = 7,
        .output = line(" Invalid /option parameter") + WithoutBlankLines(HelpScreen())},
       {.name = "HelpScreen", .args = {"/h"}, .code = 7, .output = WithoutBlankLines(HelpScreen())},
