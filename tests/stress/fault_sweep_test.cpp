@@ -178,7 +178,7 @@ Swept Sweep(const SweepCase& c, std::optional<HostCall> staying = std::nullopt) 
     if (errorFailed) swept.failedKinds.insert(HostCall::kError);
     std::string label =
         std::string(c.name) + ": " +
-        (staying ? std::string(NameOf(*fails)) + " calls from the " : "operation ") +
+        (staying ? std::string(NameOf(*fails)) + " calls from call " : "operation ") +
         std::to_string(nth) + (staying ? " on" : std::string(" (") + NameOf(*fails) + ")");
     CheckRun({c, cleanCode, finished, *fails, errorFailed, staying.has_value(), label}, out, host);
   }
