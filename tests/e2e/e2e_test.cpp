@@ -23,111 +23,48 @@ struct DateCase {
   const char* date;
   std::vector<std::string> args;
   int today;
-  std::string diffAfter, listAfter;
+  std::string suffix;  // of this week's names, NODEDIFF.A05 and NODELIST.A05
 };
 
 TEST(Binary, DayNumbersOfTheTargetFriday) {
   TempArea area(kEntries, kLowerCase);
   const DateCase cases[] = {
-      {.date = "2024-01-08 10:00:00",
-       .today = 8,
-       .diffAfter = "NODEDIFF.A05",
-       .listAfter = "NODELIST.A05"},
-      {.date = "2024-01-02 23:59:59",
-       .today = 2,
-       .diffAfter = "NODEDIFF.A63",
-       .listAfter = "NODELIST.A63"},
-      {.date = "2029-01-02 00:00:00",
-       .today = 2,
-       .diffAfter = "NODEDIFF.A64",
-       .listAfter = "NODELIST.A64"},
-      {.date = "2022-01-01 12:00:00",
-       .today = 1,
-       .diffAfter = "NODEDIFF.A65",
-       .listAfter = "NODELIST.A65"},
-      {.date = "2025-01-03 12:00:00",
-       .today = 3,
-       .diffAfter = "NODEDIFF.A03",
-       .listAfter = "NODELIST.A03"},
-      {.date = "2021-01-06 12:00:00",
-       .today = 6,
-       .diffAfter = "NODEDIFF.A01",
-       .listAfter = "NODELIST.A01"},
-      {.date = "2021-01-07 12:00:00",
-       .today = 7,
-       .diffAfter = "NODEDIFF.A01",
-       .listAfter = "NODELIST.A01"},
-      {.date = "2024-02-09 12:00:00",
-       .today = 40,
-       .diffAfter = "NODEDIFF.A40",
-       .listAfter = "NODELIST.A40"},
-      {.date = "2024-02-29 12:00:00",
-       .args = {"/N"},
-       .today = 60,
-       .diffAfter = "NODEDIFF.054",
-       .listAfter = "NODELIST.054"},
-      {.date = "2023-02-28 12:00:00",
-       .today = 59,
-       .diffAfter = "NODEDIFF.A55",
-       .listAfter = "NODELIST.A55"},
-      {.date = "2024-03-01 12:00:00",
-       .today = 61,
-       .diffAfter = "NODEDIFF.A61",
-       .listAfter = "NODELIST.A61"},
-      {.date = "2024-04-12 12:00:00",
-       .today = 103,
-       .diffAfter = "NODEDIFF.A03",
-       .listAfter = "NODELIST.A03"},
-      {.date = "2024-12-31 12:00:00",
-       .today = 366,
-       .diffAfter = "NODEDIFF.A62",
-       .listAfter = "NODELIST.A62"},
-      {.date = "2015-04-10 12:00:00",
-       .today = 100,
-       .diffAfter = "NODEDIFF.A00",
-       .listAfter = "NODELIST.A00"},
-      {.date = "2024-01-01 12:00:00",
-       .args = {"/O3"},
-       .today = 1,
-       .diffAfter = "NODEDIFF.A01",
-       .listAfter = "NODELIST.A01"},
-      {.date = "2024-01-02 12:00:00",
-       .args = {"/N"},
-       .today = 2,
-       .diffAfter = "NODEDIFF.363",
-       .listAfter = "NODELIST.363"},
-      {.date = "2015-04-10 12:00:00",
-       .args = {"/N"},
-       .today = 100,
-       .diffAfter = "NODEDIFF.100",
-       .listAfter = "NODELIST.100"},
-      {.date = "2024-01-08 12:00:00",
-       .args = {"/N"},
-       .today = 8,
-       .diffAfter = "NODEDIFF.005",
-       .listAfter = "NODELIST.005"},
+      {.date = "2024-01-08 10:00:00", .today = 8, .suffix = "A05"},
+      {.date = "2024-01-02 23:59:59", .today = 2, .suffix = "A63"},
+      {.date = "2029-01-02 00:00:00", .today = 2, .suffix = "A64"},
+      {.date = "2022-01-01 12:00:00", .today = 1, .suffix = "A65"},
+      {.date = "2025-01-03 12:00:00", .today = 3, .suffix = "A03"},
+      {.date = "2021-01-06 12:00:00", .today = 6, .suffix = "A01"},
+      {.date = "2021-01-07 12:00:00", .today = 7, .suffix = "A01"},
+      {.date = "2024-02-09 12:00:00", .today = 40, .suffix = "A40"},
+      {.date = "2024-02-29 12:00:00", .args = {"/N"}, .today = 60, .suffix = "054"},
+      {.date = "2023-02-28 12:00:00", .today = 59, .suffix = "A55"},
+      {.date = "2024-03-01 12:00:00", .today = 61, .suffix = "A61"},
+      {.date = "2024-04-12 12:00:00", .today = 103, .suffix = "A03"},
+      {.date = "2024-12-31 12:00:00", .today = 366, .suffix = "A62"},
+      {.date = "2015-04-10 12:00:00", .today = 100, .suffix = "A00"},
+      {.date = "2024-01-01 12:00:00", .args = {"/O3"}, .today = 1, .suffix = "A01"},
+      {.date = "2024-01-02 12:00:00", .args = {"/N"}, .today = 2, .suffix = "363"},
+      {.date = "2015-04-10 12:00:00", .args = {"/N"}, .today = 100, .suffix = "100"},
+      {.date = "2024-01-08 12:00:00", .args = {"/N"}, .today = 8, .suffix = "005"},
       // The first second that a 32-bit time_t cannot hold.
-      {.date = "2038-01-19 03:14:08",
-       .today = 19,
-       .diffAfter = "NODEDIFF.A15",
-       .listAfter = "NODELIST.A15"},
-      {.date = "2100-03-01 12:00:00",
-       .today = 60,
-       .diffAfter = "NODEDIFF.A57",
-       .listAfter = "NODELIST.A57"},
+      {.date = "2038-01-19 03:14:08", .today = 19, .suffix = "A15"},
+      {.date = "2100-03-01 12:00:00", .today = 60, .suffix = "A57"},
   };
   for (const DateCase& c : cases) {
     // Under /N only names with three digits after the point are entries.
     bool unarchived = !c.args.empty() && c.args[0] == "/N";
     area.Write("FILES.BBS", unarchived ? "NODEDIFF.124 d\r\nNODELIST.124 l\r\n" : kEntries);
-    area.Write(c.diffAfter, "this week's diff");  // the check wants this week's files
-    area.Write(c.listAfter, "this week's list");
+    area.Write("NODEDIFF." + c.suffix, "this week's diff");  // the check wants this week's files
+    area.Write("NODELIST." + c.suffix, "this week's list");
     Invocation invocation;
     invocation.date = c.date;
     Result result = area.Run(c.args, invocation);
     EXPECT_EQ(result.code, 0) << c.date << result.output;
     EXPECT_NE(result.output.find(JulianDate(c.today)), std::string::npos) << c.date;
-    EXPECT_EQ(area.Read("FILES.BBS"), c.diffAfter + " d\r\n" + c.listAfter + " l\r\n") << c.date;
+    EXPECT_EQ(area.Read("FILES.BBS"),
+              "NODEDIFF." + c.suffix + " d\r\nNODELIST." + c.suffix + " l\r\n")
+        << c.date;
   }
 }
 
@@ -145,7 +82,7 @@ struct ExitCase {
   const char* name;
   std::vector<std::string> args;
   std::map<std::string, std::string> env;
-  std::string listing;  // FILES.BBS before the run; empty: none at all
+  std::string listing = kEntries;  // FILES.BBS before the run; empty: none at all
   int code;
   std::string afterBanner;
 };
@@ -155,33 +92,27 @@ TEST(Binary, EveryExitCodeWithItsMessage) {
   const ExitCase cases[] = {
       {.name = "BadListingName",
        .env = {{"KELMAR", "c:\\files.bbs"}},
-       .listing = kEntries,
        .code = 1,
        .afterBanner = InvalidListingName("C:\\FILES.BBS")},
       {.name = "StemTooLong",
        .args = {"nodediff99"},
-       .listing = kEntries,
        .code = 2,
        .afterBanner = StemTooLong("Filename", "NODEDIFF99")},
       {.name = "MissingPath",
        .args = {"a", "b", "nowhere"},
-       .listing = kEntries,
        .code = 2,
        .afterBanner = MissingPath(Shown("nowhere"))},
       {.name = "BadDrive",
        .args = {"c:\\bbs"},
-       .listing = kEntries,
        .code = 2,
        .afterBanner = InvalidSubdirectory(Shown("c:\\bbs"))},
       {.name = "NewsNameTooShort",
        .args = {"/Fx"},
-       .listing = kEntries,
        .code = 2,
        .afterBanner = NewsBaseTooShort("X")},
       {.name = "NoListing", .listing = "", .code = 3, .afterBanner = NotFoundHere("FILES.BBS")},
       {.name = "NoWeeklyFiles",
        .args = {"/Z"},
-       .listing = kEntries,
        .code = 4,
        .afterBanner = NotFoundHere("NODEDIFF.Z31 or NODELIST.Z31")},
       {.name = "NoEntry",
@@ -193,28 +124,21 @@ TEST(Binary, EveryExitCodeWithItsMessage) {
        .listing = "NODEDIFF.A31\r\nNODELIST.A31\r\n",
        .code = 6,
        .afterBanner = Using() + JulianDate(135) + AlreadyUpdated()},
-      {.name = "Help", .args = {"/h"}, .listing = kEntries, .code = 7, .afterBanner = HelpScreen()},
+      {.name = "Help", .args = {"/h"}, .code = 7, .afterBanner = HelpScreen()},
       {.name = "HelpWithListingName",
        .args = {"/?"},
        .env = {{"KELMAR", "files.lst"}},
-       .listing = kEntries,
        .code = 7,
        .afterBanner = HelpScreen("FILES.LST")},
       {.name = "SixArguments",
        .args = {"a", "b", "c", "d", "e", "f"},
-       .listing = kEntries,
        .code = 7,
        .afterBanner = HelpScreen()},
       {.name = "InvalidSwitch",
        .args = {UnusedSwitch()},
-       .listing = kEntries,
        .code = 7,
        .afterBanner = InvalidSwitch()},
-      {.name = "BadOffset",
-       .args = {"/O7"},
-       .listing = kEntries,
-       .code = 7,
-       .afterBanner = InvalidOffset()},
+      {.name = "BadOffset", .args = {"/O7"}, .code = 7, .afterBanner = InvalidOffset()},
   };
   for (const ExitCase& c : cases) {
     fs::remove(area / "FILES.BBS");
