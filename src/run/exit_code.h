@@ -13,6 +13,9 @@ enum class ExitCode : int {
   kEntryMissing = 5,    // the listing holds no entry for the weekly file
   kAlreadyUpdated = 6,  // the listing already names this week's files
   kHelpShown = 7,       // the help screen was shown
+  // No code: one past the highest, so that a code added above it is one the checks of
+  // README, kelmar(1) and the systemd unit (tests/run/exit_code_test.cpp) ask about.
+  kEnd,
 };
 
 }  // namespace kelmar

@@ -4,6 +4,7 @@
 
 #include "support/area.h"
 #include "support/stage.h"
+#include "support/unused_switch.h"
 
 namespace kelmar::testing {
 namespace {
@@ -121,7 +122,7 @@ TEST(ClassifyArguments, EveryFormAndEveryFailure) {
       {.args = {"/A", "/N", "nd", "nl", "nowhere"}, .code = 2, .output = MissingPath("NOWHERE")},
       {.args = six, .code = 7, .output = help},
       {.args = {"/H", "nd"}, .code = 7, .output = help},
-      {.args = {"/Q", "nd"}, .code = 7, .output = InvalidSwitch()},
+      {.args = {UnusedSwitch(), "nd"}, .code = 7, .output = InvalidSwitch()},
       {.args = {"nd", "/H"}, .diffBase = "ND.A", .listBase = "/H.A"},
       // An absolute path holds a second '/', which no switch does.
       {.args = {"/srv/bbs/nodes"}, .directory = "/SRV/BBS/NODES"},
@@ -291,7 +292,7 @@ TEST(ClassifyArguments, ADashIsASwitchBeforeTheDoubleDash) {
       // "-" alone, wherever it stands before "--".
       {.args = {"-"}, .dashSwitches = 1, .code = 2, .output = LoneDash()},
       {.args = {"/Z", "-"}, .dashSwitches = 2, .code = 2, .output = LoneDash()},
-      {.args = {"/Q", "-"}, .dashSwitches = 2, .code = 2, .output = LoneDash()},
+      {.args = {UnusedSwitch(), "-"}, .dashSwitches = 2, .code = 2, .output = LoneDash()},
       {.args = {"nd", "nl", "-"}, .dashSwitches = 3, .code = 2, .output = LoneDash()},
       // A '/' after the first character makes a path, as it does after a '/'.
       {.args = {"-nodes/x"}, .dashSwitches = 1, .code = 2, .output = MissingPath("-NODES/X")},

@@ -8,6 +8,7 @@
 #include "calendar/calendar.h"
 #include "support/expected.h"
 #include "support/stage.h"
+#include "support/unused_switch.h"
 
 namespace kelmar::testing {
 namespace {
@@ -49,7 +50,7 @@ TEST(ParseSwitch, EachSwitchAndEachRefusal) {
       {.arg = "/Fabcdefgh", .code = 2, .output = NewsBaseTooLong("ABCDEFGH")},
       {.arg = "/F\xe9t\xe9", .newsMode = true, .newsBase = "\xe9T\xe9"},
       {.arg = "/", .code = 7, .output = InvalidSwitch()},
-      {.arg = "/X", .code = 7, .output = InvalidSwitch()},
+      {.arg = UnusedSwitch(), .code = 7, .output = InvalidSwitch()},
       {.arg = "//", .notOption = true},  // a path: no switch holds a second /
       {.arg = "/H", .code = 7, .output = HelpScreen()},
       {.arg = "/h", .code = 7, .output = HelpScreen()},

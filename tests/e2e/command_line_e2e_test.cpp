@@ -8,7 +8,7 @@
 #include "e2e/binary.h"
 #include "support/expected.h"
 #include "support/temp_dir.h"
-#include "text/ascii.h"
+#include "support/unused_switch.h"
 
 namespace kelmar::testing {
 namespace {
@@ -133,7 +133,7 @@ TEST(CommandLine, EveryFaultWithItsMessage) {
       {.args = {"/Fabcdefgh"}, .code = 2, .message = NewsBaseTooLong("ABCDEFGH")},
       {.args = {"/A", "/Fx"}, .code = 2, .message = NewsBaseTooShort("X")},
       {.args = {"/"}, .code = 7, .message = InvalidSwitch()},
-      {.args = {"/A", "/Q"}, .code = 7, .message = InvalidSwitch()},
+      {.args = {"/A", UnusedSwitch()}, .code = 7, .message = InvalidSwitch()},
       {.args = {"/O"}, .code = 7, .message = InvalidOffset()},
       {.args = {"/Ox", "nd"}, .code = 7, .message = InvalidOffset()},
       {.args = {"/H", "nd", "nl"}, .code = 7, .message = help},

@@ -14,9 +14,8 @@
 #include <sstream>
 #include <thread>
 
-#include "e2e/binary.h"
+#include "e2e/temp_area.h"
 #include "support/expected.h"
-#include "support/temp_dir.h"
 
 namespace kelmar::testing {
 namespace {
@@ -24,44 +23,30 @@ namespace {
 namespace fs = std::filesystem;
 using std::chrono::milliseconds;
 
-const std::string kListing = "NODEDIFF.A24 d\r\nNODELIST.A24 l\r\n";
-const std::string kUpdated = "NODEDIFF.A31 d\r\nNODELIST.A31 l\r\n";
 const std::string kReportLines = Using() + JulianDate(135);
 const std::string kRewriteLines =
     Changed("NODEDIFF.A24", "NODEDIFF.A31") + Changed("NODELIST.A24", "NODELIST.A31");
 
-class Commit : public ::testing::Test {
- protected:
-  void SetUp() override {
-    area.Write("FILES.BBS", kListing);
-    area.Write("NODEDIFF.A31", "d");
-    area.Write("NODELIST.A31", "l");
-  }
-  Result Run(Invocation invocation = {}) {
-    invocation.directory = area.path().string();
-    return RunBinary(invocation);
-  }
-  TempDir area;
-};
-
 // Every write said it went out and the sync succeeded, yet the file holds none of it: the
 // read-back through a new open finds that out, and no rewrite is claimed.
-TEST_F(Commit, WritesAFileSystemLostAreTheDiskError) {
+TEST(Commit, WritesAFileSystemLostAreTheDiskError) {
+  TempArea area;
   if (TestedSystem() == System::kWindows) GTEST_SKIP() << "the Win32 host writes with WriteFile";
   Invocation invocation;
   invocation.shortWrites = "drop";
-  Result result = Run(invocation);
+  Result result = area.Run({}, invocation);
   EXPECT_EQ(result.code, 1) << result.output;
   EXPECT_EQ(result.output, Banner() + kReportLines + DiskError());
   EXPECT_EQ(result.errors,
             "kelmar: FILES.BBS was written and synced, but the bytes are not there when read "
             "back\n");
-  EXPECT_EQ(area.Read("FILES.BBS"), kListing);
+  EXPECT_EQ(area.Read("FILES.BBS"), kEntries);
 }
 
 // An upload's line appended while the run syncs its writes (strace holds the sync) is no
 // failure: both entries are written and the name still leads to the file.
-TEST_F(Commit, ALineAppendedDuringTheCommitIsNoFailure) {
+TEST(Commit, ALineAppendedDuringTheCommitIsNoFailure) {
+  TempArea area;
   KELMAR_NATIVE_ONLY("strace holds the system calls of a native program only");
   Invocation invocation;
   invocation.strace = {"-P", (area / "FILES.BBS").string(),
@@ -72,7 +57,7 @@ TEST_F(Commit, ALineAppendedDuringTheCommitIsNoFailure) {
     std::this_thread::sleep_for(milliseconds(400));
     std::ofstream(area / "FILES.BBS", std::ios::app | std::ios::binary) << "UPLOAD.ZIP u\r\n";
   };
-  Result result = Run(invocation);
+  Result result = area.Run({}, invocation);
   EXPECT_EQ(result.code, 0) << result.output << result.errors;
   EXPECT_EQ(result.output, Banner() + kReportLines + kRewriteLines + Updated());
   EXPECT_EQ(area.Read("FILES.BBS"), kUpdated + "UPLOAD.ZIP u\r\n");
@@ -80,7 +65,8 @@ TEST_F(Commit, ALineAppendedDuringTheCommitIsNoFailure) {
 
 // A lock call that fails is said in the system's words, never as another program's lock;
 // a file system that has no locks at all lets the run go on unlocked.
-TEST_F(Commit, ALockCallThatFailsIsSaidAsItIs) {
+TEST(Commit, ALockCallThatFailsIsSaidAsItIs) {
+  TempArea area;
   KELMAR_NATIVE_ONLY("strace injects faults into the system calls of a native program only");
   struct Case {
     const char* error;
@@ -89,12 +75,12 @@ TEST_F(Commit, ALockCallThatFailsIsSaidAsItIs) {
   const Case cases[] = {{"EIO", 1}, {"ENOMEM", 1}, {"ENOLCK", 0}, {"EINVAL", 0}, {"EOPNOTSUPP", 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.error);
-    area.Write("FILES.BBS", kListing);
+    area.Write("FILES.BBS", kEntries);
     Invocation invocation;
     invocation.strace = {"-P", (area / "FILES.BBS").string(),
                          "-e", "trace=fcntl",
                          "-e", std::string("inject=fcntl:error=") + c.error};
-    Result result = Run(invocation);
+    Result result = area.Run({}, invocation);
     EXPECT_EQ(result.code, c.code) << result.output;
     if (c.code == 0) {
       EXPECT_EQ(result.errors, "");
@@ -103,7 +89,7 @@ TEST_F(Commit, ALockCallThatFailsIsSaidAsItIs) {
       EXPECT_EQ(result.output, Banner() + kReportLines + DiskError());
       EXPECT_TRUE(result.errors.starts_with("kelmar: FILES.BBS: lock: ")) << result.errors;
       EXPECT_EQ(result.errors.find("another program"), std::string::npos) << result.errors;
-      EXPECT_EQ(area.Read("FILES.BBS"), kListing);
+      EXPECT_EQ(area.Read("FILES.BBS"), kEntries);
     }
   }
 }
@@ -113,7 +99,8 @@ TEST_F(Commit, ALockCallThatFailsIsSaidAsItIs) {
 // and the report goes out after the commit has closed the listing. Another program tries
 // the lock every 0.1 s while the run's output crawls; at most one try can meet the few
 // milliseconds of the commit itself.
-TEST_F(Commit, AStalledOutputHoldsNoLock) {
+TEST(Commit, AStalledOutputHoldsNoLock) {
+  TempArea area;
   KELMAR_NATIVE_ONLY("strace holds the system calls of a native program only");
   Invocation invocation;
   invocation.strace = {"-e", "trace=write", "-e", "inject=write:delay_enter=700000:when=4+"};
@@ -130,7 +117,7 @@ TEST_F(Commit, AStalledOutputHoldsNoLock) {
       std::this_thread::sleep_for(milliseconds(100));
     }
   };
-  Result result = Run(invocation);
+  Result result = area.Run({}, invocation);
   EXPECT_EQ(result.code, 0) << result.output;
   EXPECT_EQ(tries, 25);
   EXPECT_LE(refused, 1);
@@ -141,7 +128,8 @@ TEST_F(Commit, AStalledOutputHoldsNoLock) {
 // once, without waiting for a reader, and never opened: the writer is let go only by the
 // reader the test opens afterwards. The run's own code and the listing are as without the
 // log.
-TEST_F(Commit, ALogThatIsAFifoIsRefusedWithoutWaiting) {
+TEST(Commit, ALogThatIsAFifoIsRefusedWithoutWaiting) {
+  TempArea area;
   KELMAR_NOT_UNDER_WINE("a FIFO is a POSIX file");
   const fs::path fifo = area / "RUN.LOG";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
@@ -152,9 +140,7 @@ TEST_F(Commit, ALogThatIsAFifoIsRefusedWithoutWaiting) {
     letGoBeforeTheReader = !readerOpened.load();
     if (fd >= 0) ::close(fd);
   });
-  Invocation invocation;
-  invocation.args = {"--log=RUN.LOG"};
-  Result result = Run(invocation);  // a hang here is one the suite's time limit ends
+  Result result = area.Run({"--log=RUN.LOG"});  // a hang here is one the suite's time limit ends
   readerOpened = true;
   int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   writer.join();
@@ -168,16 +154,14 @@ TEST_F(Commit, ALogThatIsAFifoIsRefusedWithoutWaiting) {
 // Bytes outside printable ASCII in what the log line holds (here the area's own name, with
 // a line feed and a terminal's escape in it) are written as \xNN: one run is one line, and
 // nothing in it acts on a terminal that shows the log.
-TEST_F(Commit, ALogLineIsOneLineOfPrintableText) {
+TEST(Commit, ALogLineIsOneLineOfPrintableText) {
+  TempArea area;
   KELMAR_NOT_UNDER_WINE("a name with a line feed is a POSIX name");
   const std::string odd = "bbs\n2024-05-14 forged\x1b]0;x\x07";
-  area.Write(odd + "/FILES.BBS", kListing);
-  area.Write(odd + "/NODEDIFF.A31", "d");
-  area.Write(odd + "/NODELIST.A31", "l");
+  area.Fill(odd + "/");
   Invocation invocation;
-  invocation.args = {"--log=" + (area / "RUN.LOG").string()};
   invocation.directory = (area / odd).string();
-  Result result = RunBinary(invocation);
+  Result result = area.Run({"--log=" + (area / "RUN.LOG").string()}, invocation);
   EXPECT_EQ(result.code, 0) << result.output;
   std::string log = area.Read("RUN.LOG");
   EXPECT_EQ(log.find('\n'), log.size() - 1) << log;
@@ -190,20 +174,18 @@ TEST_F(Commit, ALogLineIsOneLineOfPrintableText) {
 
 // A line cut off by the file-size limit is ended before the next run's line, so that line
 // starts at a line's beginning.
-TEST_F(Commit, TheNextLogLineStartsOnALineOfItsOwn) {
+TEST(Commit, TheNextLogLineStartsOnALineOfItsOwn) {
+  TempArea area;
   KELMAR_NOT_UNDER_WINE("the file-size limit is a POSIX one");
   const std::string earlier = "2024-05-13 06:00:00 kelmar[1] /srv: 6 already updated FILES.BBS\n";
   area.Write("RUN.LOG", earlier);
   Invocation limited;
-  limited.args = {"--log=RUN.LOG"};
   limited.fileSizeLimit = earlier.size() + 20;
-  Result cut = Run(limited);
+  Result cut = area.Run({"--log=RUN.LOG"}, limited);
   EXPECT_EQ(cut.code, 0) << cut.output;  // the listing is far below the limit
   ASSERT_GT(area.Read("RUN.LOG").size(), earlier.size());
-  area.Write("FILES.BBS", kListing);
-  Invocation plain;
-  plain.args = {"--log=RUN.LOG"};
-  EXPECT_EQ(Run(plain).code, 0);
+  area.Write("FILES.BBS", kEntries);
+  EXPECT_EQ(area.Run({"--log=RUN.LOG"}).code, 0);
   std::istringstream lines(area.Read("RUN.LOG"));
   std::vector<std::string> read;
   for (std::string line; std::getline(lines, line);) read.push_back(line);
@@ -216,11 +198,12 @@ TEST_F(Commit, TheNextLogLineStartsOnALineOfItsOwn) {
 // A log that is a file the run works on would get the run's line in its bytes: whatever
 // name leads to the listing or to a weekly file the run found, the run is refused before
 // anything is written, with both named, and nothing is appended anywhere.
-TEST_F(Commit, ALogThatIsAFileOfTheRunIsRefused) {
+TEST(Commit, ALogThatIsAFileOfTheRunIsRefused) {
+  TempArea area;
   const bool windows = TestedSystem() == System::kWindows;
   area.Write("FNEWS512.ZIP", "old news");
   area.Write("FNEWS523.ZIP", "news");  // the newest
-  area.Write("FILES.BBS", kListing + "FNEWS512.ZIP f\r\n");
+  area.Write("FILES.BBS", kEntries + "FNEWS512.ZIP f\r\n");
   const std::string listing = area.Read("FILES.BBS");
   if (!windows) {
     fs::create_symlink("FILES.BBS", area / "listing.link");
@@ -244,10 +227,9 @@ TEST_F(Commit, ALogThatIsAFileOfTheRunIsRefused) {
   for (const Case& c : cases) {
     if (c.posix && windows) continue;
     SCOPED_TRACE(c.log);
-    Invocation invocation;
-    invocation.args = {"--log=" + c.log};
-    invocation.args.insert(invocation.args.end(), c.args.begin(), c.args.end());
-    Result result = Run(invocation);
+    std::vector<std::string> args = {"--log=" + c.log};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    Result result = area.Run(args);
     EXPECT_EQ(result.code, 2) << result.output;
     EXPECT_NE(result.output.find("Log file: " + c.log + " is "), std::string::npos)
         << result.output;
@@ -255,27 +237,24 @@ TEST_F(Commit, ALogThatIsAFileOfTheRunIsRefused) {
         << result.errors;
     EXPECT_TRUE(result.errors.ends_with("; nothing written\n")) << result.errors;
     EXPECT_EQ(area.Read("FILES.BBS"), listing);
-    EXPECT_EQ(area.Read("NODEDIFF.A31"), "d");
-    EXPECT_EQ(area.Read("NODELIST.A31"), "l");
+    EXPECT_EQ(area.Read("NODEDIFF.A31"), "NODEDIFF.A31");
+    EXPECT_EQ(area.Read("NODELIST.A31"), "NODELIST.A31");
     EXPECT_EQ(area.Read("FNEWS523.ZIP"), "news");
   }
   // Another case of the name is the same file only where the file system ignores case.
-  Invocation otherCase;
-  otherCase.args = {"--log=files.bbs"};
-  EXPECT_EQ(Run(otherCase).code, windows ? 2 : 0);
+  EXPECT_EQ(area.Run({"--log=files.bbs"}).code, windows ? 2 : 0);
   EXPECT_EQ(area.Read("FILES.BBS"), windows ? listing : kUpdated + "FNEWS512.ZIP f\r\n");
 }
 
 // A run that ends before the listing is opened (the help screen) keeps its own code, and
 // its line goes into the listing it names no more than into one it opened: said on
 // standard error, as any log that cannot be written.
-TEST_F(Commit, ARunThatEndsEarlyAppendsNothingToTheListing) {
-  Invocation invocation;
-  invocation.args = {"--log=FILES.BBS", "/H"};
-  Result result = Run(invocation);
+TEST(Commit, ARunThatEndsEarlyAppendsNothingToTheListing) {
+  TempArea area;
+  Result result = area.Run({"--log=FILES.BBS", "/H"});
   EXPECT_EQ(result.code, 7) << result.output;
   EXPECT_EQ(result.errors, "kelmar: FILES.BBS: cannot append: it is a file the run works on\n");
-  EXPECT_EQ(area.Read("FILES.BBS"), kListing);
+  EXPECT_EQ(area.Read("FILES.BBS"), kEntries);
 }
 
 }  // namespace

@@ -7,197 +7,112 @@
 #include <filesystem>
 #include <optional>
 
-#include "e2e/binary.h"
+#include "e2e/temp_area.h"
 #include "support/expected.h"
-#include "support/temp_dir.h"
+#include "support/unused_switch.h"
 
 namespace kelmar::testing {
 namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kEntries = "NODEDIFF.A24  Weekly nodediff\r\nNODELIST.A24  Weekly nodelist\r\n";
-
-class Binary : public ::testing::Test {
- protected:
-  void SetUp() override {
-    area.Write("FILES.BBS", kEntries);
-    area.Write("nodediff.a31", "diff");
-    area.Write("nodelist.a31", "list");
-  }
-  Result Run(std::vector<std::string> args = {}, Invocation invocation = {}) {
-    invocation.args = std::move(args);
-    invocation.directory = area.path().string();
-    return RunBinary(invocation);
-  }
-  TempDir area;
-};
+// This week's files in lower case, so that a run reads the area's directory to find them.
+const std::vector<std::string> kLowerCase = {"nodediff.a31", "nodelist.a31"};
 
 struct DateCase {
   const char* date;
   std::vector<std::string> args;
   int today;
-  std::string diffAfter, listAfter;
+  std::string suffix;  // of this week's names, NODEDIFF.A05 and NODELIST.A05
 };
 
-TEST_F(Binary, DayNumbersOfTheTargetFriday) {
+TEST(Binary, DayNumbersOfTheTargetFriday) {
+  TempArea area(kEntries, kLowerCase);
   const DateCase cases[] = {
-      {.date = "2024-01-08 10:00:00",
-       .today = 8,
-       .diffAfter = "NODEDIFF.A05",
-       .listAfter = "NODELIST.A05"},
-      {.date = "2024-01-02 23:59:59",
-       .today = 2,
-       .diffAfter = "NODEDIFF.A63",
-       .listAfter = "NODELIST.A63"},
-      {.date = "2029-01-02 00:00:00",
-       .today = 2,
-       .diffAfter = "NODEDIFF.A64",
-       .listAfter = "NODELIST.A64"},
-      {.date = "2022-01-01 12:00:00",
-       .today = 1,
-       .diffAfter = "NODEDIFF.A65",
-       .listAfter = "NODELIST.A65"},
-      {.date = "2025-01-03 12:00:00",
-       .today = 3,
-       .diffAfter = "NODEDIFF.A03",
-       .listAfter = "NODELIST.A03"},
-      {.date = "2021-01-06 12:00:00",
-       .today = 6,
-       .diffAfter = "NODEDIFF.A01",
-       .listAfter = "NODELIST.A01"},
-      {.date = "2021-01-07 12:00:00",
-       .today = 7,
-       .diffAfter = "NODEDIFF.A01",
-       .listAfter = "NODELIST.A01"},
-      {.date = "2024-02-09 12:00:00",
-       .today = 40,
-       .diffAfter = "NODEDIFF.A40",
-       .listAfter = "NODELIST.A40"},
-      {.date = "2024-02-29 12:00:00",
-       .args = {"/N"},
-       .today = 60,
-       .diffAfter = "NODEDIFF.054",
-       .listAfter = "NODELIST.054"},
-      {.date = "2023-02-28 12:00:00",
-       .today = 59,
-       .diffAfter = "NODEDIFF.A55",
-       .listAfter = "NODELIST.A55"},
-      {.date = "2024-03-01 12:00:00",
-       .today = 61,
-       .diffAfter = "NODEDIFF.A61",
-       .listAfter = "NODELIST.A61"},
-      {.date = "2024-04-12 12:00:00",
-       .today = 103,
-       .diffAfter = "NODEDIFF.A03",
-       .listAfter = "NODELIST.A03"},
-      {.date = "2024-12-31 12:00:00",
-       .today = 366,
-       .diffAfter = "NODEDIFF.A62",
-       .listAfter = "NODELIST.A62"},
-      {.date = "2015-04-10 12:00:00",
-       .today = 100,
-       .diffAfter = "NODEDIFF.A00",
-       .listAfter = "NODELIST.A00"},
-      {.date = "2024-01-01 12:00:00",
-       .args = {"/O3"},
-       .today = 1,
-       .diffAfter = "NODEDIFF.A01",
-       .listAfter = "NODELIST.A01"},
-      {.date = "2024-01-02 12:00:00",
-       .args = {"/N"},
-       .today = 2,
-       .diffAfter = "NODEDIFF.363",
-       .listAfter = "NODELIST.363"},
-      {.date = "2015-04-10 12:00:00",
-       .args = {"/N"},
-       .today = 100,
-       .diffAfter = "NODEDIFF.100",
-       .listAfter = "NODELIST.100"},
-      {.date = "2024-01-08 12:00:00",
-       .args = {"/N"},
-       .today = 8,
-       .diffAfter = "NODEDIFF.005",
-       .listAfter = "NODELIST.005"},
+      {.date = "2024-01-08 10:00:00", .today = 8, .suffix = "A05"},
+      {.date = "2024-01-02 23:59:59", .today = 2, .suffix = "A63"},
+      {.date = "2029-01-02 00:00:00", .today = 2, .suffix = "A64"},
+      {.date = "2022-01-01 12:00:00", .today = 1, .suffix = "A65"},
+      {.date = "2025-01-03 12:00:00", .today = 3, .suffix = "A03"},
+      {.date = "2021-01-06 12:00:00", .today = 6, .suffix = "A01"},
+      {.date = "2021-01-07 12:00:00", .today = 7, .suffix = "A01"},
+      {.date = "2024-02-09 12:00:00", .today = 40, .suffix = "A40"},
+      {.date = "2024-02-29 12:00:00", .args = {"/N"}, .today = 60, .suffix = "054"},
+      {.date = "2023-02-28 12:00:00", .today = 59, .suffix = "A55"},
+      {.date = "2024-03-01 12:00:00", .today = 61, .suffix = "A61"},
+      {.date = "2024-04-12 12:00:00", .today = 103, .suffix = "A03"},
+      {.date = "2024-12-31 12:00:00", .today = 366, .suffix = "A62"},
+      {.date = "2015-04-10 12:00:00", .today = 100, .suffix = "A00"},
+      {.date = "2024-01-01 12:00:00", .args = {"/O3"}, .today = 1, .suffix = "A01"},
+      {.date = "2024-01-02 12:00:00", .args = {"/N"}, .today = 2, .suffix = "363"},
+      {.date = "2015-04-10 12:00:00", .args = {"/N"}, .today = 100, .suffix = "100"},
+      {.date = "2024-01-08 12:00:00", .args = {"/N"}, .today = 8, .suffix = "005"},
       // The first second that a 32-bit time_t cannot hold.
-      {.date = "2038-01-19 03:14:08",
-       .today = 19,
-       .diffAfter = "NODEDIFF.A15",
-       .listAfter = "NODELIST.A15"},
-      {.date = "2100-03-01 12:00:00",
-       .today = 60,
-       .diffAfter = "NODEDIFF.A57",
-       .listAfter = "NODELIST.A57"},
+      {.date = "2038-01-19 03:14:08", .today = 19, .suffix = "A15"},
+      {.date = "2100-03-01 12:00:00", .today = 60, .suffix = "A57"},
   };
   for (const DateCase& c : cases) {
     // Under /N only names with three digits after the point are entries.
     bool unarchived = !c.args.empty() && c.args[0] == "/N";
-    area.Write("FILES.BBS", unarchived ? "NODEDIFF.124  Weekly nodediff\r\nNODELIST.124  Weekly "
-                                         "nodelist\r\n"
-                                       : kEntries);
-    area.Write(c.diffAfter, "this week's diff");  // the check wants this week's files
-    area.Write(c.listAfter, "this week's list");
+    area.Write("FILES.BBS", unarchived ? "NODEDIFF.124 d\r\nNODELIST.124 l\r\n" : kEntries);
+    area.Write("NODEDIFF." + c.suffix, "this week's diff");  // the check wants this week's files
+    area.Write("NODELIST." + c.suffix, "this week's list");
     Invocation invocation;
     invocation.date = c.date;
-    Result result = Run(c.args, invocation);
+    Result result = area.Run(c.args, invocation);
     EXPECT_EQ(result.code, 0) << c.date << result.output;
     EXPECT_NE(result.output.find(JulianDate(c.today)), std::string::npos) << c.date;
     EXPECT_EQ(area.Read("FILES.BBS"),
-              c.diffAfter + "  Weekly nodediff\r\n" + c.listAfter + "  Weekly nodelist\r\n")
+              "NODEDIFF." + c.suffix + " d\r\nNODELIST." + c.suffix + " l\r\n")
         << c.date;
   }
 }
 
-TEST_F(Binary, ASuccessfulRunWordForWord) {
-  Result result = Run();
+TEST(Binary, ASuccessfulRunWordForWord) {
+  TempArea area(kEntries, kLowerCase);
+  Result result = area.Run();
   EXPECT_EQ(result.code, 0);
   EXPECT_EQ(result.output, Banner() + Using() + JulianDate(135) +
                                Changed("NODEDIFF.A24", "NODEDIFF.A31") +
                                Changed("NODELIST.A24", "NODELIST.A31") + Updated());
-  EXPECT_EQ(area.Read("FILES.BBS"),
-            "NODEDIFF.A31  Weekly nodediff\r\nNODELIST.A31  Weekly nodelist\r\n");
+  EXPECT_EQ(area.Read("FILES.BBS"), kUpdated);
 }
 
 struct ExitCase {
   const char* name;
   std::vector<std::string> args;
   std::map<std::string, std::string> env;
-  std::string listing;  // FILES.BBS before the run; empty: none at all
+  std::string listing = kEntries;  // FILES.BBS before the run; empty: none at all
   int code;
   std::string afterBanner;
 };
 
-TEST_F(Binary, EveryExitCodeWithItsMessage) {
+TEST(Binary, EveryExitCodeWithItsMessage) {
+  TempArea area(kEntries, kLowerCase);
   const ExitCase cases[] = {
       {.name = "BadListingName",
        .env = {{"KELMAR", "c:\\files.bbs"}},
-       .listing = kEntries,
        .code = 1,
        .afterBanner = InvalidListingName("C:\\FILES.BBS")},
       {.name = "StemTooLong",
        .args = {"nodediff99"},
-       .listing = kEntries,
        .code = 2,
        .afterBanner = StemTooLong("Filename", "NODEDIFF99")},
       {.name = "MissingPath",
        .args = {"a", "b", "nowhere"},
-       .listing = kEntries,
        .code = 2,
        .afterBanner = MissingPath(Shown("nowhere"))},
       {.name = "BadDrive",
        .args = {"c:\\bbs"},
-       .listing = kEntries,
        .code = 2,
        .afterBanner = InvalidSubdirectory(Shown("c:\\bbs"))},
       {.name = "NewsNameTooShort",
        .args = {"/Fx"},
-       .listing = kEntries,
        .code = 2,
        .afterBanner = NewsBaseTooShort("X")},
       {.name = "NoListing", .listing = "", .code = 3, .afterBanner = NotFoundHere("FILES.BBS")},
       {.name = "NoWeeklyFiles",
        .args = {"/Z"},
-       .listing = kEntries,
        .code = 4,
        .afterBanner = NotFoundHere("NODEDIFF.Z31 or NODELIST.Z31")},
       {.name = "NoEntry",
@@ -209,35 +124,28 @@ TEST_F(Binary, EveryExitCodeWithItsMessage) {
        .listing = "NODEDIFF.A31\r\nNODELIST.A31\r\n",
        .code = 6,
        .afterBanner = Using() + JulianDate(135) + AlreadyUpdated()},
-      {.name = "Help", .args = {"/h"}, .listing = kEntries, .code = 7, .afterBanner = HelpScreen()},
+      {.name = "Help", .args = {"/h"}, .code = 7, .afterBanner = HelpScreen()},
       {.name = "HelpWithListingName",
        .args = {"/?"},
        .env = {{"KELMAR", "files.lst"}},
-       .listing = kEntries,
        .code = 7,
        .afterBanner = HelpScreen("FILES.LST")},
       {.name = "SixArguments",
        .args = {"a", "b", "c", "d", "e", "f"},
-       .listing = kEntries,
        .code = 7,
        .afterBanner = HelpScreen()},
       {.name = "InvalidSwitch",
-       .args = {"/x"},
-       .listing = kEntries,
+       .args = {UnusedSwitch()},
        .code = 7,
        .afterBanner = InvalidSwitch()},
-      {.name = "BadOffset",
-       .args = {"/O7"},
-       .listing = kEntries,
-       .code = 7,
-       .afterBanner = InvalidOffset()},
+      {.name = "BadOffset", .args = {"/O7"}, .code = 7, .afterBanner = InvalidOffset()},
   };
   for (const ExitCase& c : cases) {
     fs::remove(area / "FILES.BBS");
     if (!c.listing.empty()) area.Write("FILES.BBS", c.listing);
     Invocation invocation;
     invocation.env = c.env;
-    Result result = Run(c.args, invocation);
+    Result result = area.Run(c.args, invocation);
     EXPECT_EQ(result.code, c.code) << c.name;
     EXPECT_EQ(result.output, Banner() + c.afterBanner) << c.name;
     if (!c.listing.empty()) {
@@ -246,29 +154,30 @@ TEST_F(Binary, EveryExitCodeWithItsMessage) {
   }
 }
 
-TEST_F(Binary, LongOptionsStandAnywhereBeforeTheDoubleDash) {
-  Result version = Run({"--version"});
+TEST(Binary, LongOptionsStandAnywhereBeforeTheDoubleDash) {
+  TempArea area(kEntries, kLowerCase);
+  Result version = area.Run({"--version"});
   EXPECT_EQ(version.code, 0);
   EXPECT_EQ(version.output, VersionLine() + "\n");
   Invocation lst;
   lst.env = {{"KELMAR", "files.lst"}};
-  Result help = Run({"--help"}, lst);
+  Result help = area.Run({"--help"}, lst);
   EXPECT_EQ(help.code, 0);
   EXPECT_EQ(help.output, Banner() + HelpScreen("FILES.LST"));
-  EXPECT_EQ(Run({"--dry-run", "--help"}).output, Banner() + HelpScreen());
+  EXPECT_EQ(area.Run({"--dry-run", "--help"}).output, Banner() + HelpScreen());
   // After a DOS argument as before it, as getopt_long reads them.
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"nd", "--version"}, {"/Z", "nd", "nl", "--version", "area"}}) {
-    Result after = Run(args);
+    Result after = area.Run(args);
     EXPECT_EQ(after.code, 0) << args.front();
     EXPECT_EQ(after.output, VersionLine() + "\n") << args.front();
   }
   // After "--" they are what the DOS command line makes of them: here two stems.
-  Result stems = Run({"--", "--help", "--version"});
+  Result stems = area.Run({"--", "--help", "--version"});
   EXPECT_EQ(stems.code, 2);
   EXPECT_EQ(stems.output, Banner() + StemTooLong("Filename2", "--version"));
   // One that is none of them: a line on standard error, and 2.
-  Result unknown = Run({"--frobnicate", "/Z"});
+  Result unknown = area.Run({"--frobnicate", "/Z"});
   EXPECT_EQ(unknown.code, 2);
   EXPECT_EQ(unknown.output, "");
   EXPECT_EQ(unknown.errors, "kelmar: --frobnicate: unknown option (kelmar --help shows them)\n");
@@ -293,7 +202,8 @@ std::string WithoutDigits(std::string text) {
 // The long options end with 1 when their text cannot be written; a DOS-style run's code
 // stays the listing's fate. A closed standard output runs on the real clock (see Invocation)
 // and must never let the messages into the listing.
-TEST_F(Binary, LongOptionsFailOnAFullOrClosedOutput) {
+TEST(Binary, LongOptionsFailOnAFullOrClosedOutput) {
+  TempArea area(kEntries, kLowerCase);
   const StdoutCase cases[] = {
       {.args = {"--version"}, .stdoutTo = "/dev/full", .code = 1},
       {.args = {"--help"}, .stdoutTo = "/dev/full", .code = 1},
@@ -313,7 +223,7 @@ TEST_F(Binary, LongOptionsFailOnAFullOrClosedOutput) {
     Invocation invocation;
     invocation.stdoutTo = c.stdoutTo;
     if (c.stdoutTo == "-") invocation.date = "";
-    Result result = Run(c.args, invocation);
+    Result result = area.Run(c.args, invocation);
     std::string name = (c.args.empty() ? "no arguments" : c.args[0]) + " > " + c.stdoutTo;
     if (c.code) {
       EXPECT_EQ(result.code, *c.code) << name << ": " << result.output;
@@ -329,9 +239,10 @@ TEST_F(Binary, LongOptionsFailOnAFullOrClosedOutput) {
 
 // In the system's own words: Windows has the read-only attribute (which Wine shows for a
 // file without its owner's write bit), a POSIX system the owner's write bit.
-TEST_F(Binary, ReadOnlyListingIsRefusedEvenForRoot) {
+TEST(Binary, ReadOnlyListingIsRefusedEvenForRoot) {
+  TempArea area(kEntries, kLowerCase);
   fs::permissions(area / "FILES.BBS", fs::perms::owner_read | fs::perms::group_read);
-  Result result = Run();
+  Result result = area.Run();
   EXPECT_EQ(result.code, 3);
   EXPECT_EQ(result.output, Banner() + NotFoundHere("FILES.BBS"));
   EXPECT_EQ(result.errors, TestedSystem() == System::kWindows
@@ -353,7 +264,8 @@ struct OpenFaultCase {
 // The system's own reason goes to standard error, naming the path as it was opened, and
 // standard output says what it always said. The area is given by its absolute path, so
 // the path named is the full one.
-TEST_F(Binary, AFailedOpenOrReadSaysTheSystemsReason) {
+TEST(Binary, AFailedOpenOrReadSaysTheSystemsReason) {
+  TempArea area(kEntries, kLowerCase);
   KELMAR_NATIVE_ONLY("strace injects faults into the system calls of a native program only");
   const std::string dir = area.path().string();
   const std::string shown = Shown(dir);
@@ -389,7 +301,7 @@ TEST_F(Binary, AFailedOpenOrReadSaysTheSystemsReason) {
       invocation.strace = {"-P", c.traced == dir ? dir : (area / c.traced).string(), "-e",
                            "inject=" + c.inject};
     }
-    Result result = Run({dir}, invocation);
+    Result result = area.Run({dir}, invocation);
     EXPECT_EQ(result.code, c.code) << c.name << result.output;
     EXPECT_EQ(result.output, Banner() + c.output) << c.name;
     EXPECT_EQ(result.errors, "kelmar: " + dir + c.errors) << c.name;
@@ -397,16 +309,16 @@ TEST_F(Binary, AFailedOpenOrReadSaysTheSystemsReason) {
   }
 }
 
-TEST_F(Binary, DirectoryArgumentWithBackslashesAndAnyCase) {
+TEST(Binary, DirectoryArgumentWithBackslashesAndAnyCase) {
+  TempArea area(kEntries, kLowerCase);
   area.Write("bbs/nodes/files.bbs", kEntries);
   area.Write("bbs/nodes/NodeDiff.A31", "d");
   area.Write("bbs/nodes/nodelist.a31", "l");
   fs::remove(area / "FILES.BBS");
-  Result result = Run({"/a", area.Dos("BBS\\NODES")});
+  Result result = area.Run({"/a", area.Dos("BBS\\NODES")});
   EXPECT_EQ(result.code, 0) << result.output;
-  EXPECT_EQ(area.Read("bbs/nodes/files.bbs"),
-            "NODEDIFF.A31  Weekly nodediff\r\nNODELIST.A31  Weekly nodelist\r\n");
-  Result relative = Run({"/Z", "bbs\\nodes"});
+  EXPECT_EQ(area.Read("bbs/nodes/files.bbs"), kUpdated);
+  Result relative = area.Run({"/Z", "bbs\\nodes"});
   EXPECT_EQ(relative.code, 4);
   EXPECT_EQ(relative.output,
             Banner() + NotFoundInSubdirectory("NODEDIFF.Z31 or NODELIST.Z31", Shown("bbs\\nodes")));
@@ -414,43 +326,46 @@ TEST_F(Binary, DirectoryArgumentWithBackslashesAndAnyCase) {
 
 // Where there are no drives a drive path is refused, even when the area holds a folder
 // whose name looks like the drive.
-TEST_F(Binary, ADrivePathIsRefusedBesideAFolderOfItsName) {
+TEST(Binary, ADrivePathIsRefusedBesideAFolderOfItsName) {
+  TempArea area(kEntries, kLowerCase);
   if (TestedSystem() == System::kWindows) GTEST_SKIP() << "Windows has drives";
   area.Write("C:/BBS/FILES.BBS", kEntries);
   area.Write("C:/BBS/NODEDIFF.A31", "d");
   area.Write("C:/BBS/NODELIST.A31", "l");
-  Result result = Run({"c:\\bbs"});
+  Result result = area.Run({"c:\\bbs"});
   EXPECT_EQ(result.code, 2) << result.output;
   EXPECT_EQ(result.output, Banner() + InvalidSubdirectory(Shown("c:\\bbs")));
   EXPECT_EQ(area.Read("C:/BBS/FILES.BBS"), kEntries);
 }
 
-TEST_F(Binary, NewsMode) {
+TEST(Binary, NewsMode) {
+  TempArea area(kEntries, kLowerCase);
   area.Write("FILES.BBS", kEntries + "FNEWS512.ZIP  FidoNews\r\n");
   area.Write("fnews523.zip", "news");
-  Result result = Run({"/F"});
+  Result result = area.Run({"/F"});
   EXPECT_EQ(result.code, 0);
   EXPECT_EQ(result.output,
             Banner() + Using() + Changed("FNEWS512.ZIP", "FNEWS523.ZIP") + Updated());
   EXPECT_EQ(area.Read("FILES.BBS"), kEntries + "FNEWS523.ZIP  FidoNews\r\n");
 }
 
-TEST_F(Binary, LargeListingWithTheEntriesAtTheEnd) {
+TEST(Binary, LargeListingWithTheEntriesAtTheEnd) {
+  TempArea area(kEntries, kLowerCase);
   std::string filler;
   while (filler.size() < (5u << 20)) filler += "FILE0001.ZIP  A file of the area\r\n";
   area.Write("FILES.BBS", filler + kEntries);
-  Result result = Run();
+  Result result = area.Run();
   EXPECT_EQ(result.code, 0) << result.output;
-  EXPECT_EQ(area.Read("FILES.BBS"),
-            filler + "NODEDIFF.A31  Weekly nodediff\r\nNODELIST.A31  Weekly nodelist\r\n");
+  EXPECT_EQ(area.Read("FILES.BBS"), filler + kUpdated);
 }
 
-TEST_F(Binary, ColoursOnATerminal) {
+TEST(Binary, ColoursOnATerminal) {
+  TempArea area(kEntries, kLowerCase);
   KELMAR_NOT_UNDER_WINE("Wine's console host draws a terminal its own way");
   Invocation invocation;
   invocation.terminal = true;
   invocation.env = {{"TERM", "xterm"}, {"LC_ALL", "C.UTF-8"}};
-  Result result = Run({"/h"}, invocation);
+  Result result = area.Run({"/h"}, invocation);
   EXPECT_EQ(result.code, 7);
   std::string banner = "\x1b[H\x1b[2J\x1b[96m" + VersionLine() +
                        "\n\x1b[36mWritten by the KELMAR developers\n"
@@ -465,10 +380,11 @@ TEST_F(Binary, ColoursOnATerminal) {
 // is one line, whole, so that a log or a grep for "does not exist" finds it; a terminal
 // keeps the screen's wrap. The path is in upper case, as the message shows it on any host, and
 // it ends in the 80th column, where the screen moves on to the next line.
-TEST_F(Binary, OnlyATerminalBreaksAMessageAtEightyColumns) {
+TEST(Binary, OnlyATerminalBreaksAMessageAtEightyColumns) {
+  TempArea area(kEntries, kLowerCase);
   const std::string path = "/NOWHERE/AT/ALL/" + std::string(56, 'X');
   const std::string message = " Path: " + path + " does not exist.";
-  Result piped = Run({"/Z", path});
+  Result piped = area.Run({"/Z", path});
   EXPECT_EQ(piped.code, 2);
   EXPECT_EQ(piped.output, Banner() + MissingPath(path));
   EXPECT_NE(piped.output.find(kB + message + "\n"), std::string::npos);
@@ -477,7 +393,7 @@ TEST_F(Binary, OnlyATerminalBreaksAMessageAtEightyColumns) {
   Invocation invocation;
   invocation.terminal = true;
   invocation.env = {{"TERM", "xterm"}, {"NO_COLOR", "1"}};
-  Result shown = Run({"/Z", path}, invocation);
+  Result shown = area.Run({"/Z", path}, invocation);
   EXPECT_EQ(shown.code, 2);
   std::string expected =
       Wrapped(Banner() + kB + message + "\n\n" + kB + " Type Kelmar /h for Help\n\a\n");
@@ -487,21 +403,23 @@ TEST_F(Binary, OnlyATerminalBreaksAMessageAtEightyColumns) {
   EXPECT_EQ(shown.output.find(message), std::string::npos);  // broken at column 80
 }
 
-TEST_F(Binary, NoColourWhenAskedNot) {
+TEST(Binary, NoColourWhenAskedNot) {
+  TempArea area(kEntries, kLowerCase);
   KELMAR_NOT_UNDER_WINE("Wine's console host draws a terminal its own way");
   Invocation invocation;
   invocation.terminal = true;
   invocation.env = {{"TERM", "xterm"}, {"NO_COLOR", "1"}};
-  Result result = Run({"/h"}, invocation);
+  Result result = area.Run({"/h"}, invocation);
   EXPECT_EQ(result.code, 7);
   EXPECT_EQ(result.output.find('\x1b'), std::string::npos);
 }
 
-TEST_F(Binary, ListingBytesNeverReachTheTerminalAsControls) {
+TEST(Binary, ListingBytesNeverReachTheTerminalAsControls) {
+  TempArea area(kEntries, kLowerCase);
   area.Write("FILES.BBS", "NODEDIFF.A24\x1b]0;pwned\x07 NODELIST.A24\r\n");
   Invocation invocation;
   invocation.env = {{"LC_ALL", "C.UTF-8"}};
-  Result result = Run({}, invocation);
+  Result result = area.Run({}, invocation);
   EXPECT_EQ(result.code, 0);
   EXPECT_EQ(result.output.find('\x1b'), std::string::npos);
   EXPECT_EQ(result.output.find('\x07'), std::string::npos);
@@ -521,7 +439,8 @@ struct FaultCase {
   std::string errors;  // standard error, after "kelmar: " and the listing's path
 };
 
-TEST_F(Binary, AFailedWriteSyncOrCloseEndsWithTheDiskError) {
+TEST(Binary, AFailedWriteSyncOrCloseEndsWithTheDiskError) {
+  TempArea area(kEntries, kLowerCase);
   KELMAR_NATIVE_ONLY("strace injects faults into the system calls of a native program only");
   const FaultCase cases[] = {
       {.name = "write",
@@ -548,7 +467,7 @@ TEST_F(Binary, AFailedWriteSyncOrCloseEndsWithTheDiskError) {
     // Only the listing's own calls fail: strace follows its descriptor by path.
     invocation.strace = {"-P", (area / "FILES.BBS").string()};
     invocation.strace.insert(invocation.strace.end(), c.strace.begin(), c.strace.end());
-    Result result = Run({}, invocation);
+    Result result = area.Run({}, invocation);
     EXPECT_EQ(result.code, 1) << c.name << result.output;
     const std::string lines =
         c.shown ? Changed("NODEDIFF.A24", "NODEDIFF.A31") + Changed("NODELIST.A24", "NODELIST.A31")
@@ -561,8 +480,7 @@ TEST_F(Binary, AFailedWriteSyncOrCloseEndsWithTheDiskError) {
     if (c.unchanged) {
       EXPECT_EQ(after, kEntries) << c.name;
     } else {
-      EXPECT_EQ(after, "NODEDIFF.A31  Weekly nodediff\r\nNODELIST.A31  Weekly nodelist\r\n")
-          << c.name;
+      EXPECT_EQ(after, kUpdated) << c.name;
     }
   }
 }
@@ -575,9 +493,9 @@ struct ShortWriteCase {
 // A write may take fewer bytes than it was given; the rest must follow, and a write that
 // never completes is the disk error, not success. The first call takes one byte, which in
 // these runs is the entry's first letter, the same as before.
-TEST_F(Binary, AShortWriteIsCarriedOnOrEndsWithTheDiskError) {
+TEST(Binary, AShortWriteIsCarriedOnOrEndsWithTheDiskError) {
+  TempArea area(kEntries, kLowerCase);
   if (TestedSystem() == System::kWindows) GTEST_SKIP() << "the Win32 host writes with WriteFile";
-  const std::string updated = "NODEDIFF.A31  Weekly nodediff\r\nNODELIST.A31  Weekly nodelist\r\n";
   const ShortWriteCase cases[] = {
       {.shortWrites = "rest", .code = 0},
       {.shortWrites = "bytes", .code = 0},
@@ -589,7 +507,7 @@ TEST_F(Binary, AShortWriteIsCarriedOnOrEndsWithTheDiskError) {
     area.Write("FILES.BBS", kEntries);
     Invocation invocation;
     invocation.shortWrites = c.shortWrites;
-    Result result = Run({}, invocation);
+    Result result = area.Run({}, invocation);
     EXPECT_EQ(result.code, c.code) << result.output;
     // A write that never completes leaves its entry unclaimed, and no later one is tried.
     EXPECT_EQ(result.output,
@@ -597,7 +515,7 @@ TEST_F(Binary, AShortWriteIsCarriedOnOrEndsWithTheDiskError) {
                   (c.code == 0 ? Changed("NODEDIFF.A24", "NODEDIFF.A31") +
                                      Changed("NODELIST.A24", "NODELIST.A31") + Updated()
                                : DiskError()));
-    EXPECT_EQ(area.Read("FILES.BBS"), c.code == 0 ? updated : kEntries);
+    EXPECT_EQ(area.Read("FILES.BBS"), c.code == 0 ? kUpdated : kEntries);
   }
 }
 

@@ -13,33 +13,16 @@
 #include <set>
 #include <sstream>
 
-#include "e2e/binary.h"
+#include "e2e/temp_area.h"
 #include "support/expected.h"
-#include "support/temp_dir.h"
+#include "support/unused_switch.h"
 
 namespace kelmar::testing {
 namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kEntries = "NODEDIFF.A24 d\r\nNODELIST.A24 l\r\n";
-const std::string kUpdated = "NODEDIFF.A31 d\r\nNODELIST.A31 l\r\n";
 const std::string kReadOnly = "kelmar: FILES.BBS: read-only: its owner may not write it\n";
-
-// A file area of this week: its listing and both weekly files.
-struct Area {
-  explicit Area(const std::string& listing = kEntries,
-                const std::vector<std::string>& files = {"NODEDIFF.A31", "NODELIST.A31"}) {
-    if (!listing.empty()) dir.Write("FILES.BBS", listing);
-    for (const std::string& file : files) dir.Write(file, "x");
-  }
-  Result Run(std::vector<std::string> args, Invocation invocation = {}) const {
-    invocation.args = std::move(args);
-    invocation.directory = dir.path().string();
-    return RunBinary(invocation);
-  }
-  TempDir dir;
-};
 
 // Which listings the owner may write: the owner's own write bit alone decides, as the DOS
 // read-only attribute did, whatever the group and the others may do. Root, who may write
@@ -58,14 +41,14 @@ TEST(Endings, TheOwnersWriteBitAloneMakesTheListingWritable) {
       {fs::perms(0400), false}, {fs::perms(0477), false},
   };
   for (const Case& c : cases) {
-    Area area;
-    fs::permissions(area.dir / "FILES.BBS", c.mode);
+    TempArea area;
+    fs::permissions(area / "FILES.BBS", c.mode);
     Result result = area.Run({});
     std::string mode = "mode 0" + std::to_string((static_cast<int>(c.mode) >> 6) & 7) +
                        std::to_string((static_cast<int>(c.mode) >> 3) & 7) +
                        std::to_string(static_cast<int>(c.mode) & 7);
     EXPECT_EQ(result.code, c.writable ? 0 : 3) << mode << "\n" << result.output;
-    EXPECT_EQ(area.dir.Read("FILES.BBS"), c.writable ? kUpdated : kEntries) << mode;
+    EXPECT_EQ(area.Read("FILES.BBS"), c.writable ? kUpdated : kEntries) << mode;
     EXPECT_EQ(result.errors, c.writable ? "" : kReadOnly) << mode;
     if (!c.writable) {
       EXPECT_EQ(result.output, Banner() + NotFoundHere("FILES.BBS")) << mode;
@@ -83,10 +66,10 @@ TEST(Endings, TheLogIsMadeWithModeSixFourFourLessTheUmask) {
   };
   const Case cases[] = {{0, 0644}, {022, 0644}, {002, 0644}, {027, 0640}, {077, 0600}};
   for (const Case& c : cases) {
-    Area area;
+    TempArea area;
     Invocation invocation;
     invocation.umask = c.umask;
-    const std::string log = (area.dir / "kelmar.log").string();
+    const std::string log = (area / "kelmar.log").string();
     EXPECT_EQ(area.Run({"--log=" + log}, invocation).code, 0) << "umask " << c.umask;
     struct stat info {};
     ASSERT_EQ(stat(log.c_str(), &info), 0) << "umask " << c.umask;
@@ -94,11 +77,11 @@ TEST(Endings, TheLogIsMadeWithModeSixFourFourLessTheUmask) {
     EXPECT_TRUE(S_ISREG(info.st_mode));
     // A second run appends to it and leaves its mode as it is.
     ASSERT_EQ(chmod(log.c_str(), 0620), 0);
-    area.dir.Write("FILES.BBS", kEntries);
+    area.Write("FILES.BBS", kEntries);
     EXPECT_EQ(area.Run({"--log=" + log}, invocation).code, 0);
     ASSERT_EQ(stat(log.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0620u);
-    std::string lines = area.dir.Read("kelmar.log");
+    std::string lines = area.Read("kelmar.log");
     EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 2);
   }
 }
@@ -112,9 +95,9 @@ TEST(Endings, AFileSystemWithoutLocksIsUpdatedAllTheSame) {
   for (const char* answer :
        {"error=ENOLCK", "error=ENOLCK:when=1", "error=EINVAL", "error=EOPNOTSUPP",
         "error=EAGAIN:when=1..3", "error=EACCES:when=1..3", "error=EINTR:when=1"}) {
-    Area area;
+    TempArea area;
     Invocation invocation;
-    invocation.strace = {"-P", (area.dir / "FILES.BBS").string(), "-e",
+    invocation.strace = {"-P", (area / "FILES.BBS").string(), "-e",
                          std::string("inject=fcntl:") + answer};
     Result result = area.Run({}, invocation);
     EXPECT_EQ(result.code, 0) << answer << "\n" << result.output << result.errors;
@@ -123,7 +106,7 @@ TEST(Endings, AFileSystemWithoutLocksIsUpdatedAllTheSame) {
                                  Changed("NODELIST.A24", "NODELIST.A31") + Updated())
         << answer;
     EXPECT_EQ(result.errors, "") << answer;
-    EXPECT_EQ(area.dir.Read("FILES.BBS"), kUpdated) << answer;
+    EXPECT_EQ(area.Read("FILES.BBS"), kUpdated) << answer;
   }
 }
 
@@ -131,7 +114,7 @@ struct EndingCase {
   const char* name;
   std::vector<std::string> args;
   std::string listing = kEntries;  // empty: no listing
-  std::vector<std::string> files = {"NODEDIFF.A31", "NODELIST.A31"};
+  std::vector<std::string> files = kThisWeeksFiles;
   std::map<std::string, std::string> env;
   std::string date = "2024-05-14 12:00:00";
   std::vector<std::string> strace;  // the native binary only
@@ -205,7 +188,7 @@ TEST(Endings, ADryRunEndsAsTheRealRunForEveryEnding) {
        .code = 2,
        .says = "2 unknown option --frobnicate"},
       {.name = "HelpScreen", .args = {"/?"}, .code = 7, .says = "7 help shown"},
-      {.name = "InvalidSwitch", .args = {"/X"}, .code = 7, .says = "7 help shown"},
+      {.name = "InvalidSwitch", .args = {UnusedSwitch()}, .code = 7, .says = "7 help shown"},
       {.name = "InvalidOffset", .args = {"/O7"}, .code = 7, .says = "7 help shown"},
       {.name = "BadKelmar",
        .env = {{"KELMAR", "a*b.bbs"}},
@@ -233,25 +216,25 @@ TEST(Endings, ADryRunEndsAsTheRealRunForEveryEnding) {
     std::string lines[2], outputs[2];
     int codes[2];
     for (bool dry : {false, true}) {
-      Area area(c.listing, c.files);
-      if (!c.listing.empty()) fs::permissions(area.dir / "FILES.BBS", c.mode);
+      TempArea area(c.listing, c.files);
+      if (!c.listing.empty()) fs::permissions(area / "FILES.BBS", c.mode);
       Invocation invocation;
       invocation.env = c.env;
       invocation.date = c.date;
       for (std::size_t i = 0; i < c.strace.size(); ++i) {
         bool path = i > 0 && c.strace[i - 1] == "-P";
-        invocation.strace.push_back(path ? (area.dir / c.strace[i]).lexically_normal().string()
+        invocation.strace.push_back(path ? (area / c.strace[i]).lexically_normal().string()
                                          : c.strace[i]);
       }
-      std::vector<std::string> args = {"--log=" + (area.dir / "run.log").string()};
+      std::vector<std::string> args = {"--log=" + (area / "run.log").string()};
       if (dry) args.push_back("--dry-run");
       args.insert(args.end(), c.args.begin(), c.args.end());
       Result result = area.Run(args, invocation);
       codes[dry] = result.code;
       outputs[dry] = result.output;
-      lines[dry] = Said(area.dir.Read("run.log"));
+      lines[dry] = Said(area.Read("run.log"));
       if (dry && !c.listing.empty()) {
-        EXPECT_EQ(area.dir.Read("FILES.BBS"), c.listing);
+        EXPECT_EQ(area.Read("FILES.BBS"), c.listing);
       }
     }
     EXPECT_EQ(codes[0], c.code) << outputs[0];
@@ -331,15 +314,15 @@ TEST(Endings, LongOptionsAreMatchedWholeAndEndAtTheDoubleDash) {
   };
   for (const OptionCase& c : cases) {
     std::string name = ::testing::PrintToString(c.args);
-    Area area;
+    TempArea area;
     Result result = area.Run(c.args);
     EXPECT_EQ(result.code, c.code) << name << "\n" << result.output << result.errors;
     EXPECT_EQ(result.output, c.output) << name;
     EXPECT_EQ(result.errors, c.errors) << name;
-    EXPECT_EQ(area.dir.Read("FILES.BBS"), c.updated ? kUpdated : kEntries) << name;
-    EXPECT_EQ(fs::exists(area.dir / "run.log"), c.logged) << name;
+    EXPECT_EQ(area.Read("FILES.BBS"), c.updated ? kUpdated : kEntries) << name;
+    EXPECT_EQ(fs::exists(area / "run.log"), c.logged) << name;
     if (c.logged) {
-      EXPECT_NE(area.dir.Read("run.log").find(": 0 updated FILES.BBS: NODEDIFF.A24 -> "),
+      EXPECT_NE(area.Read("run.log").find(": 0 updated FILES.BBS: NODEDIFF.A24 -> "),
                 std::string::npos)
           << name;
     }
@@ -350,7 +333,7 @@ struct QuietCase {
   std::string name;
   std::vector<std::string> args;
   std::string listing = kEntries;
-  std::vector<std::string> files = {"NODEDIFF.A31", "NODELIST.A31"};
+  std::vector<std::string> files = kThisWeeksFiles;
   std::map<std::string, std::string> env;
   int code;
   std::string output;  // under --quiet
@@ -404,7 +387,7 @@ TEST(Endings, QuietKeepsTheRewritesAndTheOutcomeAlone) {
        .output = line(" Argument: - is not a switch, a filename or a path!")},
       {.name = "UnknownOption", .args = {"--frob"}, .code = 2},
       {.name = "InvalidSwitch",
-       .args = {"-x"},
+       .args = {UnusedSwitch('-')},
        .code = 7,
        .output = line(" Invalid /option parameter") + WithoutBlankLines(HelpScreen())},
       {.name = "HelpScreen", .args = {"/h"}, .code = 7, .output = WithoutBlankLines(HelpScreen())},
@@ -421,15 +404,15 @@ TEST(Endings, QuietKeepsTheRewritesAndTheOutcomeAlone) {
     Result results[2];
     std::string lines[2], listings[2];
     for (bool quiet : {false, true}) {
-      Area area(c.listing, c.files);
+      TempArea area(c.listing, c.files);
       Invocation invocation;
       invocation.env = c.env;
-      std::vector<std::string> args = {"--log=" + (area.dir / "run.log").string()};
+      std::vector<std::string> args = {"--log=" + (area / "run.log").string()};
       args.insert(args.end(), c.args.begin(), c.args.end());
       if (quiet) args.push_back("--quiet");  // after the DOS arguments, as anywhere
       results[quiet] = area.Run(args, invocation);
-      lines[quiet] = Said(area.dir.Read("run.log"));
-      if (!c.listing.empty()) listings[quiet] = area.dir.Read("FILES.BBS");
+      lines[quiet] = Said(area.Read("run.log"));
+      if (!c.listing.empty()) listings[quiet] = area.Read("FILES.BBS");
     }
     EXPECT_EQ(results[1].output, c.output);
     EXPECT_EQ(results[1].code, c.code);
@@ -505,7 +488,7 @@ TEST(Endings, EveryEndingClosesEachDescriptorItOpenedOnce) {
     const char* name;
     std::vector<std::string> args;
     std::string listing = kEntries;
-    std::vector<std::string> files = {"NODEDIFF.A31", "NODELIST.A31"};
+    std::vector<std::string> files = kThisWeeksFiles;
     std::vector<std::string> inject;  // a fault strace injects
     bool directory = false;           // FILES.BBS is a folder
     int code;
@@ -533,20 +516,20 @@ TEST(Endings, EveryEndingClosesEachDescriptorItOpenedOnce) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Area area(c.listing, c.files);
-    if (c.directory) fs::create_directory(area.dir / "FILES.BBS");
-    fs::create_directory(area.dir / "sub");
-    const std::string trace = (area.dir / "desc.trace").string();
+    TempArea area(c.listing, c.files);
+    if (c.directory) fs::create_directory(area / "FILES.BBS");
+    fs::create_directory(area / "sub");
+    const std::string trace = (area / "desc.trace").string();
     Invocation invocation;
     invocation.strace = {"-o", trace, "-e", "trace=%desc", "-e", "signal=none"};
     // On every call of the kind, as the trace must see them all (strace's -P would narrow
     // it to the listing's): the kinds chosen are harmless elsewhere in the run.
     if (!c.inject.empty()) invocation.strace.insert(invocation.strace.end(), {"-e", c.inject[0]});
-    std::vector<std::string> args = {"--log=" + (area.dir / "run.log").string()};
+    std::vector<std::string> args = {"--log=" + (area / "run.log").string()};
     args.insert(args.end(), c.args.begin(), c.args.end());
     Result result = area.Run(args, invocation);
     EXPECT_EQ(result.code, c.code) << result.output << result.errors;
-    std::string calls = area.dir.Read("desc.trace");
+    std::string calls = area.Read("desc.trace");
     // The trace saw the run's own files: the log, and the listing where there is one.
     EXPECT_NE(calls.find("run.log"), std::string::npos) << calls;
     EXPECT_EQ(DescriptorFaults(calls), std::vector<std::string>()) << calls;
@@ -573,20 +556,20 @@ TEST(Endings, AFailedWriteLeavesTheEntriesBeforeItNewAndNoneAfterIt) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Area area(c.listing);
-    const std::string trace = (area.dir / "writes.trace").string();
+    TempArea area(c.listing);
+    const std::string trace = (area / "writes.trace").string();
     Invocation invocation;
     invocation.strace = {"-o", trace,
-                         "-P", (area.dir / "FILES.BBS").string(),
+                         "-P", (area / "FILES.BBS").string(),
                          "-e", "trace=pwrite64",
                          "-e", "inject=pwrite64:error=ENOSPC:when=" + std::to_string(c.failing)};
     Result result = area.Run({}, invocation);
     EXPECT_EQ(result.code, 1) << result.output;
     EXPECT_TRUE(result.output.ends_with(DiskError())) << result.output;
     EXPECT_EQ(result.errors, "kelmar: FILES.BBS: write: No space left on device\n");
-    EXPECT_EQ(area.dir.Read("FILES.BBS"), c.after);
+    EXPECT_EQ(area.Read("FILES.BBS"), c.after);
     // Not one write was tried after the failed one.
-    std::string writes = area.dir.Read("writes.trace");
+    std::string writes = area.Read("writes.trace");
     std::size_t tried = 0;
     for (std::size_t at = 0; (at = writes.find("pwrite64(", at)) != std::string::npos; ++at)
       ++tried;

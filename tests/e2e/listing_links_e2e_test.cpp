@@ -11,28 +11,15 @@
 #include <iostream>
 #include <thread>
 
-#include "e2e/binary.h"
+#include "e2e/temp_area.h"
 #include "support/expected.h"
-#include "support/temp_dir.h"
 
 namespace kelmar::testing {
 namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kListing = "NODEDIFF.A24 d\r\nNODELIST.A24 l\r\n";
-const std::string kUpdated = "NODEDIFF.A31 d\r\nNODELIST.A31 l\r\n";
 constexpr uid_t kOther = 65534;  // nobody
-
-Result RunIn(const fs::path& dir, Invocation invocation = {}) {
-  invocation.directory = dir.string();
-  return RunBinary(invocation);
-}
-
-void WeeklyFiles(const TempDir& dir, const std::string& sub = "") {
-  dir.Write(sub + "NODEDIFF.A31", "d");
-  dir.Write(sub + "NODELIST.A31", "l");
-}
 
 #define KELMAR_AS_ROOT_ON_POSIX()                                    \
   KELMAR_NOT_UNDER_WINE("Windows' links follow Windows' own rules"); \
@@ -44,12 +31,11 @@ void WeeklyFiles(const TempDir& dir, const std::string& sub = "") {
 // holds every open a few milliseconds, so that swaps come between any two steps.
 TEST(ListingLinks, ALinkSwappedInDuringTheRunNeverReachesSomeoneElsesFile) {
   KELMAR_AS_ROOT_ON_POSIX();
-  TempDir dir;
+  TempArea dir("", {});
   fs::create_directory(dir / "area");
   ASSERT_EQ(::chown((dir / "area").c_str(), kOther, kOther), 0);
-  WeeklyFiles(dir, "area/");
-  dir.Write("rootfile", kListing);  // root's, outside the area
-  dir.Write("area/FILES.BBS", kListing);
+  dir.Fill("area/");
+  dir.Write("rootfile", kEntries);  // root's, outside the area
   ASSERT_EQ(::chown((dir / "area/FILES.BBS").c_str(), kOther, kOther), 0);
   std::atomic<bool> stop = false;
   std::thread swapper([&] {
@@ -62,7 +48,7 @@ TEST(ListingLinks, ALinkSwappedInDuringTheRunNeverReachesSomeoneElsesFile) {
         fs::create_symlink(dir / "rootfile", made, ignored);
         if (::lchown(made.c_str(), kOther, kOther) != 0) continue;  // root's link: no swap
       } else {
-        dir.Write("area/made1", kListing);
+        dir.Write("area/made1", kEntries);
         if (::chown(made.c_str(), kOther, kOther) != 0) continue;
       }
       fs::rename(made, name, ignored);
@@ -75,12 +61,13 @@ TEST(ListingLinks, ALinkSwappedInDuringTheRunNeverReachesSomeoneElsesFile) {
       invocation.strace = {"-f", "-e", "trace=openat,open,newfstatat,lstat,stat", "-e",
                            "inject=openat,open,newfstatat,lstat,stat:delay_exit=3000"};
     }
-    Result result = RunIn(dir / "area", invocation);
+    invocation.directory = (dir / "area").string();
+    Result result = dir.Run({}, invocation);
     if (result.code == 0) ++updated;
   }
   stop = true;
   swapper.join();
-  EXPECT_EQ(dir.Read("rootfile"), kListing);
+  EXPECT_EQ(dir.Read("rootfile"), kEntries);
   std::cout << "runs that updated the swapped listing: " << updated << " of 60\n";
 }
 
@@ -97,15 +84,14 @@ TEST(ListingLinks, EveryLinkOfAChainIsCheckedByItsOwner) {
   const Case cases[] = {{"AnotherUsersLinkInTheMiddle", kOther, 3}, {"RootsLinksAllTheWay", 0, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TempDir dir;
-    WeeklyFiles(dir);
-    dir.Write("target.conf", kListing);  // root's
+    TempArea dir("");
+    dir.Write("target.conf", kEntries);  // root's
     fs::create_symlink(dir / "target.conf", dir / "middle");
     ASSERT_EQ(::lchown((dir / "middle").c_str(), c.middleOwner, c.middleOwner), 0);
     fs::create_symlink(dir / "middle", dir / "FILES.BBS");  // root's
-    Result result = RunIn(dir.path());
+    Result result = dir.Run();
     EXPECT_EQ(result.code, c.code) << result.output;
-    EXPECT_EQ(dir.Read("target.conf"), c.code == 0 ? kUpdated : kListing);
+    EXPECT_EQ(dir.Read("target.conf"), c.code == 0 ? kUpdated : kEntries);
     if (c.code == 3) {
       EXPECT_TRUE(result.output.ends_with(NotFoundHere("FILES.BBS"))) << result.output;
       EXPECT_EQ(result.errors,
@@ -119,23 +105,22 @@ TEST(ListingLinks, EveryLinkOfAChainIsCheckedByItsOwner) {
 // run cannot tell which is the listing, so it takes neither and names both.
 TEST(ListingLinks, TwoFilesAnsweringToTheNameInOtherCasesAreBothRefused) {
   if (TestedSystem() == System::kWindows) GTEST_SKIP() << "Windows names ignore case";
-  TempDir dir;
-  WeeklyFiles(dir);
-  dir.Write("files.bbs", kListing);
-  dir.Write("FILES.bbs", kListing);
-  Result result = RunIn(dir.path());
+  TempArea dir("");
+  dir.Write("files.bbs", kEntries);
+  dir.Write("FILES.bbs", kEntries);
+  Result result = dir.Run();
   EXPECT_EQ(result.code, 3) << result.output;
   EXPECT_TRUE(result.output.ends_with(NotFoundHere("FILES.BBS"))) << result.output;
   EXPECT_EQ(result.errors,
             "kelmar: FILES.BBS: more than one file answers to the name and none exactly "
             "(FILES.bbs, files.bbs); none taken\n");
-  EXPECT_EQ(dir.Read("files.bbs"), kListing);
-  EXPECT_EQ(dir.Read("FILES.bbs"), kListing);
+  EXPECT_EQ(dir.Read("files.bbs"), kEntries);
+  EXPECT_EQ(dir.Read("FILES.bbs"), kEntries);
   // One of them named exactly is the listing, whatever else is there.
-  dir.Write("FILES.BBS", kListing);
-  EXPECT_EQ(RunIn(dir.path()).code, 0);
+  dir.Write("FILES.BBS", kEntries);
+  EXPECT_EQ(dir.Run().code, 0);
   EXPECT_EQ(dir.Read("FILES.BBS"), kUpdated);
-  EXPECT_EQ(dir.Read("files.bbs"), kListing);
+  EXPECT_EQ(dir.Read("files.bbs"), kEntries);
 }
 
 }  // namespace

@@ -4,9 +4,8 @@
 
 #include <filesystem>
 
-#include "e2e/binary.h"
+#include "e2e/temp_area.h"
 #include "support/expected.h"
-#include "support/temp_dir.h"
 
 namespace kelmar::testing {
 namespace {
@@ -94,17 +93,15 @@ TEST(News, EveryOutcomeHereAndInADirectory) {
   };
   for (const NewsCase& c : cases) {
     for (bool inArea : {false, true}) {
-      TempDir dir;
+      TempArea dir("", {});
       std::string place = inArea ? "area/" : "";
       std::filesystem::create_directory(dir / "area");
-      if (!c.listing.empty()) dir.Write(place + "FILES.BBS", c.listing);
-      for (const std::string& file : c.newsFiles) dir.Write(place + file, "news");
-      dir.Write(place + "NODEDIFF.A24", "x");
-      Invocation invocation;
-      invocation.args = c.args;
-      if (inArea) invocation.args.push_back("area");
-      invocation.directory = dir.path().string();
-      Result result = RunBinary(invocation);
+      std::vector<std::string> files = c.newsFiles;
+      files.push_back("NODEDIFF.A24");
+      dir.Fill(place, c.listing, files);
+      std::vector<std::string> args = c.args;
+      if (inArea) args.push_back("area");
+      Result result = dir.Run(args);
       std::string message = c.message;
       if (!c.missing.empty()) {
         message =

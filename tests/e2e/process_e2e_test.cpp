@@ -22,26 +22,15 @@
 #include <thread>
 
 #include "calendar/calendar.h"
-#include "e2e/binary.h"
+#include "e2e/temp_area.h"
 #include "support/expected.h"
 #include "support/fake_host.h"
-#include "support/temp_dir.h"
 
 namespace kelmar::testing {
 namespace {
 
 namespace fs = std::filesystem;
 using std::chrono::milliseconds;
-
-Result RunIn(const TempDir& dir, Invocation invocation = {}) {
-  invocation.directory = dir.path().string();
-  return RunBinary(invocation);
-}
-
-void WeeklyFiles(const TempDir& dir, const std::string& sub = "") {
-  dir.Write(sub + "NODEDIFF.A31", "d");
-  dir.Write(sub + "NODELIST.A31", "l");
-}
 
 std::string Filler(std::size_t size) {
   std::string filler;
@@ -94,16 +83,13 @@ TEST(Process, ClosedStandardDescriptorsNeverBecomeTheListing) {
     for (int fd : closed) label += std::to_string(fd) + " ";
     std::string digits = ThisWeeksDigits();
     std::string old = digits == "00" ? "01" : "00";
-    TempDir dir;
-    dir.Write("NODEDIFF.A" + digits, "d");
-    dir.Write("NODELIST.A" + digits, "l");
-    const std::string listing = "NODEDIFF.A" + old + " d\r\nNODELIST.A" + old + " l\r\n";
-    dir.Write("FILES.BBS", listing);
+    TempArea dir("NODEDIFF.A" + old + " d\r\nNODELIST.A" + old + " l\r\n",
+                 {"NODEDIFF.A" + digits, "NODELIST.A" + digits});
     Invocation invocation;
     invocation.date = "";
     invocation.closed = closed;
     invocation.strace = {"-o", (dir / "trace.log").string(), "-e", "trace=openat,open"};
-    Result result = RunIn(dir, invocation);
+    Result result = dir.Run({}, invocation);
     if (ThisWeeksDigits() != digits) GTEST_SKIP() << "the week turned during the run";
     EXPECT_EQ(result.code, 0) << label;
     EXPECT_EQ(dir.Read("FILES.BBS"), "NODEDIFF.A" + digits + " d\r\nNODELIST.A" + digits + " l\r\n")
@@ -118,20 +104,18 @@ TEST(Process, ClosedStandardDescriptorsNeverBecomeTheListing) {
 // before the limit is written, the one after is not, and the run ends as a disk error.
 TEST(Process, AFileSizeLimitIsADiskErrorNotADeath) {
   KELMAR_NOT_UNDER_WINE("a file-size limit (RLIMIT_FSIZE, SIGXFSZ) is POSIX only");
-  TempDir dir;
-  WeeklyFiles(dir);
   const std::string filler = Filler(200000);
-  dir.Write("FILES.BBS", "NODEDIFF.A24 d\r\n" + filler + "NODELIST.A24 l\r\n");
+  TempArea dir("NODEDIFF.A24 d\r\n" + filler + "NODELIST.A24 l\r\n");
   Invocation invocation;
   invocation.fileSizeLimit = 65536;
-  Result result = RunIn(dir, invocation);
+  Result result = dir.Run({}, invocation);
   EXPECT_EQ(result.signal, 0);
   EXPECT_EQ(result.code, 1);
   EXPECT_TRUE(result.output.ends_with(DiskError())) << result.output;
   EXPECT_EQ(dir.Read("FILES.BBS"), "NODEDIFF.A31 d\r\n" + filler + "NODELIST.A24 l\r\n");
   // The next run completes the half-updated listing rather than calling it up to date: it
   // rewrites the one entry still old, and says so of that one alone.
-  Result rerun = RunIn(dir, Invocation{});
+  Result rerun = dir.Run();
   EXPECT_EQ(rerun.code, 0) << rerun.output;
   EXPECT_TRUE(rerun.output.ends_with(Using() + JulianDate(135) +
                                      Changed("NODELIST.A24", "NODELIST.A31") + Updated()))
@@ -142,9 +126,9 @@ TEST(Process, AFileSizeLimitIsADiskErrorNotADeath) {
 // On a full file system a sparse listing's hole between the entries is left a hole: only
 // the entries' own bytes are written, and they need no new space.
 TEST(Process, ASparseListingOnAFullFileSystem) {
-  TempDir dir;
+  TempArea dir("", {});
   if (!MountTmpfs(dir, "area", "size=1m")) GTEST_SKIP() << "no mount here";
-  WeeklyFiles(dir, "area/");
+  dir.Fill("area/", "");
   const std::string second = "NODELIST.A24 l\r\n";
   const std::size_t at = 200000;
   {
@@ -161,9 +145,7 @@ TEST(Process, ASparseListingOnAFullFileSystem) {
   }
   struct stat before {};
   ASSERT_EQ(stat((dir / "area/FILES.BBS").c_str(), &before), 0);
-  Invocation invocation;
-  invocation.args = {"area"};
-  Result result = RunIn(dir, invocation);
+  Result result = dir.Run({"area"});
   std::string after = dir.Read("area/FILES.BBS");
   struct stat now {};
   stat((dir / "area/FILES.BBS").c_str(), &now);
@@ -181,10 +163,8 @@ TEST(Process, ASparseListingOnAFullFileSystem) {
 // Nothing is written past the new end, nor anywhere else.
 TEST(Process, AListingCutShortDuringTheScanIsADiskError) {
   KELMAR_NATIVE_ONLY("strace holds the system calls of a native program only");
-  TempDir dir;
-  WeeklyFiles(dir);
   const std::string listing = "NODEDIFF.A24 d\r\n" + Filler(200000) + "NODELIST.A24 l\r\n";
-  dir.Write("FILES.BBS", listing);
+  TempArea dir(listing);
   Invocation invocation;
   invocation.strace = {"-P", (dir / "FILES.BBS").string(),
                        "-e", "trace=pread64",
@@ -194,7 +174,7 @@ TEST(Process, AListingCutShortDuringTheScanIsADiskError) {
     std::this_thread::sleep_for(milliseconds(300));
     fs::resize_file(dir / "FILES.BBS", 100);
   };
-  Result result = RunIn(dir, invocation);
+  Result result = dir.Run({}, invocation);
   EXPECT_EQ(result.code, 1);
   EXPECT_EQ(result.signal, 0);
   EXPECT_EQ(result.output, Banner() + Using() + JulianDate(135) + DiskError());
@@ -208,8 +188,7 @@ TEST(Process, AListingCutShortDuringTheScanIsADiskError) {
 // listing, the scan's, is held once it has read.
 TEST(Process, AListingEditedOrReplacedDuringTheRunIsNotReportedUpdated) {
   KELMAR_NOT_UNDER_WINE("strace cannot hold the calls of Wine's file functions");
-  const std::string listing = "NODEDIFF.A24 d\r\nNODELIST.A24 l\r\n";
-  const std::string edited = "A header line, added\r\n" + listing;
+  const std::string edited = "A header line, added\r\n" + kEntries;
   struct Case {
     const char* name;
     const char* call;  // the call strace holds
@@ -223,10 +202,10 @@ TEST(Process, AListingEditedOrReplacedDuringTheRunIsNotReportedUpdated) {
        "kelmar: FILES.BBS changed during the run; nothing written\n", ChangedMeanwhile()},
       {"Replaced", "pread64",
        [&](const TempDir& dir) {
-         dir.Write("NEW.BBS", listing);
+         dir.Write("NEW.BBS", kEntries);
          fs::rename(dir / "NEW.BBS", dir / "FILES.BBS");
        },
-       listing, "kelmar: FILES.BBS was replaced during the run; nothing written\n",
+       kEntries, "kelmar: FILES.BBS was replaced during the run; nothing written\n",
        ReplacedMeanwhile()},
       {"Deleted", "pread64", [](const TempDir& dir) { fs::remove(dir / "FILES.BBS"); }, "",
        "kelmar: FILES.BBS was replaced during the run; nothing written\n", ReplacedMeanwhile()},
@@ -237,9 +216,7 @@ TEST(Process, AListingEditedOrReplacedDuringTheRunIsNotReportedUpdated) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TempDir dir;
-    WeeklyFiles(dir);
-    dir.Write("FILES.BBS", listing);
+    TempArea dir(kEntries);
     const char* hold = ":delay_exit=1500000:when=1";
     Invocation invocation;
     invocation.strace = {"-P", (dir / "FILES.BBS").string(),
@@ -250,7 +227,7 @@ TEST(Process, AListingEditedOrReplacedDuringTheRunIsNotReportedUpdated) {
       std::this_thread::sleep_for(milliseconds(300));
       c.act(dir);
     };
-    Result result = RunIn(dir, invocation);
+    Result result = dir.Run({}, invocation);
     EXPECT_EQ(result.code, 1) << result.output;
     EXPECT_TRUE(result.output.ends_with(c.ending)) << result.output;
     EXPECT_EQ(result.errors, c.reason);
@@ -262,15 +239,13 @@ TEST(Process, AListingEditedOrReplacedDuringTheRunIsNotReportedUpdated) {
 // case, with the listing and the week's files under their exact names, is still updated.
 TEST(Process, AnAreaInItsOwnCaseNeedsNoDirectoryListing) {
   KELMAR_NATIVE_ONLY("strace reaches only native system calls");
-  TempDir dir;
-  WeeklyFiles(dir, "bbs/nodes/");
-  dir.Write("bbs/nodes/FILES.BBS", "NODEDIFF.A24 d\r\nNODELIST.A24 l\r\n");
+  TempArea dir("", {});
+  dir.Fill("bbs/nodes/");
   Invocation invocation;
-  invocation.args = {"bbs/nodes"};
   invocation.strace = {"-e", "trace=getdents64", "-e", "inject=getdents64:error=EACCES"};
-  Result result = RunIn(dir, invocation);
+  Result result = dir.Run({"bbs/nodes"}, invocation);
   EXPECT_EQ(result.code, 0) << result.output;
-  EXPECT_EQ(dir.Read("bbs/nodes/FILES.BBS"), "NODEDIFF.A31 d\r\nNODELIST.A31 l\r\n");
+  EXPECT_EQ(dir.Read("bbs/nodes/FILES.BBS"), kUpdated);
 }
 
 // A listing that is a symbolic link is followed only when the link's owner is root or owns
@@ -290,25 +265,23 @@ TEST(Process, AListingLinkedIntoSomeoneElsesFileIsNotOpened) {
       {"ByRoot", 0, other, 0},
       {"ByTheTargetsOwner", other, other, 0},
   };
-  const std::string listing = "NODEDIFF.A24 d\r\nNODELIST.A24 l\r\n";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TempDir dir;
-    WeeklyFiles(dir);
-    dir.Write("elsewhere.conf", listing);
+    TempArea dir("");
+    dir.Write("elsewhere.conf", kEntries);
     ASSERT_EQ(chown((dir / "elsewhere.conf").c_str(), c.targetOwner, c.targetOwner), 0);
     fs::create_symlink(dir / "elsewhere.conf", dir / "FILES.BBS");
     ASSERT_EQ(lchown((dir / "FILES.BBS").c_str(), c.linkOwner, c.linkOwner), 0);
-    Result result = RunIn(dir);
+    Result result = dir.Run();
     EXPECT_EQ(result.code, c.code) << result.output;
     if (c.code == 3) {
       EXPECT_TRUE(result.output.ends_with(NotFoundHere("FILES.BBS"))) << result.output;
       EXPECT_EQ(result.errors,
                 "kelmar: FILES.BBS: a symbolic link whose owner is neither root nor the owner of "
                 "the file it leads to; not opened\n");
-      EXPECT_EQ(dir.Read("elsewhere.conf"), listing);
+      EXPECT_EQ(dir.Read("elsewhere.conf"), kEntries);
     } else {
-      EXPECT_EQ(dir.Read("elsewhere.conf"), "NODEDIFF.A31 d\r\nNODELIST.A31 l\r\n");
+      EXPECT_EQ(dir.Read("elsewhere.conf"), kUpdated);
     }
   }
 }
@@ -317,19 +290,15 @@ TEST(Process, AListingLinkedIntoSomeoneElsesFileIsNotOpened) {
 // or truncate of it.
 TEST(Process, ADryRunWritesNothingToTheListing) {
   KELMAR_NATIVE_ONLY("strace reaches only native system calls");
-  TempDir dir;
-  WeeklyFiles(dir);
-  const std::string listing = "NODEDIFF.A24 d\r\nNODELIST.A24 l\r\n";
-  dir.Write("FILES.BBS", listing);
+  TempArea dir(kEntries);
   const std::string log = (dir / "trace.log").string();
   Invocation invocation;
-  invocation.args = {"--dry-run", "/A"};
   invocation.strace = {"-o", log, "-P", (dir / "FILES.BBS").string()};
-  Result result = RunIn(dir, invocation);
+  Result result = dir.Run({"--dry-run", "/A"}, invocation);
   EXPECT_EQ(result.code, 0) << result.output;
   EXPECT_TRUE(result.output.ends_with(Changed("NODELIST.A24", "NODELIST.A31") + WouldUpdate()))
       << result.output;
-  EXPECT_EQ(dir.Read("FILES.BBS"), listing);
+  EXPECT_EQ(dir.Read("FILES.BBS"), kEntries);
   std::string calls = dir.Read("trace.log");
   EXPECT_NE(calls.find("pread64("), std::string::npos) << calls;
   // Nothing is committed, so nothing is locked either.
@@ -343,19 +312,15 @@ TEST(Process, ADryRunWritesNothingToTheListing) {
 // run goes on as without it.
 TEST(Process, RunsAtOnceAppendWholeLinesToOneLog) {
   KELMAR_NOT_UNDER_WINE("the log's path is a POSIX path here");
-  TempDir dir;
+  TempArea dir("", {});
   const std::string log = (dir / "kelmar.log").string();
-  for (const char* area : {"one/", "two/"}) {
-    WeeklyFiles(dir, area);
-    dir.Write(std::string(area) + "FILES.BBS", "NODEDIFF.A24 d\r\nNODELIST.A24 l\r\n");
-  }
+  for (const char* area : {"one/", "two/"}) dir.Fill(area);
   constexpr int kRuns = 20;
   auto runs = [&](const char* area) {
     for (int i = 0; i < kRuns; ++i) {
       Invocation invocation;
-      invocation.args = {"--log=" + log};
       invocation.directory = (dir / area).string();
-      RunBinary(invocation);
+      dir.Run({"--log=" + log}, invocation);
     }
   };
   std::thread first(runs, "one");
@@ -376,14 +341,13 @@ TEST(Process, RunsAtOnceAppendWholeLinesToOneLog) {
   EXPECT_EQ(updates, 2);
 
   Invocation unwritable;
-  unwritable.args = {"--log=" + (dir / "no/such/folder/kelmar.log").string()};
-  dir.Write("one/FILES.BBS", "NODEDIFF.A24 d\r\nNODELIST.A24 l\r\n");
+  dir.Write("one/FILES.BBS", kEntries);
   unwritable.directory = (dir / "one").string();
-  Result result = RunBinary(unwritable);
+  Result result = dir.Run({"--log=" + (dir / "no/such/folder/kelmar.log").string()}, unwritable);
   EXPECT_EQ(result.code, 0) << result.output;
   EXPECT_EQ(result.errors, "kelmar: " + (dir / "no/such/folder/kelmar.log").string() +
                                ": cannot append: No such file or directory\n");
-  EXPECT_EQ(dir.Read("one/FILES.BBS"), "NODEDIFF.A31 d\r\nNODELIST.A31 l\r\n");
+  EXPECT_EQ(dir.Read("one/FILES.BBS"), kUpdated);
 }
 
 // An open-file-description lock on the whole listing, as another program that edits it
@@ -392,10 +356,7 @@ TEST(Process, TheRunWaitsForAnotherProgramsLockOnTheListing) {
   KELMAR_NOT_UNDER_WINE("a POSIX program's fcntl lock is not a lock Windows programs see");
   for (bool released : {true, false}) {
     SCOPED_TRACE(released ? "released after half a second" : "held throughout");
-    TempDir dir;
-    WeeklyFiles(dir);
-    const std::string listing = "NODEDIFF.A24 d\r\nNODELIST.A24 l\r\n";
-    dir.Write("FILES.BBS", listing);
+    TempArea dir(kEntries);
     // Not inherited by the program: its copy would hold the lock on after this one closes.
     int fd = open((dir / "FILES.BBS").c_str(), O_RDWR | O_CLOEXEC);
     ASSERT_GE(fd, 0);
@@ -412,18 +373,18 @@ TEST(Process, TheRunWaitsForAnotherProgramsLockOnTheListing) {
       if (released) close(fd);
     };
     auto start = std::chrono::steady_clock::now();
-    Result result = RunIn(dir, invocation);
+    Result result = dir.Run({}, invocation);
     auto took = std::chrono::steady_clock::now() - start;
     if (!released) close(fd);
-    EXPECT_EQ(whileLocked, listing);  // the run had not written while the lock was held
+    EXPECT_EQ(whileLocked, kEntries);  // the run had not written while the lock was held
     if (released) {
       EXPECT_EQ(result.code, 0) << result.output;
-      EXPECT_EQ(dir.Read("FILES.BBS"), "NODEDIFF.A31 d\r\nNODELIST.A31 l\r\n");
+      EXPECT_EQ(dir.Read("FILES.BBS"), kUpdated);
     } else {
       EXPECT_EQ(result.code, 1) << result.output;
       EXPECT_TRUE(result.output.ends_with(Locked())) << result.output;
       EXPECT_EQ(result.errors, "kelmar: FILES.BBS is locked by another program; nothing written\n");
-      EXPECT_EQ(dir.Read("FILES.BBS"), listing);
+      EXPECT_EQ(dir.Read("FILES.BBS"), kEntries);
       // It waited ten seconds for the lock, the run's own start and end besides: an editor
       // saving a large listing over a slow network holds its lock for seconds.
       EXPECT_GE(took, std::chrono::seconds(10));
@@ -444,9 +405,7 @@ TEST(Process, ASignalBetweenTheWritesWaitsForTheClose) {
   // qemu-user keeps host real-time signals of its own, so they are tried natively only.
   for (int signal : {SIGHUP, SIGINT, SIGTERM, SIGUSR1, 32, 33}) {
     if (signal >= 32 && TestedSystem() != System::kNative) continue;
-    TempDir dir;
-    WeeklyFiles(dir);
-    dir.Write("FILES.BBS", "NODEDIFF.A24 d\r\n" + filler + "NODELIST.A24 l\r\n");
+    TempArea dir("NODEDIFF.A24 d\r\n" + filler + "NODELIST.A24 l\r\n");
     Invocation invocation;
     invocation.strace = {"-P", (dir / "FILES.BBS").string(),
                          "-e", "trace=pwrite64",
@@ -456,7 +415,7 @@ TEST(Process, ASignalBetweenTheWritesWaitsForTheClose) {
       std::this_thread::sleep_for(milliseconds(300));
       kill(pid, signal);
     };
-    Result result = RunIn(dir, invocation);
+    Result result = dir.Run({}, invocation);
     // strace, which ran it, dies of the same signal, or, for the two glibc reserves (which
     // it cannot raise on itself), exits with 128 and the signal's number.
     EXPECT_TRUE(result.signal == signal || (signal >= 32 && result.code == 128 + signal))
@@ -498,8 +457,7 @@ bool HoldsC1Control(const std::string& text, bool utf8) {
 // its dash, before any "@" modifier.
 TEST(Process, NoC1ControlReachesTheTerminal) {
   KELMAR_NOT_UNDER_WINE("Wine's console host draws a terminal its own way");
-  TempDir dir;
-  WeeklyFiles(dir);
+  TempArea dir("");
   const std::string listing =
       "NODEDIFF.A24\x9b"
       "2J\x9d"
@@ -543,7 +501,7 @@ TEST(Process, NoC1ControlReachesTheTerminal) {
     Invocation invocation;
     invocation.terminal = true;
     invocation.env = c.env;
-    Result result = RunIn(dir, invocation);
+    Result result = dir.Run({}, invocation);
     std::string label = ::testing::PrintToString(c.env);
     EXPECT_EQ(result.code, 0) << label;
     EXPECT_FALSE(HoldsC1Control(result.output, c.utf8)) << label;
@@ -553,11 +511,10 @@ TEST(Process, NoC1ControlReachesTheTerminal) {
 
 // Peak memory of a run over a file area of count names besides the week's files.
 long PeakMemoryKb(int count) {
-  TempDir dir;
+  TempArea dir("", {});
   bool mounted = MountTmpfs(dir, "area", "size=256m,nr_inodes=400000");
   fs::create_directories(dir / "area");
-  WeeklyFiles(dir, "area/");
-  dir.Write("area/FILES.BBS", "NODEDIFF.A24 d\r\nNODELIST.A24 l\r\n");
+  dir.Fill("area/");
   char name[32];
   for (int i = 0; i < count; ++i) {
     std::snprintf(name, sizeof name, "F%07d.ZIP", i);
@@ -565,14 +522,13 @@ long PeakMemoryKb(int count) {
     if (fd >= 0) close(fd);
   }
   Invocation invocation;
-  invocation.args = {"area"};
   invocation.measureMemory = true;
   // Freed memory is used again at once, so the peak is what the run holds, not what the
   // sanitizer keeps back to catch a use after free.
   invocation.env = {{"ASAN_OPTIONS",
                      "verify_asan_link_order=0:allocator_release_to_os_interval_ms=-1:"
                      "quarantine_size_mb=0"}};
-  Result result = RunIn(dir, invocation);
+  Result result = dir.Run({"area"}, invocation);
   if (mounted) umount((dir / "area").c_str());
   EXPECT_EQ(result.code, 0) << result.output;
   return result.maxRssKb;

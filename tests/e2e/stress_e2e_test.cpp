@@ -14,28 +14,13 @@
 #include <random>
 #include <thread>
 
-#include "e2e/binary.h"
+#include "e2e/temp_area.h"
 #include "support/expected.h"
-#include "support/temp_dir.h"
 
 namespace kelmar::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-const std::string kEntries = "NODEDIFF.A24  Weekly nodediff\r\nNODELIST.A24  Weekly nodelist\r\n";
-const std::string kUpdated = "NODEDIFF.A31  Weekly nodediff\r\nNODELIST.A31  Weekly nodelist\r\n";
-
-void WeeklyFiles(const TempDir& dir) {
-  dir.Write("NODEDIFF.A31", "d");
-  dir.Write("NODELIST.A31", "l");
-}
-
-Result RunIn(const TempDir& dir, std::vector<std::string> args = {}, Invocation invocation = {}) {
-  invocation.args = std::move(args);
-  invocation.directory = dir.path().string();
-  return RunBinary(invocation);
-}
 
 TEST(Stress, ListingsThatAreNoOrdinaryFile) {
   struct Case {
@@ -54,10 +39,9 @@ TEST(Stress, ListingsThatAreNoOrdinaryFile) {
        ""},
   };
   for (const Case& c : cases) {
-    TempDir dir;
-    WeeklyFiles(dir);
+    TempArea dir("");
     c.make(dir);
-    Result result = RunIn(dir);
+    Result result = dir.Run();
     EXPECT_EQ(result.code, 3) << c.name;
     EXPECT_EQ(result.output, Banner() + NotFoundHere("FILES.BBS")) << c.name;
     EXPECT_EQ(result.errors, c.errors) << c.name;
@@ -69,19 +53,15 @@ TEST(Stress, BinaryNoiseChangesNothing) {
   for (int round = 0; round < 20; ++round) {
     std::string noise(1 + random() % 200000, '\0');
     for (char& c : noise) c = static_cast<char>(random());
-    TempDir dir;
-    WeeklyFiles(dir);
-    dir.Write("FILES.BBS", noise);
-    Result result = RunIn(dir);
+    TempArea dir(noise);
+    Result result = dir.Run();
     EXPECT_EQ(result.code, 5) << round;
     EXPECT_EQ(dir.Read("FILES.BBS"), noise) << round;
   }
 }
 
 TEST(Stress, HugeArgumentsAndHighBytes) {
-  TempDir dir;
-  WeeklyFiles(dir);
-  dir.Write("FILES.BBS", kEntries);
+  TempArea dir;
   fs::create_directory(dir / "d\xe9p\xf4t");
   const std::string huge(8192, 'k');
   struct Case {
@@ -119,7 +99,7 @@ TEST(Stress, HugeArgumentsAndHighBytes) {
     if (highBytes && TestedSystem() == System::kWindows) continue;
     Invocation invocation;
     invocation.env = c.env;
-    Result result = RunIn(dir, c.args, invocation);
+    Result result = dir.Run(c.args, invocation);
     std::string label = c.args.empty() ? "KELMAR" : c.args.back().substr(0, 16);
     EXPECT_EQ(result.code, c.code) << label;
     EXPECT_EQ(result.output, Banner() + c.message) << label;
@@ -141,12 +121,10 @@ TEST(Stress, FailedSystemCallsThroughLibfiu) {
       {.point = "posix/io/oc/close,failinfo=5", .code = 1, .after = kUpdated},
   };
   for (const Case& c : cases) {
-    TempDir dir;
-    WeeklyFiles(dir);
-    dir.Write("FILES.BBS", kEntries);
+    TempArea dir;
     Invocation invocation;
     invocation.fiu = c.point;
-    Result result = RunIn(dir, {}, invocation);
+    Result result = dir.Run({}, invocation);
     EXPECT_EQ(result.code, c.code) << c.point << result.output;
     std::string last = c.code == 3 ? NotFoundHere("FILES.BBS") : DiskError();
     EXPECT_EQ(
@@ -158,17 +136,14 @@ TEST(Stress, FailedSystemCallsThroughLibfiu) {
 }
 
 TEST(Stress, AFileSystemThatRefusesTheWrite) {
-  TempDir dir;
-  WeeklyFiles(dir);
+  TempArea dir("");
   fs::create_directory(dir / "ro");
   if (mount("kelmar", (dir / "ro").c_str(), "tmpfs", 0, "size=1m") != 0) {
     GTEST_SKIP() << "no mount here: " << std::strerror(errno);
   }
-  dir.Write("ro/FILES.BBS", kEntries);
-  dir.Write("ro/NODEDIFF.A31", "d");
-  dir.Write("ro/NODELIST.A31", "l");
+  dir.Fill("ro/");
   ASSERT_EQ(mount(nullptr, (dir / "ro").c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0);
-  Result result = RunIn(dir, {"ro"});
+  Result result = dir.Run({"ro"});
   std::string after = dir.Read("ro/FILES.BBS");
   umount((dir / "ro").c_str());
   EXPECT_EQ(result.code, 3);
@@ -218,22 +193,18 @@ TEST(Stress, AKillAtAnyMomentLeavesTheListingBeforeOrAfter) {
   std::mt19937 random(7);
   for (const Case& c : cases) {
     // How long a whole run takes here, to spread the kills over it.
-    TempDir probe;
-    WeeklyFiles(probe);
-    probe.Write("FILES.BBS", c.before);
+    TempArea probe(c.before);
     auto start = std::chrono::steady_clock::now();
-    ASSERT_EQ(RunIn(probe).code, 0) << c.name;
+    ASSERT_EQ(probe.Run().code, 0) << c.name;
     auto runTime = std::chrono::duration_cast<std::chrono::microseconds>(
         std::chrono::steady_clock::now() - start);
     int killed = 0, before = 0, after = 0, between = 0;
     for (int round = 0; round < 40; ++round) {
-      TempDir dir;
-      WeeklyFiles(dir);
-      dir.Write("FILES.BBS", c.before);
+      TempArea dir(c.before);
       Invocation invocation;
       invocation.killAfter = std::chrono::microseconds(random() % (runTime.count() * 5 / 4 + 1));
       invocation.killSignal = c.signal;
-      Result result = RunIn(dir, {}, invocation);
+      Result result = dir.Run({}, invocation);
       killed += result.killed;
       std::string now = dir.Read("FILES.BBS");
       bool untouched = now == c.before;
@@ -266,12 +237,10 @@ TEST(Stress, TwoRunsAtOnceLeaveWhatOneRunWould) {
   const std::string filler = LargeListing();
   for (int round = 0; round < 10; ++round) {
     SCOPED_TRACE(round);
-    TempDir dir;
-    WeeklyFiles(dir);
-    dir.Write("FILES.BBS", filler + kEntries);
+    TempArea dir(filler + kEntries);
     Result first, second;
-    std::thread a([&] { first = RunIn(dir); });
-    std::thread b([&] { second = RunIn(dir); });
+    std::thread a([&] { first = dir.Run(); });
+    std::thread b([&] { second = dir.Run(); });
     a.join();
     b.join();
     EXPECT_EQ(dir.Read("FILES.BBS"), filler + kUpdated);

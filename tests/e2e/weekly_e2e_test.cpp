@@ -6,9 +6,8 @@
 
 #include <filesystem>
 
-#include "e2e/binary.h"
+#include "e2e/temp_area.h"
 #include "support/expected.h"
-#include "support/temp_dir.h"
 
 namespace kelmar::testing {
 namespace {
@@ -28,15 +27,14 @@ struct WeeklyCase {
 };
 
 TEST(Weekly, OnlyThisWeeksFilesLetTheListingChange) {
-  const std::string entries = "NODEDIFF.A24 d\r\nNODELIST.A24 l\r\n";
   const WeeklyCase cases[] = {
       {.name = "LastWeeksOnly",
-       .listing = entries,
+       .listing = kEntries,
        .files = {"NODEDIFF.A24", "NODELIST.A24"},
        .code = 4,
        .message = NotFoundHere("NODEDIFF.A31 or NODELIST.A31")},
       {.name = "OneOfTwoMissing",
-       .listing = entries,
+       .listing = kEntries,
        .files = {"NODEDIFF.A31", "NODELIST.A24"},
        .code = 4,
        .message = NotFoundHere("NODEDIFF.A31 or NODELIST.A31")},
@@ -53,13 +51,13 @@ TEST(Weekly, OnlyThisWeeksFilesLetTheListingChange) {
        .code = 4,
        .message = NotFoundHere("NODEDIFF.131 or NODELIST.131")},
       {.name = "OffsetTwoLastWeeks",  // /O2: Sunday 12 May, day 133
-       .listing = entries,
+       .listing = kEntries,
        .files = {"NODEDIFF.A31", "NODELIST.A31"},
        .args = {"/O2"},
        .code = 4,
        .message = NotFoundHere("NODEDIFF.A33 or NODELIST.A33")},
       {.name = "ThisWeeks",
-       .listing = " Weekly: NODEDIFF.A?? + NODELIST.A??\r\nNODEDIFF.ARC x\r\n" + entries,
+       .listing = " Weekly: NODEDIFF.A?? + NODELIST.A??\r\nNODEDIFF.ARC x\r\n" + kEntries,
        .files = {"nodediff.a31", "NODELIST.A31"},
        .code = 0,
        .after = " Weekly: NODEDIFF.A?? + NODELIST.A??\r\nNODEDIFF.ARC x\r\n"
@@ -70,7 +68,7 @@ TEST(Weekly, OnlyThisWeeksFilesLetTheListingChange) {
        .listing = "NODEDIFF.A19 d\r\nNODELIST.A39 l\r\n",
        .files = {"NODEDIFF.A31", "NODELIST.A31"},
        .code = 0,
-       .after = "NODEDIFF.A31 d\r\nNODELIST.A31 l\r\n",
+       .after = kUpdated,
        .message = kReport + Changed("NODEDIFF.A19", "NODEDIFF.A31") +
                   Changed("NODELIST.A39", "NODELIST.A31") + Updated()},
       {.name = "ArchivedEntryUnderN",
@@ -102,17 +100,12 @@ TEST(Weekly, OnlyThisWeeksFilesLetTheListingChange) {
        .listing = "NODEDIFF.A31 d\r\nNODELIST.A24 l\r\n",
        .files = {"NODEDIFF.A31", "NODELIST.A31"},
        .code = 0,
-       .after = "NODEDIFF.A31 d\r\nNODELIST.A31 l\r\n",
+       .after = kUpdated,
        .message = kReport + Changed("NODELIST.A24", "NODELIST.A31") + Updated()},
   };
   for (const WeeklyCase& c : cases) {
-    TempDir dir;
-    dir.Write("FILES.BBS", c.listing);
-    for (const std::string& file : c.files) dir.Write(file, "weekly");
-    Invocation invocation;
-    invocation.args = c.args;
-    invocation.directory = dir.path().string();
-    Result result = RunBinary(invocation);
+    TempArea dir(c.listing, c.files);
+    Result result = dir.Run(c.args);
     EXPECT_EQ(result.code, c.code) << c.name << "\n" << result.output;
     EXPECT_EQ(result.output, Banner() + c.message) << c.name;
     EXPECT_EQ(dir.Read("FILES.BBS"), c.after.empty() ? c.listing : c.after) << c.name;
@@ -136,18 +129,15 @@ TEST(Weekly, TheNewestNewsFileIsTaken) {
       {.files = {{"FNEWS551.ZIP", 5}, {"FNEWS550.ZIP", 5}}, .entry = "FNEWS551.ZIP"},
   };
   for (const Case& c : cases) {
-    TempDir dir;
-    dir.Write("FILES.BBS", "FNEWS512.ZIP  FidoNews\r\n");
+    TempArea dir("FNEWS512.ZIP  FidoNews\r\n", {});
     auto now = fs::file_time_type::clock::now();
     for (const NewsFile& f : c.files) {
       dir.Write(f.name, "news");
       fs::last_write_time(dir / f.name, now - std::chrono::hours(f.age));
     }
     Invocation invocation;
-    invocation.args = {"/F"};
-    invocation.directory = dir.path().string();
     invocation.env = {{"NO_FAKE_STAT", "1"}};  // the files' own times, not the frozen clock
-    Result result = RunBinary(invocation);
+    Result result = dir.Run({"/F"}, invocation);
     EXPECT_EQ(result.code, 0) << c.entry << result.output;
     EXPECT_EQ(dir.Read("FILES.BBS"), c.entry + "  FidoNews\r\n");
   }
@@ -169,13 +159,11 @@ TEST(Weekly, BellsOnlyOnATerminal) {
       {.terminal = false, .env = {{"CLICOLOR_FORCE", "1"}}, .bells = false},
   };
   for (const Case& c : cases) {
-    TempDir dir;
-    dir.Write("FILES.BBS", "NODEDIFF.A24 d\r\nNODELIST.A24 l\r\n");
+    TempArea dir(kEntries, {});
     Invocation invocation;
-    invocation.directory = dir.path().string();
     invocation.terminal = c.terminal;
     invocation.env = c.env;
-    Result result = RunBinary(invocation);
+    Result result = dir.Run({}, invocation);
     EXPECT_EQ(result.code, 4);
     EXPECT_EQ(result.output.find('\a') != std::string::npos, c.bells)
         << "terminal " << c.terminal << " env " << c.env.size();

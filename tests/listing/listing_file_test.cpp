@@ -7,7 +7,7 @@
 
 #include "listing/listing_commit.h"
 #include "support/fake_host.h"
-#include "text/ascii.h"
+#include "support/word_model.h"
 
 namespace kelmar::testing {
 namespace {
@@ -99,45 +99,37 @@ TEST(ListingFile, LongWordsAreHeldOnlyInPart) {
   EXPECT_EQ(second->offset, longWord.size() + 1);
 }
 
-// A deliberately plain model: split the text (up to the first 0x1A) into words.
-Found ModelWords(const std::string& bytes, const std::vector<std::string_view>& prefixes) {
-  std::string text = bytes.substr(0, bytes.find(kEndOfText));
+// The words of the model that begin with one of the prefixes, as the scan gives them.
+Found ModelWordsStartingWith(const std::string& bytes,
+                             const std::vector<std::string_view>& prefixes) {
   Found words;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    if (IsListingSpace(static_cast<unsigned char>(text[i]))) {
-      ++i;
-      continue;
-    }
-    std::size_t end = i;
-    while (end < text.size() && !IsListingSpace(static_cast<unsigned char>(text[end]))) ++end;
-    std::string word = text.substr(i, end - i);
+  for (const ModelWord& word : ModelWords(bytes)) {
     for (std::string_view p : prefixes) {
-      if (word.compare(0, p.size(), p) == 0) {
-        words.emplace_back(i, word.substr(0, kWordHeadLimit));
+      if (word.text.starts_with(p)) {
+        words.emplace_back(word.offset, word.text.substr(0, kWordHeadLimit));
         break;
       }
     }
-    i = end;
   }
   return words;
 }
 
 TEST(ListingFile, AgreesWithAPlainWordSplitAcrossWindowBoundaries) {
   std::mt19937 random(20240514);
-  const std::string alphabet = "NODEX. \r\n\t";
+  // Every kind of white space, and bytes that are none: NUL and one above 127.
+  const std::string alphabet("NODEX. \r\n\t\v\f\0\xe9", 14);
   const std::vector<std::vector<std::string_view>> prefixSets = {
       {"NODE"}, {"ND", "NOX"}, {"N."}, {"OD", "XN"}, {"NODEX."}};
   for (int round = 0; round < 3000; ++round) {
     std::string text;
     std::size_t length = random() % 200;
     for (std::size_t i = 0; i < length; ++i) {
-      text += random() % 50 == 0 ? kEndOfText : alphabet[random() % alphabet.size()];
+      text += random() % 50 == 0 ? '\x1a' : alphabet[random() % alphabet.size()];
     }
     const auto& prefixes = prefixSets[random() % prefixSets.size()];
     std::size_t window = 12 + random() % 30;
     FakeHost host;
-    EXPECT_EQ(AllWords(*Open(host, text, window), prefixes), ModelWords(text, prefixes))
+    EXPECT_EQ(AllWords(*Open(host, text, window), prefixes), ModelWordsStartingWith(text, prefixes))
         << " window " << window << " text [" << text << "]";
   }
 }
@@ -152,11 +144,11 @@ TEST(ListingFile, WordsAcrossTheBoundariesOfSmallAndWholeReads) {
        boundary += kSmall, ++i) {
     text.replace(boundary - 1 - i % 12, 12, "NODEDIFF.A12");
   }
-  text[text.size() - 100] = kEndOfText;
+  text[text.size() - 100] = '\x1a';
   text.replace(text.size() - 50, 12, "NODELIST.A12");
   const std::vector<std::string_view> prefixes = {"NODEDIFF.A", "NODELIST.A"};
   FakeHost host;
-  EXPECT_EQ(AllWords(*Open(host, text), prefixes), ModelWords(text, prefixes));
+  EXPECT_EQ(AllWords(*Open(host, text), prefixes), ModelWordsStartingWith(text, prefixes));
 }
 
 // Each run of changed bytes goes out in a write of its own at the close, under held

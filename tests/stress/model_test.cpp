@@ -8,32 +8,10 @@
 #include <random>
 
 #include "support/area.h"
+#include "support/word_model.h"
 
 namespace kelmar::testing {
 namespace {
-
-bool IsSpace(char c) { return std::string_view(" \t\n\r\v\f").find(c) != std::string_view::npos; }
-
-struct ModelWord {
-  std::size_t offset;
-  std::string text;
-};
-
-std::vector<ModelWord> SplitWords(const std::string& bytes) {
-  std::string text = bytes.substr(0, bytes.find('\x1a'));
-  std::vector<ModelWord> words;
-  for (std::size_t i = 0; i < text.size();) {
-    if (IsSpace(text[i])) {
-      ++i;
-      continue;
-    }
-    std::size_t end = i;
-    while (end < text.size() && !IsSpace(text[end])) ++end;
-    words.push_back({i, text.substr(i, end - i)});
-    i = end;
-  }
-  return words;
-}
 
 struct Expected {
   int code;
@@ -61,7 +39,7 @@ bool IsModelEntry(const std::string& word, const ModelKind& kind) {
 // entries without this week's suffix are rewritten, and a listing whose entries all carry
 // it is already updated.
 Expected ModelNodelist(const std::string& bytes, std::vector<ModelKind> kinds) {
-  std::vector<ModelWord> words = SplitWords(bytes);
+  std::vector<ModelWord> words = ModelWords(bytes);
   for (const ModelWord& w : words) {
     bool allMet = true;
     for (const ModelKind& k : kinds) allMet = allMet && k.first;
@@ -85,7 +63,7 @@ Expected ModelNodelist(const std::string& bytes, std::vector<ModelKind> kinds) {
 
 Expected ModelNews(const std::string& bytes, const std::string& found, std::size_t base) {
   std::size_t foundPoint = std::min(found.find('.'), found.size());
-  for (const ModelWord& w : SplitWords(bytes)) {
+  for (const ModelWord& w : ModelWords(bytes)) {
     if (w.text.compare(0, base, found, 0, base) != 0 || w.text.size() < base) continue;
     std::size_t point = w.text.find('.');
     if (point == std::string::npos || point >= 9 || point != foundPoint) continue;
@@ -115,7 +93,7 @@ TEST(Model, ScanAndRewriteAgreeOverRandomListings) {
   const std::vector<std::string> pieces = {
       "NODEDIFF.A", "NODELIST.A", "NODEDIFF.", "NODELIST.", "ND.A", "FNEWS", "24", "31", "131", "1",
       "A", ".ZIP", ".", "523", "512", "??", "x", "\xe9", " ", " ", "\r\n", "\n", "\t", "\x1a", "\v",
-      "\f", "RC", "3?", "0",
+      "\f", "RC", "3?", "0", std::string(1, '\0'), std::string("\0\0", 2),
       // Every other digit, and the characters either side of the digits in ASCII.
       "19", "9", "678", "/", ":"};
   const Mode modes[] = {

@@ -180,6 +180,8 @@ const char* NameOf(HostCall call) {
       return "append";
     case HostCall::kFullPath:
       return "full path";
+    case HostCall::kEnd:
+      break;
   }
   return "?";
 }

@@ -3,7 +3,9 @@
 // An in-memory host for tests: a small file tree, a captured console, a fixed clock and
 // environment, and file operations that can be told to fail.
 
+#include <cstddef>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <set>
@@ -40,6 +42,9 @@ enum class HostCall {
   kHold,    // cannot hold interruptions
   kAppend,  // cannot append to the log
   kFullPath,
+  // No call: one past the last, so that a call added above it is one kAllHostCalls must
+  // hold.
+  kEnd,
 };
 inline constexpr HostCall kAllHostCalls[] = {
     HostCall::kOutput,   HostCall::kError,   HostCall::kTerminal, HostCall::kLocale,
@@ -48,6 +53,14 @@ inline constexpr HostCall kAllHostCalls[] = {
     HostCall::kClose,    HostCall::kStatus,  HostCall::kSize,     HostCall::kLock,
     HostCall::kBusy,     HostCall::kPath,    HostCall::kLookUp,   HostCall::kHold,
     HostCall::kAppend,   HostCall::kFullPath};
+// Every call once, in the order of the enum, so that a sweep through them misses none.
+constexpr bool HoldsEveryHostCall() {
+  for (std::size_t i = 0; i < std::size(kAllHostCalls); ++i) {
+    if (kAllHostCalls[i] != static_cast<HostCall>(i)) return false;
+  }
+  return std::size(kAllHostCalls) == static_cast<std::size_t>(HostCall::kEnd);
+}
+static_assert(HoldsEveryHostCall(), "kAllHostCalls must hold every HostCall, in its order");
 // Its name in the operations log: "write", "lock".
 const char* NameOf(HostCall call);
 
