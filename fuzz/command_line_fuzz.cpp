@@ -1,5 +1,5 @@
 // Up to seven arguments of arbitrary bytes and an arbitrary KELMAR value through a whole
-// run on the fake host: every run ends with an exit code from 0 to 7, the listing changes
+// run on the fake host: every run ends with one of the exit codes, the listing changes
 // only when the run says it was updated, and the run's log never goes into a listing the
 // run opened.
 
@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   kelmar::testing::Outcome out = kelmar::testing::RunFake(host, args);
-  KELMAR_REQUIRE(out.code >= 0 && out.code <= 7);
+  KELMAR_REQUIRE(out.code >= 0 && out.code < static_cast<int>(kelmar::ExitCode::kEnd));
   // --help, --version and --dry-run end with 0 and leave the listing as it was; --quiet
   // writes no blank line, after the success line either.
   kelmar::LongOptions longOptions = kelmar::ReadLongOptions(args);

@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   kelmar::testing::Outcome out = kelmar::testing::RunFake(host, mode.args);
   const std::string& after = host.Contents("FILES.BBS");
 
-  KELMAR_REQUIRE(out.code >= 0 && out.code <= 7);
+  KELMAR_REQUIRE(out.code >= 0 && out.code < static_cast<int>(kelmar::ExitCode::kEnd));
   KELMAR_REQUIRE(after.size() == listing.size());
   if (out.code != 0) {
     KELMAR_REQUIRE(after == listing);
