@@ -170,16 +170,21 @@ TEST(ListingFile, EachChangeGoesOutAloneAtTheClose) {
   file->Stage(10, "31");
   EXPECT_TRUE(host.operations.empty());
   EXPECT_EQ(file->Commit(), CommitResult::kCommitted);
-  // Staged without the bytes they replace, the changes are not read again before the writes.
+  // Staged without the bytes they replace, the changes have their line read again before
+  // the writes, once each; after them the reopened file's length, and each change's bytes
+  // and its line, are read back.
   EXPECT_EQ(host.operations,
-            (std::vector<std::string>{"lock", "busy", "size", "hold signals", "hold", "look up",
-                                      "path", "write", "write", "sync", "open", "status", "status",
-                                      "read", "read", "close", "close", "release"}));
+            (std::vector<std::string>{"lock", "busy",    "size",   "hold signals", "hold",   "read",
+                                      "read", "look up", "path",   "write",        "write",  "sync",
+                                      "open", "status",  "status", "size",         "read",   "read",
+                                      "read", "read",    "close",  "close",        "release"}));
   EXPECT_EQ(host.Contents("FILES.BBS"), "NODEDIFF.A31 and NODELIST.A31\r\n");
 }
 
 // What lies between two changes is never written back, even when the window holds it:
-// another program's edit there survives, and a hole in a sparse file stays a hole.
+// another program's edit there, made as the writes go out, survives, and a hole in a sparse
+// file stays a hole. The read-back then finds the line no longer the one the scan read,
+// with the changes in it, and says the file changed while it was written.
 TEST(ListingFile, TheBytesBetweenChangesAreNeverWritten) {
   const std::string text = "NODEDIFF.A12 and NODELIST.A12\r\n";
   struct Case {
@@ -191,10 +196,15 @@ TEST(ListingFile, TheBytesBetweenChangesAreNeverWritten) {
     FakeHost host;
     auto file = Open(host, text);
     ASSERT_EQ(AllWords(*file, {"NODE"}).size(), 2u);
-    host.Edit("FILES.BBS")[c.at] = c.now;
+    bool edited = false;
+    host.meanwhile = [&](HostCall call) {
+      if (call != HostCall::kWrite || edited) return;
+      edited = true;
+      host.Edit("FILES.BBS")[c.at] = c.now;
+    };
     file->Stage(10, "3");
     file->Stage(27, "3");
-    EXPECT_EQ(file->Commit(), CommitResult::kCommitted);
+    EXPECT_EQ(file->Commit(), CommitResult::kChangedWhileWritten);
     std::string expected = "NODEDIFF.A32 and NODELIST.A32\r\n";
     expected[c.at] = c.now;
     EXPECT_EQ(host.Contents("FILES.BBS"), expected) << c.at;

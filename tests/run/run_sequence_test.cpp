@@ -133,10 +133,25 @@ TEST(Commit, AListingChangedDuringTheRunIsNeverReportedUpdated) {
       {"ReplacedBeforeTheWrites", HostCall::kLock,
        [](FakeHost& host) { host.Replace("FILES.BBS", kEntries); }, kEntries,
        "kelmar: FILES.BBS was replaced during the run; nothing written\n", "", ReplacedMeanwhile()},
+      // Another program that takes no lock, at work while the writes go out: the file is
+      // shorter than the scan saw it, or a line written is not the one the scan read. The
+      // rewrites whose own bytes are there get their line.
       {"CutShortAfterTheWrites", HostCall::kSync,
        [](FakeHost& host) { host.Edit("FILES.BBS").resize(14); }, "NODEDIFF.A31 d",
-       "kelmar: FILES.BBS was written and synced, but the bytes are not there when read back\n",
-       Changed("NODEDIFF.A24", "NODEDIFF.A31")},
+       "kelmar: FILES.BBS changed while it was written; it may not hold the update\n",
+       Changed("NODEDIFF.A24", "NODEDIFF.A31"), ChangedWhileWritten()},
+      {"CutToNothingAtTheFirstWrite", HostCall::kWrite,
+       [](FakeHost& host) { host.Edit("FILES.BBS").clear(); },
+       "NODEDIFF.A31" + std::string(4, '\0') + "NODELIST.A31",
+       "kelmar: FILES.BBS changed while it was written; it may not hold the update\n",
+       Changed("NODEDIFF.A24", "NODEDIFF.A31") + Changed("NODELIST.A24", "NODELIST.A31"),
+       ChangedWhileWritten()},
+      {"LineEditedAtTheSync", HostCall::kSync,
+       [](FakeHost& host) { host.Edit("FILES.BBS")[13] = 'D'; },
+       "NODEDIFF.A31 D\r\nNODELIST.A31 l\r\n",
+       "kelmar: FILES.BBS changed while it was written; it may not hold the update\n",
+       Changed("NODEDIFF.A24", "NODEDIFF.A31") + Changed("NODELIST.A24", "NODELIST.A31"),
+       ChangedWhileWritten()},
       // A file system that took the writes and the sync without keeping them.
       {"WritesLost", HostCall::kSync, [](FakeHost& host) { host.Edit("FILES.BBS") = kEntries; },
        kEntries,
