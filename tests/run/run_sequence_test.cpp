@@ -385,6 +385,72 @@ TEST(DryRun, EndsAsTheRealRunWouldAndWritesNothing) {
     for (const char* call : {"write", "sync", "hold"}) {
       EXPECT_EQ(std::count(host.operations.begin(), host.operations.end(), call), 0) << call;
     }
+    // A run that would write takes the lock as the real run does, and lets it go.
+    EXPECT_EQ(std::count(host.operations.begin(), host.operations.end(), "lock"),
+              c.code == 0 ? 1 : 0);
+  }
+}
+
+// A dry run asks what the real run asks before its writes, and ends as the real run ends
+// when another program is at work on the listing: its lock held throughout (waited for as
+// long), the listing edited, cut short or replaced once the scan is done, the lock call
+// failing. Only the dry run leaves the listing as it found it.
+TEST(DryRun, EndsAsTheRealRunWhenAnotherProgramIsAtWork) {
+  struct Case {
+    const char* name;
+    std::function<void(FakeHost&)> act;  // at the lock
+    std::optional<HostCall> failing;
+    int code = 1;
+    std::string reason;
+  };
+  const std::string changed = "kelmar: FILES.BBS changed during the run; nothing written\n";
+  const Case cases[] = {
+      {.name = "Unhindered", .act = [](FakeHost&) {}, .code = 0},
+      {.name = "Locked",
+       .act = [](FakeHost&) {},
+       .failing = HostCall::kBusy,
+       .reason = "kelmar: FILES.BBS is locked by another program; nothing written\n"},
+      {.name = "LockFails",
+       .act = [](FakeHost&) {},
+       .failing = HostCall::kLock,
+       .reason = "kelmar: FILES.BBS: lock: Input/output error\n"},
+      {.name = "EntryEdited",
+       .act = [](FakeHost& host) { host.Edit("FILES.BBS")[11] = '5'; },
+       .reason = changed},
+      {.name = "LineEdited",
+       .act = [](FakeHost& host) { host.Edit("FILES.BBS")[13] = 'D'; },
+       .reason = changed},
+      {.name = "CutShortAfterTheEntries",
+       .act = [](FakeHost& host) { host.Edit("FILES.BBS").resize(kEntries.size()); },
+       .reason = changed},
+      {.name = "Replaced",
+       .act = [](FakeHost& host) { host.Replace("FILES.BBS", kEntries + "X y\r\n"); },
+       .reason = "kelmar: FILES.BBS was replaced during the run; nothing written\n"},
+  };
+  for (const Case& c : cases) {
+    for (bool dry : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (dry ? " dry" : " real"));
+      FakeHost host = Area(kEntries + "X y\r\n");
+      bool acted = false;
+      host.meanwhile = [&](HostCall operation) {
+        if (operation != HostCall::kLock || acted) return;
+        acted = true;
+        c.act(host);
+      };
+      host.fault = [&](HostCall operation) { return c.failing && operation == *c.failing; };
+      Outcome out =
+          RunFake(host, dry ? std::vector<std::string>{"--dry-run"} : std::vector<std::string>{});
+      EXPECT_TRUE(acted);
+      EXPECT_EQ(out.code, c.code);
+      EXPECT_EQ(host.errors, c.reason);
+      if (c.failing == HostCall::kBusy) {
+        EXPECT_EQ(host.pausedMilliseconds, 10000);
+      }
+      if (dry) {
+        EXPECT_EQ(std::count(host.operations.begin(), host.operations.end(), "write"), 0);
+        EXPECT_TRUE(out.output.ends_with(c.code == 0 ? WouldUpdate() : "")) << out.output;
+      }
+    }
   }
 }
 
