@@ -142,7 +142,7 @@ struct EndingCase {
   std::vector<std::string> strace;  // the native binary only
   fs::perms mode = fs::perms(0644);
   int code;
-  std::string says;  // the log line after the area, for the real run
+  std::string says;     // the log line after the area, for the real run
   bool locked = false;  // another program holds a lock on the listing throughout
   // What another program does to the listing once the scan has read it (strace holds the
   // scan's first read meanwhile); the native binary only.
@@ -284,7 +284,7 @@ TEST(Endings, ADryRunEndsAsTheRealRunForEveryEnding) {
         EXPECT_EQ(fcntl(lock, F_OFD_SETLK, &whole), 0);
       }
       if (c.afterScan) {
-        invocation.strace = {"-P", (area.dir / "FILES.BBS").string(), "-e", "trace=pread64",
+        invocation.strace = {"-P", (area.dir / "FILES.BBS").string(),         "-e", "trace=pread64",
                              "-e", "inject=pread64:delay_exit=1500000:when=1"};
         invocation.waitFor = JulianDate(135);
         invocation.then = [&](int) {

@@ -400,8 +400,7 @@ TEST(Process, NoEditByAnotherProgramDuringTheCommitEndsInSuccess) {
       EXPECT_EQ(result.code, 1) << cell << result.output;
       // Under the lock nothing is written yet; from the first write on, the read-back
       // finds the change.
-      EXPECT_EQ(result.errors, std::string(hold.name) == "UnderTheLock" ? before : during)
-          << cell;
+      EXPECT_EQ(result.errors, std::string(hold.name) == "UnderTheLock" ? before : during) << cell;
       EXPECT_FALSE(result.output.ends_with(Updated())) << cell;
     }
   }

@@ -25,6 +25,10 @@ class Listing {
   // read them again.
   void Stage(std::uint64_t offset, std::string_view bytes) { file_.Stage(offset, bytes, {}); }
   CommitResult Commit() { return CommitListing(host_, file_, LockWait{}).result; }
+  // Stages nothing at offset: the line the change keeps from the scan.
+  SeenLine LineKept(std::uint64_t offset) {
+    return file_.changes()[file_.Stage(offset, "", {})].line;
+  }
   bool ReadFailed() const { return file_.words().ReadFailed(); }
   HostStatus failure() const { return file_.words().failure(); }
 
@@ -139,6 +143,42 @@ TEST(ListingFile, AgreesWithAPlainWordSplitAcrossWindowBoundaries) {
     FakeHost host;
     EXPECT_EQ(AllWords(*Open(host, text, window), prefixes), ModelWords(text, prefixes))
         << " window " << window << " text [" << text << "]";
+  }
+}
+
+// The line each word's change keeps is the one around it in the file: from after the line
+// feed before it to its own line feed, each end at most kLineContextLimit bytes from the
+// word and never past the text's end, whatever the windows; and taking it leaves the scan
+// finding the same words as before.
+TEST(ListingFile, AChangeKeepsItsLineAsTheScanReadIt) {
+  std::mt19937 random(20270102);
+  const std::string pieces[] = {"NODE", "X", " ", "\r\n", std::string(100, 'y'), "\t"};
+  for (int round = 0; round < 400; ++round) {
+    std::string text;
+    std::size_t count = random() % 40;
+    for (std::size_t i = 0; i < count; ++i) text += pieces[random() % std::size(pieces)];
+    if (random() % 8 == 0) text.insert(random() % (text.size() + 1), 1, kEndOfText);
+    std::size_t textEnd = std::min(text.find(kEndOfText), text.size());
+    std::size_t window = round % 4 == 0 ? WindowReader::kWindowSize : 12 + random() % 300;
+    FakeHost host;
+    auto file = Open(host, text, window);
+    Found words;
+    const std::vector<std::string_view> prefixes = {"NODE"};
+    while (std::optional<Word> word = file->ReadWordStartingWith(prefixes)) {
+      words.emplace_back(word->offset, word->head);
+      std::size_t start = word->offset;
+      while (start > 0 && word->offset - start < kLineContextLimit && text[start - 1] != '\n') {
+        --start;
+      }
+      std::size_t end = start;
+      while (end < textEnd && end < word->offset + kLineContextLimit && text[end++] != '\n') {
+      }
+      SeenLine line = file->LineKept(word->offset);
+      EXPECT_EQ(line.offset, start) << "window " << window << " text [" << text << "]";
+      EXPECT_EQ(line.bytes, text.substr(start, end - start))
+          << "window " << window << " text [" << text << "]";
+    }
+    EXPECT_EQ(words, ModelWords(text, prefixes)) << "window " << window << " [" << text << "]";
   }
 }
 

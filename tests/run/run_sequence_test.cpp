@@ -300,6 +300,23 @@ TEST(Commit, AListingGrownWhileItIsWrittenIsUpdated) {
   EXPECT_EQ(host.Contents("FILES.BBS"), "NODEDIFF.A31 d\r\nNODELIST.A31 l\r\nUPLOAD.ZIP u\r\n");
 }
 
+// What no look can see: a program that takes no lock writes over an entry's own bytes just
+// before the run's write of them. The run's write wins, the read-back finds the file as the
+// scan read it with the rewrites in it, and the other program's bytes are lost.
+TEST(Commit, AnEditOfAnEntrysOwnBytesJustBeforeItsWriteIsLost) {
+  FakeHost host = Area(kEntries);
+  bool edited = false;
+  host.meanwhile = [&](HostCall operation) {
+    if (operation != HostCall::kWrite || edited) return;
+    edited = true;
+    host.Edit("FILES.BBS").replace(0, 12, "NODEDIFF.A99");
+  };
+  Outcome out = RunFake(host);
+  EXPECT_TRUE(edited);
+  EXPECT_EQ(out.code, 0);
+  EXPECT_EQ(host.Contents("FILES.BBS"), "NODEDIFF.A31 d\r\nNODELIST.A31 l\r\n");
+}
+
 // The lock is waited for ten seconds, then the run gives up with nothing written; a lock
 // let go within the wait is taken and the run goes on.
 TEST(Commit, ALockHeldByAnotherProgramEndsTheRunWithNothingWritten) {
