@@ -267,7 +267,7 @@ TEST(Endings, ADryRunEndsAsTheRealRunForEveryEnding) {
     int codes[2];
     if (c.afterScan && !native) continue;
     if (c.locked && TestedSystem() == System::kWindows) continue;  // a POSIX lock
-    std::string listings[2];
+    std::string listings[2], errors[2];
     for (bool dry : {false, true}) {
       Area area(c.listing, c.files);
       if (!c.listing.empty()) fs::permissions(area.dir / "FILES.BBS", c.mode);
@@ -284,6 +284,10 @@ TEST(Endings, ADryRunEndsAsTheRealRunForEveryEnding) {
         EXPECT_EQ(fcntl(lock, F_OFD_SETLK, &whole), 0);
       }
       if (c.afterScan) {
+        // The log is there before the run: one made after the replaced listing is closed
+        // can be given its freed inode number, and the append then takes it for the
+        // listing (a fault of the log's own, apart from what this test compares).
+        area.dir.Write("run.log", "");
         invocation.strace = {"-P", (area.dir / "FILES.BBS").string(),         "-e", "trace=pread64",
                              "-e", "inject=pread64:delay_exit=1500000:when=1"};
         invocation.waitFor = JulianDate(135);
@@ -304,6 +308,7 @@ TEST(Endings, ADryRunEndsAsTheRealRunForEveryEnding) {
       if (lock >= 0) close(lock);
       codes[dry] = result.code;
       outputs[dry] = result.output;
+      errors[dry] = result.errors;
       lines[dry] = Said(area.dir.Read("run.log"));
       if (!c.listing.empty() && fs::exists(area.dir / "FILES.BBS")) {
         listings[dry] = area.dir.Read("FILES.BBS");
@@ -317,7 +322,7 @@ TEST(Endings, ADryRunEndsAsTheRealRunForEveryEnding) {
       EXPECT_EQ(listings[1], listings[0]);
     }
     EXPECT_EQ(codes[0], c.code) << outputs[0];
-    EXPECT_TRUE(lines[0].starts_with(c.says)) << lines[0];
+    EXPECT_TRUE(lines[0].starts_with(c.says)) << lines[0] << errors[0];
     EXPECT_EQ(codes[1], codes[0]) << outputs[1];
     // The dry run's line is the real one with its mark; an update says it would be one.
     std::string dryLine = lines[1];
