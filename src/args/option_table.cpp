@@ -92,8 +92,12 @@ constexpr OptionRow kOptions[] = {
                 "Do the whole run, the listing opened for update and read, but write nothing: "
                 "the report lines are shown, the success line says the listing would be "
                 "updated and that nothing was written, and the exit status is the one the real "
-                "run would give (a read-only listing still gives 3). No write, sync or truncate "
-                "reaches the listing."}),
+                "run would give (a read-only listing still gives 3). It takes the listing's lock "
+                "as the real run does, waiting as long, and looks at the listing again under "
+                "it: a lock held throughout, or a listing edited, cut short or replaced after "
+                "the scan, ends it with 1 as it ends the real run. No write, sync or truncate "
+                "reaches the listing; what only a write can show, a file system that drops "
+                "writes, is the one thing a dry run cannot tell."}),
     LongOption("--log=", SetLogFile,
                {"--log=FILE", "one line per run appended to FILE", "--log=file, --log file",
                 "Append one line for the run to file, made if missing (mode 0644 less the "

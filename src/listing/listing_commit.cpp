@@ -43,10 +43,34 @@ CommitOutcome Failed(CommitOutcome outcome, std::string_view what, HostStatus st
   return outcome;
 }
 
+// Each change's line as the scan read it, with every change that falls in it written in:
+// what the file must hold there once the commit is done.
+std::vector<std::string> LinesWritten(const std::vector<StagedChange>& changes) {
+  std::vector<std::string> lines;
+  lines.reserve(changes.size());
+  for (const StagedChange& change : changes) {
+    std::string line = change.line.bytes;
+    std::uint64_t from = change.line.offset;
+    for (const StagedChange& other : changes) {
+      for (std::size_t i = 0; i < other.bytes.size(); ++i) {
+        std::uint64_t at = other.offset + i;
+        if (at >= from && at < from + line.size()) line[at - from] = other.bytes[i];
+      }
+    }
+    lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
 // Reads the changes back through a new open of the name, which must lead to the file
-// written: a file system that took the writes without keeping them is found out here.
+// written: a file system that took the writes without keeping them is found out here, and
+// so is another program that changed the file meanwhile without the lock (the file shorter
+// than the scan saw it, or a line written no longer as the scan read it with the changes).
+// The open is made only now: a file system that drops its cached pages at an open (FUSE
+// does, unless told to keep them) answers an open made after the writes from what it kept,
+// where one made before them could be answered from the very pages the writes filled.
 CommitOutcome ReadBack(Host& host, ListingFile& listing, std::span<const std::size_t> order,
-                       CommitOutcome outcome) {
+                       const std::vector<std::string>& written, CommitOutcome outcome) {
   HostResult<std::unique_ptr<HostFile>> again = host.OpenReadWrite(listing.path());
   if (!again.ok()) {
     if (again.status().failed()) return Failed(std::move(outcome), "read back", again.status());
@@ -54,31 +78,48 @@ CommitOutcome ReadBack(Host& host, ListingFile& listing, std::span<const std::si
     return outcome;
   }
   HostFile& reopened = *again.value();
+  auto fail = [&](HostStatus status) {
+    (void)reopened.Close();
+    return Failed(std::move(outcome), "read back", status);
+  };
   HostResult<HostEntry> now = reopened.Status();
   HostResult<HostEntry> ours = listing.file().Status();
-  if (!now.ok() || !ours.ok()) {
-    (void)reopened.Close();
-    return Failed(std::move(outcome), "read back", now.ok() ? ours.status() : now.status());
-  }
+  if (!now.ok() || !ours.ok()) return fail(now.ok() ? ours.status() : now.status());
   if (now->device != ours->device || now->inode != ours->inode) {
     (void)reopened.Close();
     outcome.result = CommitResult::kReplacedWhileWritten;
     return outcome;
   }
+  HostResult<std::uint64_t> size = reopened.Size();
+  if (!size.ok()) return fail(size.status());
+  const std::vector<StagedChange>& changes = listing.changes();
   bool allThere = true;
+  bool changed = size.value() < listing.words().LengthSeen();
   for (std::size_t index : order) {
+    const StagedChange& change = changes[index];
     bool same = false;
-    HostStatus read =
-        Holds(reopened, listing.changes()[index].offset, listing.changes()[index].bytes, same);
-    if (!read.ok()) {
-      (void)reopened.Close();
-      return Failed(std::move(outcome), "read back", read);
+    bool lineSame = false;
+    HostStatus read = Holds(reopened, change.offset, change.bytes, same);
+    if (read.ok()) read = Holds(reopened, change.line.offset, written[index], lineSame);
+    if (!read.ok()) return fail(read);
+    if (same && !lineSame) changed = true;
+    if (!lineSame && !same) {
+      // The line as the scan read it, the change not in it, is a write the file system
+      // dropped; anything else there is another program's.
+      bool asScanned = false;
+      read = Holds(reopened, change.line.offset, change.line.bytes, asScanned);
+      if (!read.ok()) return fail(read);
+      if (!asScanned) changed = true;
     }
     outcome.reached[index] = same;
     allThere = allThere && same;
   }
   // Even a handle that was only read reports a failing disk at its close.
   HostStatus closed = reopened.Close();
+  if (changed) {
+    outcome.result = CommitResult::kChangedWhileWritten;
+    return outcome;
+  }
   if (!allThere) {
     outcome.result = CommitResult::kNotReadBack;
     return outcome;
@@ -87,10 +128,10 @@ CommitOutcome ReadBack(Host& host, ListingFile& listing, std::span<const std::si
   return outcome;
 }
 
-// Under the lock, just before the writes: the file's length, the hold on interruptions,
-// the bytes the changes replace and the name, each asked again. False, with the outcome
-// saying why, when the writes must not go out.
-bool StillAsScanned(HostFile& file, const std::vector<StagedChange>& changes,
+// Under the lock, just before the writes: the file's length, the hold on interruptions
+// (when writes are to follow), the lines the changes lie in and the name, each asked
+// again. False, with the outcome saying why, when the writes must not go out.
+bool StillAsScanned(HostFile& file, const ListingFile& listing, bool writesFollow,
                     CommitOutcome& outcome) {
   auto stop = [&](CommitResult result) {
     outcome.result = result;
@@ -100,20 +141,23 @@ bool StillAsScanned(HostFile& file, const std::vector<StagedChange>& changes,
     outcome = Failed(std::move(outcome), what, status);
     return false;
   };
+  const std::vector<StagedChange>& changes = listing.changes();
   HostResult<std::uint64_t> size = file.Size();
   if (!size.ok()) return fail("length", size.status());
+  if (size.value() < listing.words().LengthSeen()) return stop(CommitResult::kChanged);
   for (const StagedChange& change : changes) {
     if (change.offset + change.bytes.size() > size.value()) return stop(CommitResult::kChanged);
   }
-  if (HostStatus held = file.HoldInterruptionsUntilClose(); !held.ok()) {
+  if (HostStatus held = writesFollow ? file.HoldInterruptionsUntilClose() : HostStatus{};
+      !held.ok()) {
     return fail("hold interruptions", held);
   }
   for (const StagedChange& change : changes) {
     bool same = false;
     // A read that fails here is a failure of the disk, not a change by another program.
-    if (HostStatus read = Holds(file, change.offset, change.was, same); !read.ok()) {
-      return fail("read", read);
-    }
+    HostStatus read = Holds(file, change.offset, change.was, same);
+    if (read.ok() && same) read = Holds(file, change.line.offset, change.line.bytes, same);
+    if (!read.ok()) return fail("read", read);
     if (!same) return stop(CommitResult::kChanged);
   }
   HostStatus named = file.StillAtPath();
@@ -139,6 +183,35 @@ void WriteInOrder(HostFile& file, const std::vector<StagedChange>& changes,
   }
 }
 
+// Whether the scan's reads all went well, the reads of the changes' lines included, which
+// come after the scan has been judged: false, with the outcome saying why, when they did
+// not, and the lines held are no line of the file.
+bool ScanStands(const ListingFile& listing, CommitOutcome& outcome) {
+  if (!listing.words().ReadFailed()) return true;
+  HostStatus failure = listing.words().failure();
+  if (failure.ok()) {
+    outcome.result = CommitResult::kChanged;  // cut short under the scan
+  } else {
+    outcome = Failed(std::move(outcome), "read", failure);
+  }
+  return false;
+}
+
+// Takes the lock as the commit does; false, with the outcome saying why, when it is not
+// held.
+bool TakeLock(Host& host, HostFile& file, const LockWait& wait, CommitOutcome& outcome) {
+  HostStatus locked = Lock(host, file, wait);
+  if (locked.kind() == HostStatus::Kind::kBusy) {
+    outcome.result = CommitResult::kLocked;
+    return false;
+  }
+  if (!locked.ok()) {
+    outcome = Failed(std::move(outcome), "lock", locked);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 CommitOutcome CommitListing(Host& host, ListingFile& listing, const LockWait& wait) {
@@ -155,15 +228,14 @@ CommitOutcome CommitListing(Host& host, ListingFile& listing, const LockWait& wa
   std::sort(order.begin(), order.end(),
             [&](std::size_t a, std::size_t b) { return changes[a].offset < changes[b].offset; });
   std::vector<bool> written(changes.size(), false);
-  // Everything the steps below need is allocated by now; from the hold to the sync nothing
-  // is, and nothing the process could catch stops it between two writes.
-  HostStatus locked = Lock(host, file, wait);
-  if (locked.kind() == HostStatus::Kind::kBusy) {
-    outcome.result = CommitResult::kLocked;
+  const std::vector<std::string> linesWritten = LinesWritten(changes);
+  // Everything the steps below need is allocated by now, the read-back's lines included;
+  // from the hold to the sync nothing is, and nothing the process could catch stops it
+  // between two writes.
+  if (!ScanStands(listing, outcome) || !TakeLock(host, file, wait, outcome) ||
+      !StillAsScanned(file, listing, true, outcome)) {
     return outcome;
   }
-  if (!locked.ok()) return Failed(std::move(outcome), "lock", locked);
-  if (!StillAsScanned(file, changes, outcome)) return outcome;
   WriteInOrder(file, changes, order, outcome, written);
   HostStatus synced = file.Sync();
   if (!synced.ok()) {
@@ -174,16 +246,31 @@ CommitOutcome CommitListing(Host& host, ListingFile& listing, const LockWait& wa
     return outcome;
   }
   if (outcome.result == CommitResult::kCommitted) {
-    // The new open allocates. Memory running out there leaves the writes made and synced
-    // but not seen again: a failure of the commit, whose lines then claim nothing.
+    // The new open allocates, as it must come after the writes. Memory running out there
+    // leaves the writes made and synced but not seen again: a failure of the commit, whose
+    // lines then claim nothing.
     try {
-      outcome = ReadBack(host, listing, order, std::move(outcome));
+      outcome = ReadBack(host, listing, order, linesWritten, std::move(outcome));
     } catch (const std::bad_alloc&) {
       outcome.reached.assign(changes.size(), false);
       outcome.result = CommitResult::kNotReadForMemory;
     }
   } else {
     outcome.reached = written;
+  }
+  HostStatus closed = listing.Close();
+  if (!closed.ok() && outcome.result == CommitResult::kCommitted) {
+    return Failed(std::move(outcome), "close", closed);
+  }
+  return outcome;
+}
+
+CommitOutcome CheckListing(Host& host, ListingFile& listing, const LockWait& wait) {
+  CommitOutcome outcome;
+  outcome.reached.assign(listing.changes().size(), false);
+  if (!listing.changes().empty() && ScanStands(listing, outcome) &&
+      TakeLock(host, listing.file(), wait, outcome)) {
+    (void)StillAsScanned(listing.file(), listing, false, outcome);
   }
   HostStatus closed = listing.Close();
   if (!closed.ok() && outcome.result == CommitResult::kCommitted) {

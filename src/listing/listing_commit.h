@@ -35,6 +35,10 @@ enum class CommitResult {
   // The writes went out and were synced, yet reading the file anew does not give them: the
   // file system dropped them.
   kNotReadBack,
+  // The writes went out and were synced, but read back the file is not what the scan read
+  // with them in it: another program that takes no lock cut it short or edited a line
+  // written meanwhile.
+  kChangedWhileWritten,
   // The writes went out and were synced, but memory ran out before they could be read
   // back: nobody can say they are there.
   kNotReadForMemory,
@@ -53,21 +57,35 @@ struct CommitOutcome {
 //
 // The listing is locked only now, for the commit alone, with the advisory lock other
 // programs that edit it honour, waiting up to wait for one that holds it. The file's
-// length is checked (a change it no longer reaches is never written, nor any other). Then,
-// with everything that could interrupt the process held until the close and nothing
-// allocated, so that the changes go out together or, at a fault, as far as they got: the
-// bytes the changes replace are read again and the name asked whether it still leads to
-// this file (any difference and nothing is written), the changes go out in the order of
-// their offsets, one write each and nothing but their bytes, and after the first failed
-// write no later one. Then the sync, and a read-back through a new open of the name: what
-// the file system gives back must be what was written, in the file the name leads to. The
-// close ends it and drops the lock; only then does the run write to standard output, so
-// another program never waits on a stopped terminal.
+// length is checked (a file shorter than the scan saw it, or one a change no longer fits
+// in, gets no write at all). Then, with everything that could interrupt the process held
+// until the close and nothing allocated, so that the changes go out together or, at a
+// fault, as far as they got: the line around each change is read again and must be the
+// one the scan read, and the name asked whether it still leads to this file (any
+// difference and nothing is written); the changes go out in the order of their offsets,
+// one write each and nothing but their bytes, and after the first failed write no later
+// one. Then the sync, and a read-back through a new open of the name: the file the name
+// leads to must be the one written, no shorter than the scan saw it, and hold around each
+// change the line the scan read with the changes in it. The close ends it and drops the
+// lock; only then does the run write to standard output, so another program never waits
+// on a stopped terminal.
 //
-// Another program may have edited the file since it was read (an editor, a file-echo
-// processor) and the lock keeps out only those that take it too: the second look leaves
-// such an edit the window of the few system calls up to the writes. Growth of the file past
-// the entries meanwhile (an upload's line appended) harms nothing and is no failure.
+// Another program may edit the file at any time (an editor, a file-echo processor) and the
+// lock keeps out only those that take it too. An edit before the writes is caught by the
+// second look; one between the second look and the read-back, by the read-back, which
+// then says the file changed while it was written. Growth of the file past the entries (an
+// upload's line appended) harms nothing and is no failure. What no look can see is an edit
+// after the read-back, or one that writes over the very bytes of a change before it is
+// written: the other program's bytes there are lost, and the commit is done.
+//
+// Everything the read-back compares is made before the lock; only its new open, which
+// must follow the writes, allocates after them.
 CommitOutcome CommitListing(Host& host, ListingFile& listing, const LockWait& wait);
+
+// What a dry run asks of the listing before it says the update would be made: the lock,
+// waited for as CommitListing waits, and the second look, with nothing written, and the
+// file closed. The outcome is CommitListing's where it stops before the writes; otherwise
+// kCommitted, with nothing reached.
+CommitOutcome CheckListing(Host& host, ListingFile& listing, const LockWait& wait);
 
 }  // namespace kelmar

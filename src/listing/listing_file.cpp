@@ -33,7 +33,7 @@ std::size_t ListingFile::Stage(std::uint64_t offset, std::string_view bytes, std
     }
     return index;
   }
-  changes_.push_back({offset, std::string(bytes), std::string(was)});
+  changes_.push_back({offset, std::string(bytes), std::string(was), words_.LineAround(offset)});
   return changes_.size() - 1;
 }
 

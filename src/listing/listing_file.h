@@ -21,6 +21,10 @@ struct StagedChange {
   std::uint64_t offset = 0;
   std::string bytes;
   std::string was;  // as far as the scan read it; the commit writes nothing when it is gone
+  // The line around it as the scan read it, kept when it is staged: the commit writes
+  // nothing unless the file still holds it, and calls the commit done only when the file
+  // holds it with the rewrites in it.
+  SeenLine line;
 };
 
 class ListingFile {
@@ -42,7 +46,8 @@ class ListingFile {
   // stay one change, which keeps what was read first. Gives the change that holds them.
   std::size_t Stage(const Word& word, std::string_view bytes);
   // The same at any offset: bytes staged inside or right after a run already held join
-  // it. was, as far as given, is what the scan read there.
+  // it. was, as far as given, is what the scan read there. A new change keeps its line
+  // from the scan, which still holds it.
   std::size_t Stage(std::uint64_t offset, std::string_view bytes, std::string_view was);
   const std::vector<StagedChange>& changes() const { return changes_; }
 

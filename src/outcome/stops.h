@@ -72,10 +72,11 @@ struct EntryMissing {
 struct AlreadyUpdated {};
 
 // Another program at work on the listing: its lock held for all of the wait, or the
-// listing changed or replaced between the scan and the writes. Nothing was written, and a
-// later run will do: no disk is at fault.
+// listing changed or replaced between the scan and the writes (nothing was written), or
+// changed, without taking the lock, while the writes went out. A later run will do: no
+// disk is at fault.
 struct ListingInUse {
-  enum class Why { kLocked, kChanged, kReplaced };
+  enum class Why { kLocked, kChanged, kReplaced, kChangedWhileWritten };
   Why why = Why::kLocked;
   Reason reason;  // what standard error is told
 };

@@ -260,6 +260,9 @@ ExitCode Show(Console& console, const Options& options, const ListingInUse& inUs
     case ListingInUse::Why::kReplaced:
       words = " was replaced during the run; nothing written, try again later";
       break;
+    case ListingInUse::Why::kChangedWhileWritten:
+      words = " changed while it was written; try again later";
+      break;
   }
   return ShowListingLine(console, options, kLightRed, words, ExitCode::kDiskError);
 }

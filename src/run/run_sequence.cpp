@@ -62,6 +62,9 @@ Ending CommitFailure(const CommitOutcome& outcome, const std::string& path) {
       return ListingInUse{Why::kChanged, found(" changed during the run; nothing written")};
     case CommitResult::kReplaced:
       return ListingInUse{Why::kReplaced, found(" was replaced during the run; nothing written")};
+    case CommitResult::kChangedWhileWritten:
+      return ListingInUse{Why::kChangedWhileWritten,
+                          found(" changed while it was written; it may not hold the update")};
     case CommitResult::kReplacedWhileWritten:
       return DiskError{
           found(" was replaced while it was written; the file now at its name does not hold it")};
@@ -141,13 +144,17 @@ Result<void> RefuseUntrustedLog(Host& host, const LongOptions& longOptions) {
 // the rewrites that reached the file are reported, and the ending says why (another program at work
 // on the listing, or the disk error).
 //
-// A dry run commits nothing and takes no lock: the listing is closed as the run ends, with
-// no write and no sync, and an update it would have made says so.
+// A dry run asks what the commit asks before its writes: it takes the lock and waits for
+// it as long, looks at the listing again under it, and closes it, with no write and no
+// sync; it ends as the real run would up to there, and an update it would have made says
+// so.
 Ending CommitRewrites(Run& run, ListingFile& listing, const std::vector<Rewrite>& rewrites,
                       Ending whenCommitted) {
   Console& console = run.console;
   const Options& options = run.end.options;
   if (run.longOptions.dryRun) {
+    CommitOutcome checked = CheckListing(run.machine.host, listing, run.machine.lockWait);
+    if (checked.result != CommitResult::kCommitted) return CommitFailure(checked, listing.path());
     for (const Rewrite& rewrite : rewrites) ReportRewrite(console, rewrite);
     if (std::holds_alternative<Updated>(whenCommitted)) return WouldUpdate{rewrites};
     return whenCommitted;
@@ -347,10 +354,14 @@ void AppendToLog(Host& host, FileArea& area, const LongOptions& longOptions, Exi
     std::optional<std::string> made;
     if (!end.logLine) made = LogLineFor(host, code, end, longOptions.dryRun);
     const std::string& line = end.logLine ? *end.logLine : *made;
+    // The files as they stand at their names now: one replaced during the run has been
+    // let go, and the number that told it apart may already be a new file's, the log's
+    // own among them.
     std::vector<FileId> excluded;
     bool listingOpened = false;
     for (const GivenFile& file : area.FilesGiven()) {
-      excluded.push_back(file.id);
+      HostResult<HostEntry> now = host.Stat(file.path);
+      if (now.ok()) excluded.push_back(now->id());
       listingOpened = listingOpened || file.opened;
     }
     if (!listingOpened) {

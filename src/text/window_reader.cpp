@@ -69,6 +69,7 @@ bool WindowReader::Load(std::uint64_t offset) {
     got += read.value();
   }
   readSoFar_ += got;
+  farthest_ = std::max(farthest_, readAt + got);
   windowLength_ += got;
   return end() > offset;
 }

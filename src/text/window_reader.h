@@ -3,6 +3,7 @@
 // A file's bytes a window at a time, read into one buffer that is reused: memory stays
 // bounded whatever the size of the file.
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -33,6 +34,9 @@ class WindowReader {
   // another program cut it short (or rewrote it from the start) under the scan, and what
   // was read of it is no whole listing.
   bool cutShort() const { return cutShort_; }
+  // How long the file was as far as the reads saw it: its length when the first window was
+  // read, or farther where a read went on past that.
+  std::uint64_t lengthSeen() const { return std::max(lengthAtStart_, farthest_); }
 
   static constexpr std::size_t kWindowSize = std::size_t{1} << 18;
   // The first kSmallReadsUpTo bytes of a file are read kSmallRead at a time.
@@ -51,6 +55,7 @@ class WindowReader {
   std::size_t granule_;  // every read at a file offset that is a multiple of it
   std::uint64_t readSoFar_ = 0;
   std::uint64_t lengthAtStart_ = 0;
+  std::uint64_t farthest_ = 0;  // the end of the farthest read
   bool cutShort_ = false;
   const char* data_ = nullptr;  // area_, or bytes carried in front of it
   std::uint64_t windowStart_ = 0;

@@ -161,6 +161,23 @@ Word WordScanner::TakeWord(std::uint64_t offset) {
   return word;
 }
 
+SeenLine WordScanner::LineAround(std::uint64_t offset) {
+  std::uint64_t start = offset;
+  while (start > 0 && offset - start < kLineContextLimit) {
+    int c = ByteAt(start - 1);
+    if (c < 0 || c == '\n') break;
+    --start;
+  }
+  SeenLine line{start, {}};
+  for (std::uint64_t q = start; q < offset + kLineContextLimit; ++q) {
+    int c = ByteAt(q);
+    if (c < 0) break;
+    line.bytes += static_cast<char>(c);
+    if (c == '\n') break;
+  }
+  return line;
+}
+
 std::optional<Word> WordScanner::ReadWordStartingWith(std::span<const std::string_view> prefixes) {
   if (prefixes.empty()) return std::nullopt;
   std::optional<std::uint64_t> start = FindWordStart(position_, prefixes);

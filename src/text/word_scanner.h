@@ -21,6 +21,15 @@ namespace kelmar {
 // and let a report line show a good stretch of anything longer.
 inline constexpr std::size_t kWordHeadLimit = 64;
 
+// The bytes of a line the scan read, where a rewrite goes: from just after the line feed
+// before it to its own line feed, each end at most kLineContextLimit bytes from the
+// offset asked about, within the text.
+inline constexpr std::size_t kLineContextLimit = 256;
+struct SeenLine {
+  std::uint64_t offset = 0;  // of its first byte
+  std::string bytes;
+};
+
 struct Word {
   std::uint64_t offset = 0;  // where its first byte lies in the file
   std::string head;          // its first bytes, at most kWordHeadLimit of them
@@ -36,6 +45,13 @@ class WordScanner {
   // is a longest run of bytes other than blank, tab, line feed, carriage return, vertical
   // tab and form feed. Afterwards the position lies just past the word's held head.
   std::optional<Word> ReadWordStartingWith(std::span<const std::string_view> prefixes);
+
+  // The line that holds offset, as the file gives it now: for a word just found, the bytes
+  // the scan met there. Read through the window, so a line that lies in it costs no read;
+  // the position is left as it was.
+  SeenLine LineAround(std::uint64_t offset);
+  // How long the file was as far as the scan saw it.
+  std::uint64_t LengthSeen() const { return reader_.lengthSeen(); }
 
   // Whether a read failed or the file was cut short under the scan; the text then seemed
   // to end there, and nothing found is to be trusted. failure() is the failed read's

@@ -3,15 +3,20 @@
 // long options at their edges, the descriptors of every ending and the order of the writes
 // when one of them fails.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <regex>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "e2e/temp_area.h"
 #include "support/expected.h"
@@ -120,7 +125,11 @@ struct EndingCase {
   std::vector<std::string> strace;  // the native binary only
   fs::perms mode = fs::perms(0644);
   int code;
-  std::string says;  // the log line after the area, for the real run
+  std::string says;     // the log line after the area, for the real run
+  bool locked = false;  // another program holds a lock on the listing throughout
+  // What another program does to the listing once the scan has read it (strace holds the
+  // scan's first read meanwhile); the native binary only.
+  std::function<void(const TempDir&)> afterScan;
 };
 
 // The log line as it stands, less its time, process and area, which differ from run to
@@ -199,9 +208,33 @@ TEST(Endings, ADryRunEndsAsTheRealRunForEveryEnding) {
        .date = "+100000000000000000",
        .code = 1,
        .says = "1 clock unreadable"},
-      // No lock case: the lock is the commit's, and a dry run commits nothing, so a lock
-      // held or failing is no ending of it (Commit.ALockCallThatFailsIsSaidAsItIs tests
-      // the real run's).
+      // Another program at work on the listing: a dry run takes the lock and looks again as
+      // the real run does before its writes.
+      {.name = "Locked",
+       .code = 1,
+       .says = "1 in use: FILES.BBS is locked by another program; nothing written",
+       .locked = true},
+      {.name = "LockFails",
+       .strace = {"-P", "FILES.BBS", "-e", "trace=fcntl", "-e", "inject=fcntl:error=EIO"},
+       .code = 1,
+       .says = "1 disk error: FILES.BBS: lock: Input/output error"},
+      {.name = "EditedAfterTheScan",
+       .code = 1,
+       .says = "1 in use: FILES.BBS changed during the run; nothing written",
+       .afterScan = [](const TempDir& dir) { dir.Write("FILES.BBS", "A header\r\n" + kEntries); }},
+      {.name = "CutShortAfterTheScan",
+       .code = 1,
+       .says = "1 in use: FILES.BBS changed during the run; nothing written",
+       .afterScan =
+           [](const TempDir& dir) { fs::resize_file(dir / "FILES.BBS", kEntries.size() - 2); }},
+      {.name = "ReplacedAfterTheScan",
+       .code = 1,
+       .says = "1 in use: FILES.BBS was replaced during the run; nothing written",
+       .afterScan =
+           [](const TempDir& dir) {
+             dir.Write("NEW.BBS", kEntries);
+             fs::rename(dir / "NEW.BBS", dir / "FILES.BBS");
+           }},
       {.name = "UnreadableArea",
        .files = {"nodediff.a31", "nodelist.a31"},
        .strace = {"-P", ".", "-e", "inject=getdents64:error=EACCES"},
@@ -215,12 +248,36 @@ TEST(Endings, ADryRunEndsAsTheRealRunForEveryEnding) {
     if (c.date.starts_with("+") && !native) continue;  // a libfaketime offset
     std::string lines[2], outputs[2];
     int codes[2];
+    if (c.afterScan && !native) continue;
+    if (c.locked && TestedSystem() == System::kWindows) continue;  // a POSIX lock
+    std::string listings[2], errors[2];
     for (bool dry : {false, true}) {
       TempArea area(c.listing, c.files);
       if (!c.listing.empty()) fs::permissions(area / "FILES.BBS", c.mode);
       Invocation invocation;
       invocation.env = c.env;
       invocation.date = c.date;
+      int lock = -1;
+      if (c.locked) {
+        // Not inherited by the program, whose copy would hold the lock on.
+        lock = open((area / "FILES.BBS").c_str(), O_RDWR | O_CLOEXEC);
+        struct flock whole {};
+        whole.l_type = F_WRLCK;
+        whole.l_whence = SEEK_SET;
+        EXPECT_EQ(fcntl(lock, F_OFD_SETLK, &whole), 0);
+      }
+      if (c.afterScan) {
+        // No log yet: one made after the replaced listing is let go may be given its freed
+        // inode number, which must not make the append take it for the listing.
+        invocation.strace = {"-P", (area / "FILES.BBS").string(),
+                             "-e", "trace=pread64",
+                             "-e", "inject=pread64:delay_exit=1500000:when=1"};
+        invocation.waitFor = JulianDate(135);
+        invocation.then = [&](int) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(300));
+          c.afterScan(area);
+        };
+      }
       for (std::size_t i = 0; i < c.strace.size(); ++i) {
         bool path = i > 0 && c.strace[i - 1] == "-P";
         invocation.strace.push_back(path ? (area / c.strace[i]).lexically_normal().string()
@@ -230,15 +287,24 @@ TEST(Endings, ADryRunEndsAsTheRealRunForEveryEnding) {
       if (dry) args.push_back("--dry-run");
       args.insert(args.end(), c.args.begin(), c.args.end());
       Result result = area.Run(args, invocation);
+      if (lock >= 0) close(lock);
       codes[dry] = result.code;
       outputs[dry] = result.output;
+      errors[dry] = result.errors;
       lines[dry] = Said(area.Read("run.log"));
-      if (dry && !c.listing.empty()) {
-        EXPECT_EQ(area.Read("FILES.BBS"), c.listing);
+      if (!c.listing.empty() && fs::exists(area / "FILES.BBS")) {
+        listings[dry] = area.Read("FILES.BBS");
+      }
+      if (dry && !c.listing.empty() && !c.afterScan) {
+        EXPECT_EQ(listings[dry], c.listing);
       }
     }
+    // What another program made of the listing, the dry run leaves as it is.
+    if (c.afterScan) {
+      EXPECT_EQ(listings[1], listings[0]);
+    }
     EXPECT_EQ(codes[0], c.code) << outputs[0];
-    EXPECT_TRUE(lines[0].starts_with(c.says)) << lines[0];
+    EXPECT_TRUE(lines[0].starts_with(c.says)) << lines[0] << errors[0];
     EXPECT_EQ(codes[1], codes[0]) << outputs[1];
     // The dry run's line is the real one with its mark; an update says it would be one.
     std::string dryLine = lines[1];

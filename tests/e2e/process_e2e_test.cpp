@@ -211,8 +211,8 @@ TEST(Process, AListingEditedOrReplacedDuringTheRunIsNotReportedUpdated) {
        "kelmar: FILES.BBS was replaced during the run; nothing written\n", ReplacedMeanwhile()},
       {"CutShortAfterTheWrites", "fdatasync,fsync",
        [](const TempDir& dir) { fs::resize_file(dir / "FILES.BBS", 14); }, "NODEDIFF.A31 d",
-       "kelmar: FILES.BBS was written and synced, but the bytes are not there when read back\n",
-       DiskError()},
+       "kelmar: FILES.BBS changed while it was written; it may not hold the update\n",
+       ChangedWhileWritten()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -286,8 +286,8 @@ TEST(Process, AListingLinkedIntoSomeoneElsesFileIsNotOpened) {
   }
 }
 
-// --dry-run through the binary: strace sees the listing read, and not one lock, write, sync
-// or truncate of it.
+// --dry-run through the binary: strace sees the listing read and locked, as the real run
+// locks it, and not one write, sync or truncate of it.
 TEST(Process, ADryRunWritesNothingToTheListing) {
   KELMAR_NATIVE_ONLY("strace reaches only native system calls");
   TempArea dir(kEntries);
@@ -301,9 +301,74 @@ TEST(Process, ADryRunWritesNothingToTheListing) {
   EXPECT_EQ(dir.Read("FILES.BBS"), kEntries);
   std::string calls = dir.Read("trace.log");
   EXPECT_NE(calls.find("pread64("), std::string::npos) << calls;
-  // Nothing is committed, so nothing is locked either.
-  for (const char* call : {"write", "sync(", "truncate", "F_WRLCK"}) {
+  EXPECT_NE(calls.find("F_WRLCK"), std::string::npos) << calls;
+  for (const char* call : {"write", "sync(", "truncate"}) {
     EXPECT_EQ(calls.find(call), std::string::npos) << call << " in\n" << calls;
+  }
+}
+
+// Another program that takes no lock changes the listing while the commit is under way:
+// under the lock before the second look, just before each write (after the last look at
+// the name), and right after the sync. strace holds the run at that call while the other
+// program acts. No cell ends with 0 unless the listing is the one scanned with the
+// rewrites in it; every other ends with 1 and says the listing changed.
+TEST(Process, NoEditByAnotherProgramDuringTheCommitEndsInSuccess) {
+  KELMAR_NATIVE_ONLY("strace holds the system calls of a native program only");
+  const std::string listing = "NODEDIFF.A24 d\r\nNODELIST.A24 l\r\nFILE0001.ZIP f\r\n";
+  const std::string updated = "NODEDIFF.A31 d\r\nNODELIST.A31 l\r\nFILE0001.ZIP f\r\n";
+  struct Hold {
+    const char* name;
+    std::string call, inject;
+  };
+  const Hold holds[] = {
+      {"UnderTheLock", "fcntl", "fcntl:delay_exit=1500000:when=1"},
+      {"BeforeTheFirstWrite", "pwrite64", "pwrite64:delay_enter=1500000:when=1"},
+      {"BeforeTheSecondWrite", "pwrite64", "pwrite64:delay_enter=1500000:when=2"},
+      {"AfterTheSync", "fdatasync,fsync", "fdatasync,fsync:delay_exit=1500000:when=1"},
+  };
+  struct Act {
+    const char* name;
+    std::function<void(const TempDir&)> act;
+  };
+  const Act acts[] = {
+      {"Emptied", [](const TempDir& dir) { fs::resize_file(dir / "FILES.BBS", 0); }},
+      {"CutAfterTheEntries", [](const TempDir& dir) { fs::resize_file(dir / "FILES.BBS", 32); }},
+      {"RewrittenWithAHeader",
+       [&](const TempDir& dir) { dir.Write("FILES.BBS", "A header\r\n" + listing); }},
+      {"DescriptionEdited",
+       [](const TempDir& dir) {
+         int fd = open((dir / "FILES.BBS").c_str(), O_WRONLY | O_CLOEXEC);
+         EXPECT_EQ(pwrite(fd, "D", 1, 13), 1);
+         close(fd);
+       }},
+  };
+  const std::string before = "kelmar: FILES.BBS changed during the run; nothing written\n";
+  const std::string during =
+      "kelmar: FILES.BBS changed while it was written; it may not hold the update\n";
+  for (const Hold& hold : holds) {
+    for (const Act& act : acts) {
+      std::string cell = std::string(hold.name) + "/" + act.name;
+      TempArea dir(listing);
+      Invocation invocation;
+      invocation.strace = {"-P", (dir / "FILES.BBS").string(), "-e", "trace=" + hold.call,
+                           "-e", "inject=" + hold.inject};
+      invocation.waitFor = JulianDate(135);
+      invocation.then = [&](int) {
+        std::this_thread::sleep_for(milliseconds(300));
+        act.act(dir);
+      };
+      Result result = dir.Run({}, invocation);
+      std::string after = dir.Read("FILES.BBS");
+      if (result.code == 0) {
+        EXPECT_EQ(after, updated) << cell;
+        continue;
+      }
+      EXPECT_EQ(result.code, 1) << cell << result.output;
+      // Under the lock nothing is written yet; from the first write on, the read-back
+      // finds the change.
+      EXPECT_EQ(result.errors, std::string(hold.name) == "UnderTheLock" ? before : during) << cell;
+      EXPECT_FALSE(result.output.ends_with(Updated())) << cell;
+    }
   }
 }
 

@@ -25,6 +25,10 @@ class Listing {
   // read them again.
   void Stage(std::uint64_t offset, std::string_view bytes) { file_.Stage(offset, bytes, {}); }
   CommitResult Commit() { return CommitListing(host_, file_, LockWait{}).result; }
+  // Stages nothing at offset: the line the change keeps from the scan.
+  SeenLine LineKept(std::uint64_t offset) {
+    return file_.changes()[file_.Stage(offset, "", {})].line;
+  }
   bool ReadFailed() const { return file_.words().ReadFailed(); }
   HostStatus failure() const { return file_.words().failure(); }
 
@@ -134,6 +138,43 @@ TEST(ListingFile, AgreesWithAPlainWordSplitAcrossWindowBoundaries) {
   }
 }
 
+// The line each word's change keeps is the one around it in the file: from after the line
+// feed before it to its own line feed, each end at most kLineContextLimit bytes from the
+// word and never past the text's end, whatever the windows; and taking it leaves the scan
+// finding the same words as before.
+TEST(ListingFile, AChangeKeepsItsLineAsTheScanReadIt) {
+  std::mt19937 random(20270102);
+  const std::string pieces[] = {"NODE", "X", " ", "\r\n", std::string(100, 'y'), "\t"};
+  for (int round = 0; round < 400; ++round) {
+    std::string text;
+    std::size_t count = random() % 40;
+    for (std::size_t i = 0; i < count; ++i) text += pieces[random() % std::size(pieces)];
+    if (random() % 8 == 0) text.insert(random() % (text.size() + 1), 1, '\x1a');
+    std::size_t textEnd = std::min(text.find('\x1a'), text.size());
+    std::size_t window = round % 4 == 0 ? WindowReader::kWindowSize : 12 + random() % 300;
+    FakeHost host;
+    auto file = Open(host, text, window);
+    Found words;
+    const std::vector<std::string_view> prefixes = {"NODE"};
+    while (std::optional<Word> word = file->ReadWordStartingWith(prefixes)) {
+      words.emplace_back(word->offset, word->head);
+      std::size_t start = word->offset;
+      while (start > 0 && word->offset - start < kLineContextLimit && text[start - 1] != '\n') {
+        --start;
+      }
+      std::size_t end = start;
+      while (end < textEnd && end < word->offset + kLineContextLimit && text[end++] != '\n') {
+      }
+      SeenLine line = file->LineKept(word->offset);
+      EXPECT_EQ(line.offset, start) << "window " << window << " text [" << text << "]";
+      EXPECT_EQ(line.bytes, text.substr(start, end - start))
+          << "window " << window << " text [" << text << "]";
+    }
+    EXPECT_EQ(words, ModelWordsStartingWith(text, prefixes))
+        << "window " << window << " [" << text << "]";
+  }
+}
+
 // At its full size the window is filled in small reads first and in whole windows once the
 // file goes on: words across the boundaries of both kinds of read are found whole, and a
 // 0x1A far in ends the text there.
@@ -162,16 +203,21 @@ TEST(ListingFile, EachChangeGoesOutAloneAtTheClose) {
   file->Stage(10, "31");
   EXPECT_TRUE(host.operations.empty());
   EXPECT_EQ(file->Commit(), CommitResult::kCommitted);
-  // Staged without the bytes they replace, the changes are not read again before the writes.
+  // Staged without the bytes they replace, the changes have their line read again before
+  // the writes, once each; after them the reopened file's length, and each change's bytes
+  // and its line, are read back.
   EXPECT_EQ(host.operations,
-            (std::vector<std::string>{"lock", "busy", "size", "hold signals", "hold", "look up",
-                                      "path", "write", "write", "sync", "open", "status", "status",
-                                      "read", "read", "close", "close", "release"}));
+            (std::vector<std::string>{"lock", "busy",    "size",   "hold signals", "hold",   "read",
+                                      "read", "look up", "path",   "write",        "write",  "sync",
+                                      "open", "status",  "status", "size",         "read",   "read",
+                                      "read", "read",    "close",  "close",        "release"}));
   EXPECT_EQ(host.Contents("FILES.BBS"), "NODEDIFF.A31 and NODELIST.A31\r\n");
 }
 
 // What lies between two changes is never written back, even when the window holds it:
-// another program's edit there survives, and a hole in a sparse file stays a hole.
+// another program's edit there, made as the writes go out, survives, and a hole in a sparse
+// file stays a hole. The read-back then finds the line no longer the one the scan read,
+// with the changes in it, and says the file changed while it was written.
 TEST(ListingFile, TheBytesBetweenChangesAreNeverWritten) {
   const std::string text = "NODEDIFF.A12 and NODELIST.A12\r\n";
   struct Case {
@@ -183,10 +229,15 @@ TEST(ListingFile, TheBytesBetweenChangesAreNeverWritten) {
     FakeHost host;
     auto file = Open(host, text);
     ASSERT_EQ(AllWords(*file, {"NODE"}).size(), 2u);
-    host.Edit("FILES.BBS")[c.at] = c.now;
+    bool edited = false;
+    host.meanwhile = [&](HostCall call) {
+      if (call != HostCall::kWrite || edited) return;
+      edited = true;
+      host.Edit("FILES.BBS")[c.at] = c.now;
+    };
     file->Stage(10, "3");
     file->Stage(27, "3");
-    EXPECT_EQ(file->Commit(), CommitResult::kCommitted);
+    EXPECT_EQ(file->Commit(), CommitResult::kChangedWhileWritten);
     std::string expected = "NODEDIFF.A32 and NODELIST.A32\r\n";
     expected[c.at] = c.now;
     EXPECT_EQ(host.Contents("FILES.BBS"), expected) << c.at;

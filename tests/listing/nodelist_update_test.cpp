@@ -234,10 +234,11 @@ TEST(NodelistRewrite, ReadsTheListingOnceAndWritesOnlyTheEntries) {
     if (op == "read") ++(writes > 0 ? readsAfter : readsBefore);
     if (op == "write") ++writes;
   }
-  // The reads of the scan, and one of each entry's bytes just before its write, to be sure
-  // they are still the ones the scan read; after the writes, one of each entry read back.
-  EXPECT_LE(readsBefore, filler.size() / WindowReader::kSmallRead + 3 + 2);
-  EXPECT_EQ(readsAfter, 2u);
+  // The reads of the scan, and one of each entry's bytes and one of its line just before
+  // its write, to be sure they are still the ones the scan read; after the writes, the
+  // same two of each entry read back. Nothing more: the lines come from the scan's window.
+  EXPECT_LE(readsBefore, filler.size() / WindowReader::kSmallRead + 3 + 4);
+  EXPECT_EQ(readsAfter, 4u);
   EXPECT_EQ(writes, 2u);  // one for each entry, whatever lies between them
 }
 
@@ -341,29 +342,43 @@ TEST(NodelistRewrite, SignalsAreHeldFromTheFirstWriteToTheClose) {
     auto release = std::find(hold, host.operations.end(), "release");
     ASSERT_NE(release, host.operations.end());
     EXPECT_EQ(std::vector<std::string>(hold, release + 1),
-              (std::vector<std::string>{"hold", "read", "read", "look up", "path", "write", "write",
-                                        "sync", "open", "status", "status", "read", "read", "close",
-                                        "close", "release"}))
+              (std::vector<std::string>{"hold",   "read",  "read",   "read", "read", "look up",
+                                        "path",   "write", "write",  "sync", "open", "status",
+                                        "status", "size",  "read",   "read", "read", "read",
+                                        "close",  "close", "release"}))
         << between.size();
     EXPECT_EQ(host.Contents("FILES.BBS"), "NODEDIFF.A31 d\r\n" + between + "NODELIST.A31 l\r\n");
   }
 }
 
-// Another program changes the listing after the scan and before the writes: an edit
-// between the entries survives; a listing cut short gets no write at all, and the run
-// says so with the disk-error line.
+// Another program changes the listing after the scan and before the writes: an edit of a
+// line without an entry survives; an edit of an entry's line, even beside the entry, or a
+// listing cut short gets no write at all, and the run says the listing changed.
 TEST(NodelistRewrite, ChangesByAnotherProgramDuringTheRun) {
   struct Case {
     const char* name;
     std::function<void(std::string&)> change;
     int code;
     std::string after;
+    std::string listing = kEntries;
   };
+  const std::string other = "FILE0001.ZIP Another file\r\n";
   const Case cases[] = {
-      {.name = "EditBetween",
-       .change = [](std::string& bytes) { bytes.replace(13, 6, "Edited"); },
+      {.name = "EditOfAnotherLine",
+       .change = [](std::string& bytes) { bytes.replace(bytes.size() - 6, 4, "FILE"); },
        .code = 0,
-       .after = "NODEDIFF.A31 Edited nodediff\r\nNODELIST.A31 Weekly nodelist\r\n"},
+       .after = "NODEDIFF.A31 Weekly nodediff\r\nNODELIST.A31 Weekly nodelist\r\n"
+                "FILE0001.ZIP Another FILE\r\n",
+       .listing = kEntries + other},
+      {.name = "EditBesideAnEntry",
+       .change = [](std::string& bytes) { bytes.replace(13, 6, "Edited"); },
+       .code = 1,
+       .after = "NODEDIFF.A24 Edited nodediff\r\nNODELIST.A24 Weekly nodelist\r\n"},
+      {.name = "CutAfterTheEntries",
+       .change = [](std::string& bytes) { bytes.resize(kEntries.size()); },
+       .code = 1,
+       .after = kEntries,
+       .listing = kEntries + other},
       {.name = "CutBeforeTheSecond",
        .change = [](std::string& bytes) { bytes.resize(40); },
        .code = 1,
@@ -374,7 +389,7 @@ TEST(NodelistRewrite, ChangesByAnotherProgramDuringTheRun) {
        .after = ""},
   };
   for (const Case& c : cases) {
-    FakeHost host = Area(kEntries);
+    FakeHost host = Area(c.listing);
     host.fault = [&](HostCall op) {
       if (op == HostCall::kLock) c.change(host.Edit("FILES.BBS"));
       return false;

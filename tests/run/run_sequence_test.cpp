@@ -133,10 +133,25 @@ TEST(Commit, AListingChangedDuringTheRunIsNeverReportedUpdated) {
       {"ReplacedBeforeTheWrites", HostCall::kLock,
        [](FakeHost& host) { host.Replace("FILES.BBS", kEntries); }, kEntries,
        "kelmar: FILES.BBS was replaced during the run; nothing written\n", "", ReplacedMeanwhile()},
+      // Another program that takes no lock, at work while the writes go out: the file is
+      // shorter than the scan saw it, or a line written is not the one the scan read. The
+      // rewrites whose own bytes are there get their line.
       {"CutShortAfterTheWrites", HostCall::kSync,
        [](FakeHost& host) { host.Edit("FILES.BBS").resize(14); }, "NODEDIFF.A31 d",
-       "kelmar: FILES.BBS was written and synced, but the bytes are not there when read back\n",
-       Changed("NODEDIFF.A24", "NODEDIFF.A31")},
+       "kelmar: FILES.BBS changed while it was written; it may not hold the update\n",
+       Changed("NODEDIFF.A24", "NODEDIFF.A31"), ChangedWhileWritten()},
+      {"CutToNothingAtTheFirstWrite", HostCall::kWrite,
+       [](FakeHost& host) { host.Edit("FILES.BBS").clear(); },
+       "NODEDIFF.A31" + std::string(4, '\0') + "NODELIST.A31",
+       "kelmar: FILES.BBS changed while it was written; it may not hold the update\n",
+       Changed("NODEDIFF.A24", "NODEDIFF.A31") + Changed("NODELIST.A24", "NODELIST.A31"),
+       ChangedWhileWritten()},
+      {"LineEditedAtTheSync", HostCall::kSync,
+       [](FakeHost& host) { host.Edit("FILES.BBS")[13] = 'D'; },
+       "NODEDIFF.A31 D\r\nNODELIST.A31 l\r\n",
+       "kelmar: FILES.BBS changed while it was written; it may not hold the update\n",
+       Changed("NODEDIFF.A24", "NODEDIFF.A31") + Changed("NODELIST.A24", "NODELIST.A31"),
+       ChangedWhileWritten()},
       // A file system that took the writes and the sync without keeping them.
       {"WritesLost", HostCall::kSync, [](FakeHost& host) { host.Edit("FILES.BBS") = kEntries; },
        kEntries,
@@ -285,6 +300,23 @@ TEST(Commit, AListingGrownWhileItIsWrittenIsUpdated) {
   EXPECT_EQ(host.Contents("FILES.BBS"), "NODEDIFF.A31 d\r\nNODELIST.A31 l\r\nUPLOAD.ZIP u\r\n");
 }
 
+// What no look can see: a program that takes no lock writes over an entry's own bytes just
+// before the run's write of them. The run's write wins, the read-back finds the file as the
+// scan read it with the rewrites in it, and the other program's bytes are lost.
+TEST(Commit, AnEditOfAnEntrysOwnBytesJustBeforeItsWriteIsLost) {
+  FakeHost host = Area(kEntries);
+  bool edited = false;
+  host.meanwhile = [&](HostCall operation) {
+    if (operation != HostCall::kWrite || edited) return;
+    edited = true;
+    host.Edit("FILES.BBS").replace(0, 12, "NODEDIFF.A99");
+  };
+  Outcome out = RunFake(host);
+  EXPECT_TRUE(edited);
+  EXPECT_EQ(out.code, 0);
+  EXPECT_EQ(host.Contents("FILES.BBS"), "NODEDIFF.A31 d\r\nNODELIST.A31 l\r\n");
+}
+
 // The lock is waited for ten seconds, then the run gives up with nothing written; a lock
 // let go within the wait is taken and the run goes on.
 TEST(Commit, ALockHeldByAnotherProgramEndsTheRunWithNothingWritten) {
@@ -369,6 +401,72 @@ TEST(DryRun, EndsAsTheRealRunWouldAndWritesNothing) {
     EXPECT_EQ(host.Contents("FILES.BBS"), c.listing);
     for (const char* call : {"write", "sync", "hold"}) {
       EXPECT_EQ(std::count(host.operations.begin(), host.operations.end(), call), 0) << call;
+    }
+    // A run that would write takes the lock as the real run does, and lets it go.
+    EXPECT_EQ(std::count(host.operations.begin(), host.operations.end(), "lock"),
+              c.code == 0 ? 1 : 0);
+  }
+}
+
+// A dry run asks what the real run asks before its writes, and ends as the real run ends
+// when another program is at work on the listing: its lock held throughout (waited for as
+// long), the listing edited, cut short or replaced once the scan is done, the lock call
+// failing. Only the dry run leaves the listing as it found it.
+TEST(DryRun, EndsAsTheRealRunWhenAnotherProgramIsAtWork) {
+  struct Case {
+    const char* name;
+    std::function<void(FakeHost&)> act;  // at the lock
+    std::optional<HostCall> failing;
+    int code = 1;
+    std::string reason;
+  };
+  const std::string changed = "kelmar: FILES.BBS changed during the run; nothing written\n";
+  const Case cases[] = {
+      {.name = "Unhindered", .act = [](FakeHost&) {}, .code = 0},
+      {.name = "Locked",
+       .act = [](FakeHost&) {},
+       .failing = HostCall::kBusy,
+       .reason = "kelmar: FILES.BBS is locked by another program; nothing written\n"},
+      {.name = "LockFails",
+       .act = [](FakeHost&) {},
+       .failing = HostCall::kLock,
+       .reason = "kelmar: FILES.BBS: lock: Input/output error\n"},
+      {.name = "EntryEdited",
+       .act = [](FakeHost& host) { host.Edit("FILES.BBS")[11] = '5'; },
+       .reason = changed},
+      {.name = "LineEdited",
+       .act = [](FakeHost& host) { host.Edit("FILES.BBS")[13] = 'D'; },
+       .reason = changed},
+      {.name = "CutShortAfterTheEntries",
+       .act = [](FakeHost& host) { host.Edit("FILES.BBS").resize(kEntries.size()); },
+       .reason = changed},
+      {.name = "Replaced",
+       .act = [](FakeHost& host) { host.Replace("FILES.BBS", kEntries + "X y\r\n"); },
+       .reason = "kelmar: FILES.BBS was replaced during the run; nothing written\n"},
+  };
+  for (const Case& c : cases) {
+    for (bool dry : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (dry ? " dry" : " real"));
+      FakeHost host = Area(kEntries + "X y\r\n");
+      bool acted = false;
+      host.meanwhile = [&](HostCall operation) {
+        if (operation != HostCall::kLock || acted) return;
+        acted = true;
+        c.act(host);
+      };
+      host.fault = [&](HostCall operation) { return c.failing && operation == *c.failing; };
+      Outcome out =
+          RunFake(host, dry ? std::vector<std::string>{"--dry-run"} : std::vector<std::string>{});
+      EXPECT_TRUE(acted);
+      EXPECT_EQ(out.code, c.code);
+      EXPECT_EQ(host.errors, c.reason);
+      if (c.failing == HostCall::kBusy) {
+        EXPECT_EQ(host.pausedMilliseconds, 10000);
+      }
+      if (dry) {
+        EXPECT_EQ(std::count(host.operations.begin(), host.operations.end(), "write"), 0);
+        EXPECT_TRUE(out.output.ends_with(c.code == 0 ? WouldUpdate() : "")) << out.output;
+      }
     }
   }
 }

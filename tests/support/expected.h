@@ -87,6 +87,9 @@ inline std::string Locked(const std::string& listing = "FILES.BBS") {
 inline std::string ChangedMeanwhile(const std::string& listing = "FILES.BBS") {
   return Line(" " + listing + " changed during the run; nothing written, try again later");
 }
+inline std::string ChangedWhileWritten(const std::string& listing = "FILES.BBS") {
+  return Line(" " + listing + " changed while it was written; try again later");
+}
 inline std::string ReplacedMeanwhile(const std::string& listing = "FILES.BBS") {
   return Line(" " + listing + " was replaced during the run; nothing written, try again later");
 }
