@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -348,8 +349,16 @@ HostResult<Descriptor> ReopenWalked(const WalkEnd& end, int flags) {
 namespace {
 
 void HoldClosedStandardStreams() {
-  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
-    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+  // One poll that waits for nothing tells all three: a closed descriptor answers POLLNVAL.
+  struct pollfd streams[] = {{STDIN_FILENO, 0, 0}, {STDOUT_FILENO, 0, 0}, {STDERR_FILENO, 0, 0}};
+  if (::poll(streams, 3, 0) < 0) {
+    for (struct pollfd& stream : streams) {
+      if (::fcntl(stream.fd, F_GETFD) == -1 && errno == EBADF) stream.revents = POLLNVAL;
+    }
+  }
+  for (const struct pollfd& stream : streams) {
+    int fd = stream.fd;
+    if ((stream.revents & POLLNVAL) == 0) continue;
     int held = ::open("/dev/null", O_RDONLY);
     if (held < 0) held = ::open("/", O_RDONLY | O_DIRECTORY);
     if (held >= 0 && held != fd) {
@@ -561,7 +570,7 @@ HostStatus OpenWithoutLinks(const std::string& path, int flags, Descriptor& fd, 
   if (::fstatat(AT_FDCWD, path.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return {};
   if (S_ISLNK(info.st_mode)) return {};
   if (!S_ISREG(info.st_mode)) return HostStatus::Answer(HostStatus::Kind::kNotRegular);
-  Descriptor opened(::openat(AT_FDCWD, path.c_str(), flags | O_NOFOLLOW));
+  Descriptor opened(::open(path.c_str(), flags | O_NOFOLLOW));
   if (opened.get() < 0) {
     // Replaced meanwhile by a link, or gone: the walk says what is there now.
     if (errno == ELOOP || errno == ENOENT || errno == ENOTDIR) return {};
