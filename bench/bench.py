@@ -285,7 +285,9 @@ def paired_ratio(samples, name, floor):
 
 
 def file_system(path):
-    done = subprocess.run(["stat", "-f", "-c", "%T", path], capture_output=True, text=True)
+    """The type of the file system that holds path, as mounted (ext4, tmpfs)."""
+    done = subprocess.run(["findmnt", "-n", "-o", "FSTYPE", "-T", path], capture_output=True,
+                          text=True)
     return done.stdout.strip() or "unknown"
 
 
