@@ -288,7 +288,8 @@ def file_system(path):
     """The type of the file system that holds path, as mounted (ext4, tmpfs)."""
     done = subprocess.run(["findmnt", "-n", "-o", "FSTYPE", "-T", path], capture_output=True,
                           text=True)
-    return done.stdout.strip() or "unknown"
+    lines = done.stdout.split()
+    return lines[-1] if lines else "unknown"  # the mount on top, where one hides another
 
 
 def size_text(size):
