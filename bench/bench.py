@@ -7,6 +7,9 @@ kelmar loads libc; a floor loads nothing), each reading through a 128 KiB buffer
   durable floor  the read floor, then the two 12-byte pwrite()s of a rewrite and fdatasync:
                  what a durable rewrite of two entries costs at least
   readdir floor  opendir, readdir to the end, closedir: what listing the area costs
+the durable floor is built a second time linked as kelmar is (dynamically, the same libc),
+and the durable rows run on the disk and on tmpfs: there the sync costs next to nothing and
+what is left is a run's fixed cost, compared pair by pair with the dynamic floor's;
 and, for the other builds, the read floor built for the same target and run the same way
 (Windows under Wine, arm64 under qemu-user), compared per byte: the slope between a 1 MiB
 and a 256 MiB listing, so that the emulator's start is left out of both.
@@ -16,8 +19,11 @@ BBS appends an upload's line (4 KiB folios), and whole, in 1 MiB writes (large f
 
     python3 bench/bench.py KELMAR [--windows KELMAR.EXE] [--arm64 KELMAR] [--docs DIR]
 KELMAR_BENCH_ROUNDS (1 GiB and cross rows, default 15), KELMAR_BENCH_SMALL_ROUNDS (50 KiB
-and 1 MiB rows, default 301), KELMAR_BENCH_PARTS (some of: durable scan cross directory),
-KELMAR_BENCH_DIR (where the listings go; a fresh directory under /var/tmp by default)."""
+and 1 MiB rows, default 301), KELMAR_BENCH_PARTS (some of: durable scan cross directory, or
+fixed: the durable rows on tmpfs alone against both durable floors, printed and written
+nowhere), KELMAR_BENCH_FIXED_ROUNDS (their rounds, default 41), KELMAR_BENCH_DIR (where the
+listings go; a fresh directory under /var/tmp by default), KELMAR_BENCH_TMPFS (a tmpfs
+directory for the tmpfs rows' listings, /dev/shm by default)."""
 
 import argparse
 import datetime
@@ -71,7 +77,7 @@ MIXES = {
 KIB, MIB, GIB = 1 << 10, 1 << 20, 1 << 30
 
 # The targets, as ratios of kelmar's figure to the row's floor.
-TARGETS = {"durable": 1.25, "scan": 1.10, "narrow": 1.3, "cross": 2.0, "directory": 1.5}
+TARGETS = {"durable": 1.25, "fixed": 1.15, "scan": 1.10, "narrow": 1.3, "cross": 2.0, "directory": 1.5}
 
 READ_FLOOR = r"""
 #include <fcntl.h>
@@ -230,12 +236,12 @@ def peak_kib(argv, env=None):
     return int(done.stderr.strip().splitlines()[-1])
 
 
-def build(root, name, source, compiler, flags=()):
+def build(root, name, source, compiler, flags=("-static",)):
     path = os.path.join(root, name + ".c")
     with open(path, "w") as f:
         f.write(source)
     binary = os.path.join(root, name)
-    subprocess.run([compiler, "-O2", "-static", *flags, "-o", binary, path], check=True)
+    subprocess.run([compiler, "-O2", *flags, "-o", binary, path], check=True)
     return binary
 
 
@@ -248,8 +254,9 @@ class Command:
         self.argv, self.env, self.expect = argv, env, expect
 
 
-def time_row(commands, rounds, cwd, listing=None, seed=0):
-    """Medians (seconds) of each command over paired rounds in shuffled order."""
+def time_row(commands, rounds, cwd, listing=None, seed=0, samples=None):
+    """Medians (seconds) of each command over paired rounds in shuffled order; samples, when
+    given, gets every command's times, round by round."""
     times = {name: [] for name in commands}
     order = list(commands)
     rng = random.Random(seed)
@@ -267,7 +274,22 @@ def time_row(commands, rounds, cwd, listing=None, seed=0):
             times[name].append(seconds)
     if listing:
         reset_entries(listing)
+    if samples is not None:
+        samples.update(times)
     return {name: statistics.median(t) for name, t in times.items()}
+
+
+def paired_ratio(samples, name, floor):
+    """The median of the ratios of the two commands' times within each round."""
+    return statistics.median(a / b for a, b in zip(samples[name], samples[floor]))
+
+
+def file_system(path):
+    """The type of the file system that holds path, as mounted (ext4, tmpfs)."""
+    done = subprocess.run(["findmnt", "-n", "-o", "FSTYPE", "-T", path], capture_output=True,
+                          text=True)
+    lines = done.stdout.split()
+    return lines[-1] if lines else "unknown"  # the mount on top, where one hides another
 
 
 def size_text(size):
@@ -287,12 +309,17 @@ class Bench:
         self.kelmar = os.path.abspath(args.kelmar)
         self.rounds = int(os.environ.get("KELMAR_BENCH_ROUNDS", "15"))
         self.small_rounds = int(os.environ.get("KELMAR_BENCH_SMALL_ROUNDS", "301"))
+        self.fixed_rounds = int(os.environ.get("KELMAR_BENCH_FIXED_ROUNDS", "41"))
         self.root = os.path.abspath(os.environ.get("KELMAR_BENCH_DIR") or
                                     tempfile.mkdtemp(prefix="kelmar-bench-", dir="/var/tmp"))
         os.makedirs(self.root, exist_ok=True)
         self.tools = {
             "read": build(self.root, "read-floor", READ_FLOOR, "cc"),
             "durable": build(self.root, "durable-floor", DURABLE_FLOOR, "cc"),
+            # Linked as kelmar is, loading the same libc: what a durable rewrite costs any
+            # dynamically linked program.
+            "durable dynamic": build(self.root, "durable-floor-dynamic", DURABLE_FLOOR, "cc",
+                                     ("-pie", "-fPIE", "-Wl,-z,relro,-z,now")),
             "readdir": build(self.root, "readdir-floor", READDIR_FLOOR, "cc"),
             "lines": build(self.root, "write-lines", LINE_WRITER, "cc"),
             "grep": shutil.which("grep"),
@@ -302,41 +329,79 @@ class Bench:
         self.figures = []  # every median, for docs/performance.md
         self.chart = []
 
-    def area(self, name, weekly=WEEKLY_FILES):
-        area = os.path.join(self.root, name)
+    def area(self, name, weekly=WEEKLY_FILES, root=None):
+        area = os.path.join(root or self.root, name)
         shutil.rmtree(area, ignore_errors=True)
         os.makedirs(area)
         for weekly_name in weekly:
             open(os.path.join(area, weekly_name), "w").close()
         return area
 
-    def add(self, work, listing, kelmar, floor_name, floor, target, rss):
-        ratio = kelmar / floor
+    def add(self, work, listing, kelmar, floor_name, floor, target, rss, ratio=None):
+        """ratio: the median of paired ratios where the row has one, else the medians'."""
+        ratio = ratio if ratio is not None else kelmar / floor
         self.summary.append((work, listing, kelmar, floor_name, floor, ratio, target, rss))
         print("%-34s %-28s kelmar %9s  %-16s %9s  %5.2f (target %.2f)%s" % (
             work, listing, ms(kelmar), floor_name, ms(floor), ratio, target,
             "  peak %d KiB" % rss if rss else ""), flush=True)
 
-    def durable(self):
-        """Small listings, rewritten and synced: start-up and durability."""
-        for size in (50 * KIB, MIB):
-            area = self.area("durable")
-            listing = os.path.join(area, "FILES.BBS")
-            make_listing(listing, "mixed", size, line_writer=self.tools["lines"])
-            os.sync()
-            commands = {"kelmar": Command([self.kelmar]),
-                        "durable floor": Command([self.tools["durable"], "FILES.BBS"]),
+    def tmpfs_root(self):
+        """A fresh directory on tmpfs for the listings of the tmpfs rows, or None."""
+        base = os.environ.get("KELMAR_BENCH_TMPFS", "/dev/shm")
+        if not os.path.isdir(base) or file_system(base) != "tmpfs":
+            print("no tmpfs at %s: the tmpfs rows are left out" % base)
+            return None
+        return tempfile.mkdtemp(prefix="kelmar-bench-", dir=base)
+
+    def durable(self, where=("disk", "tmpfs"), fixed=False):
+        """Small listings, rewritten and synced: start-up and durability, on the disk and on
+        tmpfs, against the durable floor linked both ways. fixed: kelmar and the two durable
+        floors alone, the fixed-cost comparison."""
+        roots = []
+        if "disk" in where:
+            roots.append(self.root)
+        if "tmpfs" in where:
+            tmpfs = self.tmpfs_root()
+            if tmpfs:
+                roots.append(tmpfs)
+        rounds = self.fixed_rounds if fixed else self.small_rounds
+        for root in roots:
+            fs = file_system(root)
+            for size in (50 * KIB, MIB):
+                area = self.area("durable", root=root)
+                listing = os.path.join(area, "FILES.BBS")
+                make_listing(listing, "mixed", size, line_writer=self.tools["lines"])
+                os.sync()
+                commands = {"kelmar": Command([self.kelmar]),
+                            "dynamic durable floor": Command([self.tools["durable dynamic"],
+                                                              "FILES.BBS"]),
+                            "static durable floor": Command([self.tools["durable"],
+                                                             "FILES.BBS"])}
+                if not fixed:
+                    commands.update({
                         "read floor": Command([self.tools["read"], "FILES.BBS"]),
                         "grep -c -F": Command([self.tools["grep"], "-c", "-F", "NODEDIFF.A",
                                                "FILES.BBS"]),
-                        "/bin/true": Command(["/bin/true"])}
-            m = time_row(commands, self.small_rounds, area, listing, size)
-            rss = peak_kib([self.kelmar], None)
-            reset_entries(listing)
-            self.figures.append(("durable rewrite", "mixed, line by line, " + size_text(size),
-                                 self.small_rounds, m, rss))
-            self.add("durable rewrite", "mixed, %s" % size_text(size), m["kelmar"],
-                     "durable floor", m["durable floor"], TARGETS["durable"], rss)
+                        "/bin/true": Command(["/bin/true"])})
+                samples = {}
+                m = time_row(commands, rounds, area, listing, size, samples)
+                rss = peak_kib([self.kelmar], None)
+                reset_entries(listing)
+                name = "mixed, line by line, %s, %s" % (size_text(size), fs)
+                self.figures.append(("durable rewrite", name, rounds, m, rss))
+                for floor in ("dynamic durable floor", "static durable floor"):
+                    self.add("durable rewrite", "mixed, %s, %s" % (size_text(size), fs),
+                             m["kelmar"], floor, m[floor],
+                             TARGETS["fixed" if floor.startswith("dynamic") else "durable"],
+                             rss if floor.startswith("dynamic") else None,
+                             paired_ratio(samples, "kelmar", floor))
+                if fixed:
+                    print("  paired ratios, kelmar/dynamic floor: quartiles %s" % " ".join(
+                        "%.3f" % q for q in statistics.quantiles(
+                            [a / b for a, b in zip(samples["kelmar"],
+                                                   samples["dynamic durable floor"])], n=4)))
+            if root != self.root:
+                shutil.rmtree(root)
 
     def scan(self):
         """1 GiB listings of each mix, written both ways: the scan, on both vector widths."""
@@ -519,6 +584,14 @@ def main():
     parts = os.environ.get("KELMAR_BENCH_PARTS", "durable scan cross directory").split()
     bench = Bench(args)
     started = time.time()
+    if "fixed" in parts:
+        bench.durable(where=("tmpfs",), fixed=True)
+        print("\nmedians of %d paired rounds (ms):" % bench.fixed_rounds)
+        for row in bench.figures:
+            print(row[1], ", ".join("%s %s" % (k, ms(v)) for k, v in row[3].items()))
+        if not os.environ.get("KELMAR_BENCH_DIR"):
+            shutil.rmtree(bench.root)
+        return
     for part in ("durable", "scan", "cross", "directory"):
         if part in parts:
             getattr(bench, part)()

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -348,8 +349,16 @@ HostResult<Descriptor> ReopenWalked(const WalkEnd& end, int flags) {
 namespace {
 
 void HoldClosedStandardStreams() {
-  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
-    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+  // One poll that waits for nothing tells all three: a closed descriptor answers POLLNVAL.
+  struct pollfd streams[] = {{STDIN_FILENO, 0, 0}, {STDOUT_FILENO, 0, 0}, {STDERR_FILENO, 0, 0}};
+  if (::poll(streams, 3, 0) < 0) {
+    for (struct pollfd& stream : streams) {
+      if (::fcntl(stream.fd, F_GETFD) == -1 && errno == EBADF) stream.revents = POLLNVAL;
+    }
+  }
+  for (const struct pollfd& stream : streams) {
+    int fd = stream.fd;
+    if ((stream.revents & POLLNVAL) == 0) continue;
     int held = ::open("/dev/null", O_RDONLY);
     if (held < 0) held = ::open("/", O_RDONLY | O_DIRECTORY);
     if (held >= 0 && held != fd) {
@@ -544,18 +553,57 @@ std::string PosixHost::DescribeError(std::uint32_t error) {
   return std::strerror(static_cast<int>(error));
 }
 
+namespace {
+
+// Opens, in three calls, a regular file whose name holds no link where the owner rule looks:
+// the name is looked at without following a link, opened only if that look found a regular
+// file, and the open follows no link in the last component either. The directory part is
+// the operator's and is followed as usual, as the walk follows it, so no link lies where the
+// rule applies. What the open gave is checked by fstat: a name swapped for anything else
+// between the look and the open is refused as a change (kMoved), as after a walk. An ok
+// status with no descriptor means a link was met (or the look could not tell): the walk
+// decides then. info gets the opened file's status.
+HostStatus OpenWithoutLinks(const std::string& path, int flags, Descriptor& fd, struct stat& info) {
+  std::size_t cut = path.rfind('/');
+  std::string_view last = std::string_view(path).substr(cut == std::string::npos ? 0 : cut + 1);
+  if (last.empty() || last == "." || last == "..") return {};  // a directory's own name
+  if (::fstatat(AT_FDCWD, path.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return {};
+  if (S_ISLNK(info.st_mode)) return {};
+  if (!S_ISREG(info.st_mode)) return HostStatus::Answer(HostStatus::Kind::kNotRegular);
+  Descriptor opened(::open(path.c_str(), flags | O_NOFOLLOW));
+  if (opened.get() < 0) {
+    // Replaced meanwhile by a link, or gone: the walk says what is there now.
+    if (errno == ELOOP || errno == ENOENT || errno == ENOTDIR) return {};
+    return Failure(errno);
+  }
+  if (::fstat(opened.get(), &info) != 0) return Failure(errno);
+  if (!S_ISREG(info.st_mode)) return HostStatus::Answer(HostStatus::Kind::kMoved);
+  fd = std::move(opened);
+  return {};
+}
+
+}  // namespace
+
 HostResult<std::unique_ptr<HostFile>> PosixHost::OpenReadWrite(const std::string& path) {
   // Opening a device or a FIFO is an act of its own (a modem line hangs up, a tape
-  // rewinds, a writer waiting on a FIFO goes ahead), so the name is first walked to
-  // through handles that open nothing, and only a regular file is opened, through that
-  // very handle.
-  WalkEnd end;
-  if (HostStatus walked = WalkToTrustedFile(path, end); !walked.ok()) return walked;
-  HostResult<Descriptor> fd = ReopenWalked(end, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (!fd.ok()) return fd.status();
+  // rewinds, a writer waiting on a FIFO goes ahead), so only what was found to be a regular
+  // file is opened. A name that leads through a link is walked to through handles that open
+  // nothing, and the file opened through that very handle.
+  constexpr int kFlags = O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
+  Descriptor fd;
   struct stat opened {};
-  if (::fstat(fd->get(), &opened) != 0) return Failure(errno);
-  return std::unique_ptr<HostFile>(std::make_unique<PosixFile>(fd->Release(), path, opened));
+  if (HostStatus direct = OpenWithoutLinks(path, kFlags, fd, opened); !direct.ok()) {
+    return direct;
+  }
+  if (fd.get() < 0) {
+    WalkEnd end;
+    if (HostStatus walked = WalkToTrustedFile(path, end); !walked.ok()) return walked;
+    HostResult<Descriptor> reopened = ReopenWalked(end, kFlags);
+    if (!reopened.ok()) return reopened.status();
+    fd = std::move(reopened.value());
+    opened = end.info;  // ReopenWalked found it to be this very file
+  }
+  return std::unique_ptr<HostFile>(std::make_unique<PosixFile>(fd.Release(), path, opened));
 }
 
 HostStatus PosixHost::CheckLinks(const std::string& path) {

@@ -99,44 +99,66 @@ TEST(PosixHost, OpensTheListingWhereProcIsMissing) {
   EXPECT_EQ(dir.Read("files.bbs"), "NODEDIFF.A31\r\n");
 }
 
-// Without /proc the plain open comes after the walk, and what it opens must be the file the
-// walk found. Another program swaps the name between a regular file and a FIFO as fast as
-// it can while the host opens it again and again: whatever the host gives is the regular
-// file, and a swap that falls between the walk and the open is refused as a change. (Once
-// twenty opens have met a swap there, or after many tries, the run of tries ends.)
-TEST(PosixHost, WhereProcIsMissingANameSwappedAfterTheWalkIsRefused) {
-  TempDir dir;
+// The exit code of opening a name again and again while another thread swaps files.bbs
+// between a regular file and a FIFO as fast as it can: 0 when whatever the host gave was the
+// regular file, a swap that fell between the look at the name (or the walk) and the open being
+// refused as a change. opened is files.bbs itself or a link to it. (Once twenty opens have
+// met a swap there, or after many tries, the run of tries ends.)
+int OpenWhileSwapped(const fs::path& dir, const char* opened) {
+  const fs::path name = dir / "files.bbs";
+  std::atomic<bool> stop{false};
+  std::thread swapper([&] {
+    const fs::path next = dir / "next";
+    for (bool fifo = false; !stop; fifo = !fifo) {
+      std::error_code ignored;  // a swap that fails is one swap fewer
+      fs::create_hard_link(dir / (fifo ? "fifo" : "regular"), next, ignored);
+      fs::rename(next, name, ignored);
+    }
+  });
+  PosixHost host;
+  int moved = 0, wrong = 0;
+  for (int tries = 0; tries < 100000 && moved + wrong < 20; ++tries) {
+    HostResult<std::unique_ptr<HostFile>> file = host.OpenReadWrite((dir / opened).string());
+    if (file.ok()) {
+      HostResult<HostEntry> entry = file.value()->Status();
+      if (!entry.ok() || entry->type != EntryType::kRegular) ++wrong;
+      (void)file.value()->Close();
+    } else if (file.status().kind() == HostStatus::Kind::kMoved) {
+      ++moved;
+    }
+  }
+  stop = true;
+  swapper.join();
+  return wrong == 0 ? 0 : 4;
+}
+
+void MakeSwapFiles(TempDir& dir) {
   dir.Write("regular", "NODEDIFF.A12\r\n");
   ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0644), 0);
-  const fs::path name = dir / "files.bbs";
-  int code = ExitCodeWithoutProc([&] {
-    std::atomic<bool> stop{false};
-    std::thread swapper([&] {
-      const fs::path next = dir / "next";
-      for (bool fifo = false; !stop; fifo = !fifo) {
-        std::error_code ignored;  // a swap that fails is one swap fewer
-        fs::create_hard_link(dir / (fifo ? "fifo" : "regular"), next, ignored);
-        fs::rename(next, name, ignored);
-      }
-    });
-    PosixHost host;
-    int moved = 0, wrong = 0;
-    for (int tries = 0; tries < 100000 && moved + wrong < 20; ++tries) {
-      HostResult<std::unique_ptr<HostFile>> opened = host.OpenReadWrite(name.string());
-      if (opened.ok()) {
-        HostResult<HostEntry> entry = opened.value()->Status();
-        if (!entry.ok() || entry->type != EntryType::kRegular) ++wrong;
-        (void)opened.value()->Close();
-      } else if (opened.status().kind() == HostStatus::Kind::kMoved) {
-        ++moved;
-      }
-    }
-    stop = true;
-    swapper.join();
-    return wrong == 0 ? 0 : 4;
-  });
-  if (code == 77) GTEST_SKIP() << "no mount namespace here";
-  EXPECT_EQ(code, 0);
+  fs::create_symlink("files.bbs", dir / "link.bbs");
+}
+
+// A name with no link in it is looked at and then opened by name: what the open gives must
+// be the regular file the look found. A name that leads through a link is walked to and its
+// handle reopened.
+TEST(PosixHost, ANameSwappedAfterTheLookIsRefused) {
+  TempDir dir;
+  MakeSwapFiles(dir);
+  for (const char* opened : {"files.bbs", "link.bbs"}) {
+    EXPECT_EQ(OpenWhileSwapped(dir.path(), opened), 0) << opened;
+  }
+}
+
+// Without /proc the plain open comes after the walk too, and what it opens must be the file
+// the walk found.
+TEST(PosixHost, WhereProcIsMissingANameSwappedAfterTheWalkIsRefused) {
+  TempDir dir;
+  MakeSwapFiles(dir);
+  for (const char* opened : {"files.bbs", "link.bbs"}) {
+    int code = ExitCodeWithoutProc([&] { return OpenWhileSwapped(dir.path(), opened); });
+    if (code == 77) GTEST_SKIP() << "no mount namespace here";
+    EXPECT_EQ(code, 0) << opened;
+  }
 }
 
 // The log's name made to lead to the listing after the run looked at it: the append checks

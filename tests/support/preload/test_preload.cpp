@@ -9,9 +9,9 @@
 //     enospc   every later call fails with ENOSPC
 //   KELMAR_TEST_PWRITE=drop                   every pwrite says it wrote all it was given
 //     and writes nothing, as a file system that loses writes does
-//   KELMAR_TEST_OPEN_ERROR=EACCES (or EROFS)  an open for reading and writing of a file by
-//     its descriptor's name under /proc/self/fd, which is how the listing is opened for
-//     update, fails with that error
+//   KELMAR_TEST_OPEN_ERROR=EACCES (or EROFS)  an open for reading and writing, which is how
+//     the listing is opened for update (by its name, or by its handle's name under
+//     /proc/self/fd where the name leads through a link), fails with that error
 //
 // Without the variables each call goes through to the C library. The clock is answered
 // here rather than by libfaketime because a 32-bit ARM program built with a 64-bit time_t
@@ -75,10 +75,9 @@ bool IsWallClock(clockid_t clock) {
 }
 
 // The error an open for update of the listing is to fail with, or 0.
-int OpenError(const char* path, int flags) {
+int OpenError(int flags) {
   const char* name = std::getenv("KELMAR_TEST_OPEN_ERROR");
   if (!name || !*name || (flags & O_ACCMODE) != O_RDWR) return 0;
-  if (std::strncmp(path, "/proc/self/fd/", 14) != 0) return 0;
   if (std::strcmp(name, "EACCES") == 0) return EACCES;
   if (std::strcmp(name, "EROFS") == 0) return EROFS;
   return EIO;
@@ -86,7 +85,7 @@ int OpenError(const char* path, int flags) {
 
 int Open(const char* next, const char* path, int flags, va_list rest) {
   mode_t mode = (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? va_arg(rest, mode_t) : 0;
-  if (int error = OpenError(path, flags)) {
+  if (int error = OpenError(flags)) {
     errno = error;
     return -1;
   }
