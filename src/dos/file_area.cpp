@@ -57,6 +57,10 @@ FileArea::Resolved FileArea::LookAt(std::string path) {
   } else if (looked.status().failed()) {
     resolved.lookup = Lookup::kFailed;
     resolved.fault = Reason{path, "cannot access", looked.status()};
+  } else if (looked.status().kind() == HostStatus::Kind::kLinkLoop) {
+    // Links that never reach a file are no missing file: the name is there.
+    resolved.lookup = Lookup::kFailed;
+    resolved.fault = Reason{path, std::string(kLinkLoopWords), looked.status()};
   }
   resolved.path = std::move(path);
   return resolved;
@@ -219,6 +223,8 @@ OpenRefusal RefusalOf(HostStatus status) {
       return OpenRefusal::kUntrustedLink;
     case HostStatus::Kind::kMoved:
       return OpenRefusal::kChanged;
+    case HostStatus::Kind::kLinkLoop:
+      return OpenRefusal::kLinkLoop;
     default:
       return OpenRefusal::kFailed;
   }

@@ -32,8 +32,13 @@ enum class OpenRefusal {
   kUntrustedLink,      // a symbolic link whose owner is neither root nor the file's owner
   kChanged,            // the name led elsewhere while it was opened
   kNamesAlike,         // more than one file answers to the name in other cases, none exactly
+  kLinkLoop,           // its symbolic links lead round in a loop, or are too many in a chain
   kFailed,             // the system could not look at it or open it
 };
+
+// What is said of symbolic links that never reach a file.
+inline constexpr std::string_view kLinkLoopWords =
+    "symbolic links in a loop, or more than 40 in a chain; not followed";
 
 // How a question about the file area was answered. A directory that cannot be read is not
 // an empty one, and a name that cannot be looked at is not a missing one.

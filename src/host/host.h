@@ -60,6 +60,7 @@ class [[nodiscard]] HostStatus {
     kNotRegular,     // a directory, device, FIFO or socket, which is never opened
     kUntrustedLink,  // a symbolic link whose owner is neither root nor the file's owner
     kExcluded,       // the file opened is one the caller said is not to be written so
+    kLinkLoop,       // symbolic links that lead round in a loop, or more than 40 in a chain
   };
 
   constexpr HostStatus() = default;

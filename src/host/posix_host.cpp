@@ -54,6 +54,13 @@ HostStatus Absence(int error) {
   return Failure(error);
 }
 
+// The same for a look at a name whose links are followed: links that never reach a file
+// are no missing file, and the caller may want to say so.
+HostStatus LookFailure(int error) {
+  if (error == ELOOP) return HostStatus::Answer(HostStatus::Kind::kLinkLoop);
+  return Absence(error);
+}
+
 // A descriptor that is closed once, when it goes.
 class Descriptor {
  public:
@@ -279,7 +286,7 @@ HostStatus WalkLinks(const std::string& path, WalkEnd& end, std::vector<std::uin
     struct stat info {};
     if (::fstat(next.get(), &info) != 0) return Failure(errno);
     if (S_ISLNK(info.st_mode)) {
-      if (++links > kMostLinks) return Absence(ELOOP);
+      if (++links > kMostLinks) return LookFailure(ELOOP);
       owners.push_back(static_cast<std::uint32_t>(info.st_uid));
       std::vector<char> target(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 255) + 2);
       ssize_t length = ::readlinkat(next.get(), "", target.data(), target.size() - 1);
@@ -331,6 +338,8 @@ HostResult<Descriptor> ReopenWalked(const WalkEnd& end, int flags) {
   Descriptor fd(::open(reopen, flags));
   if (fd.get() < 0 && errno == ENOENT) {
     fd = Descriptor(::openat(end.directory.get(), end.name.c_str(), flags | O_NOFOLLOW));
+    // The name is a link now, where the walk found the file: it changed meanwhile.
+    if (fd.get() < 0 && errno == ELOOP) return HostStatus::Answer(HostStatus::Kind::kMoved);
   }
   if (fd.get() < 0) return Failure(errno);
   struct stat opened {};
@@ -545,7 +554,7 @@ HostStatus PosixHost::ListDirectory(const std::string& path, const NameVisitor& 
 
 HostResult<HostEntry> PosixHost::Stat(const std::string& path) {
   struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return Absence(errno);
+  if (::stat(path.c_str(), &info) != 0) return LookFailure(errno);
   return EntryOf(info);
 }
 

@@ -208,7 +208,7 @@ std::string MeaningOf(const Options&, const std::string&, const ArgumentError& e
     case Kind::kInvalidOffset:
       return "help shown";
     case Kind::kInvalidListingName:
-      return "bad KELMAR: " + error.shown;
+      return "bad KELMAR: " + error.given;  // as set, as standard error shows it
     case Kind::kUnknownLongOption:
       return "unknown option " + error.shown;
     case Kind::kLongOptionNoValue:
@@ -295,6 +295,8 @@ std::string ReasonOf(Host& host, const ListingMissing& missing) {
           "not opened");
     case OpenRefusal::kChanged:
       return found("changed while it was opened; not opened");
+    case OpenRefusal::kLinkLoop:
+      return found(std::string(kLinkLoopWords));
     case OpenRefusal::kNamesAlike:
       return found("more than one file answers to the name and none exactly (" +
                    Joined(missing.alike, ", ") + "); none taken");

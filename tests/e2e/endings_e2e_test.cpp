@@ -202,7 +202,7 @@ TEST(Endings, ADryRunEndsAsTheRealRunForEveryEnding) {
       {.name = "BadKelmar",
        .env = {{"KELMAR", "a*b.bbs"}},
        .code = 1,
-       .says = "1 bad KELMAR: A*B.BBS"},
+       .says = "1 bad KELMAR: a*b.bbs"},
       {.name = "Help", .args = {"--help"}, .code = 0, .says = "0 text shown"},
       {.name = "ClockUnreadable",
        .date = "+100000000000000000",

@@ -101,6 +101,40 @@ TEST(ListingLinks, EveryLinkOfAChainIsCheckedByItsOwner) {
   }
 }
 
+// A chain of links is followed as far as the system follows one, 40 links; one longer, or
+// a loop, reaches no file and is said so on standard error with code 3, never taken for a
+// listing that is simply not there.
+TEST(ListingLinks, AChainIsFollowedToTheSystemsLimitAndNoFurther) {
+  KELMAR_NOT_UNDER_WINE("Windows' links follow Windows' own rules");
+  struct Case {
+    const char* name;
+    int links;  // in the chain from FILES.BBS to the file; 0: FILES.BBS leads to itself
+    int code;
+  };
+  const Case cases[] = {{"AtTheLimit", 40, 0}, {"OnePast", 41, 3}, {"ALoop", 0, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempArea dir("");
+    dir.Write("listing.txt", kEntries);
+    std::string next = "listing.txt";
+    for (int i = 1; i < c.links; ++i) {
+      std::string link = "link" + std::to_string(i);
+      fs::create_symlink(next, dir / link);
+      next = link;
+    }
+    fs::create_symlink(c.links == 0 ? "FILES.BBS" : next, dir / "FILES.BBS");
+    Result result = dir.Run();
+    EXPECT_EQ(result.code, c.code) << result.output;
+    EXPECT_EQ(dir.Read("listing.txt"), c.code == 0 ? kUpdated : kEntries);
+    if (c.code == 3) {
+      EXPECT_TRUE(result.output.ends_with(NotFoundHere("FILES.BBS"))) << result.output;
+      EXPECT_EQ(result.errors,
+                "kelmar: FILES.BBS: symbolic links in a loop, or more than 40 in a chain; not "
+                "followed\n");
+    }
+  }
+}
+
 // No FILES.BBS in its own case, but files.bbs (the sysop's) and FILES.bbs (an upload): the
 // run cannot tell which is the listing, so it takes neither and names both.
 TEST(ListingLinks, TwoFilesAnsweringToTheNameInOtherCasesAreBothRefused) {
