@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <thread>
@@ -143,6 +144,33 @@ Environment RunEnvironment(const Invocation& invocation) {
   return env;
 }
 
+// The build's binary where any user may run it: the checkout may lie where only its owner
+// can reach (under /root), and a run as another user would then find no program at all.
+// Copied once for the test program's whole run, and removed as it ends.
+const std::string& ReachableBinary() {
+  struct Copy {
+    std::filesystem::path folder;
+    std::string binary;
+    Copy() {
+      folder =
+          std::filesystem::temp_directory_path() / ("kelmar-binary-" + std::to_string(getpid()));
+      std::filesystem::create_directories(folder);
+      std::filesystem::permissions(folder, std::filesystem::perms(0755));
+      std::filesystem::path path = folder / "kelmar";
+      std::filesystem::copy_file(KELMAR_BINARY, path,
+                                 std::filesystem::copy_options::overwrite_existing);
+      std::filesystem::permissions(path, std::filesystem::perms(0755));
+      binary = path.string();
+    }
+    ~Copy() {
+      std::error_code ignored;
+      std::filesystem::remove_all(folder, ignored);
+    }
+  };
+  static const Copy copy;
+  return copy.binary;
+}
+
 // The command that starts the program: GNU time around it when its memory is measured,
 // then strace when it is traced, then the binary and its arguments. Under strace the
 // preloaded libraries move onto the traced program itself, out of env.
@@ -163,7 +191,8 @@ std::vector<std::string> RunCommand(const Invocation& invocation, Environment& e
     env["ASAN_OPTIONS"] += ":detect_leaks=0";
   }
   std::string binary = Variable("KELMAR_E2E_BINARY");
-  argv.push_back(binary.empty() ? KELMAR_BINARY : binary);
+  if (binary.empty()) binary = invocation.user ? ReachableBinary() : std::string(KELMAR_BINARY);
+  argv.push_back(binary);
   argv.insert(argv.end(), invocation.args.begin(), invocation.args.end());
   return argv;
 }

@@ -139,6 +139,7 @@ TEST(Log, TheAppendRefusesAnotherUsersLinkOfItsOwn) {
 // where it cannot, the last byte is not known and the line is added as it comes.
 TEST(Log, ALogTheRunnerMayAppendToButNotReadTakesTheLine) {
   KELMAR_AS_ROOT_ON_POSIX("running as another user with a group of its own needs root");
+  KELMAR_NATIVE_ONLY("an emulator's launcher lies in the build, which another user may not reach");
   constexpr gid_t kGroup = 65534;  // nogroup
   struct Case {
     const char* name;
