@@ -698,7 +698,8 @@ def area_lines(run):
             lines.append(f"    {text}: file {mode:o}{' (other owner)' if other else ''}, "
                          f"{len(data)} bytes: {sample}")
         elif kind == "link":
-            lines.append(f"    {text}: link to {shown(os.fsencode(data))}")
+            lines.append(f"    {text}: link to {shown(os.fsencode(data))}"
+                         f"{' (other owner)' if other else ''}")
         else:
             lines.append(f"    {text}: {kind}")
     return lines
