@@ -79,6 +79,12 @@ FileArea::Resolved FileArea::FindComponent(const std::string& dir, const std::st
   if (listed == Lookup::kFailed) return {Lookup::kFailed, "", {}, std::move(fault), {}};
   if (listed != Lookup::kFound || alike.empty()) return {};
   std::sort(alike.begin(), alike.end());
+  // The name itself is listed, yet nothing answers to it: a link that leads to no file.
+  // The listing is that link, whatever other names in other cases answer besides.
+  if (oneAnswer && std::binary_search(alike.begin(), alike.end(), name)) {
+    std::string path = JoinHostPath(dir, name);
+    return {Lookup::kFailed, path, {}, Reason{path, std::string(kDanglingLinkWords), {}}, {}};
+  }
   // The sysop's files.bbs and an upload named FILES.bbs both answer to FILES.BBS: taking
   // the first by sort order would update whichever that is and leave the other old.
   if (oneAnswer && alike.size() > 1) {

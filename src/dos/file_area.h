@@ -40,6 +40,10 @@ enum class OpenRefusal {
 inline constexpr std::string_view kLinkLoopWords =
     "symbolic links in a loop, or more than 40 in a chain; not followed";
 
+// What is said of the listing's name when it is a link that leads to no file.
+inline constexpr std::string_view kDanglingLinkWords =
+    "a symbolic link that leads to no file; not followed";
+
 // How a question about the file area was answered. A directory that cannot be read is not
 // an empty one, and a name that cannot be looked at is not a missing one.
 enum class Lookup { kFound, kAbsent, kFailed };

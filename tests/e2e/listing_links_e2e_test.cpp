@@ -135,6 +135,21 @@ TEST(ListingLinks, AChainIsFollowedToTheSystemsLimitAndNoFurther) {
   }
 }
 
+// FILES.BBS a link left dangling beside the sysop's files.bbs: the exact name is the
+// listing, and it is said to lead nowhere, with 3, rather than taken for two files alike.
+TEST(ListingLinks, ADanglingLinkOfTheExactNameIsSaidSo) {
+  KELMAR_NOT_UNDER_WINE("Windows' links follow Windows' own rules");
+  TempArea dir("");
+  dir.Write("files.bbs", kEntries);
+  fs::create_symlink("nowhere.bbs", dir / "FILES.BBS");
+  Result result = dir.Run();
+  EXPECT_EQ(result.code, 3) << result.output;
+  EXPECT_TRUE(result.output.ends_with(NotFoundHere("FILES.BBS"))) << result.output;
+  EXPECT_EQ(result.errors,
+            "kelmar: FILES.BBS: a symbolic link that leads to no file; not followed\n");
+  EXPECT_EQ(dir.Read("files.bbs"), kEntries);
+}
+
 // No FILES.BBS in its own case, but files.bbs (the sysop's) and FILES.bbs (an upload): the
 // run cannot tell which is the listing, so it takes neither and names both.
 TEST(ListingLinks, TwoFilesAnsweringToTheNameInOtherCasesAreBothRefused) {

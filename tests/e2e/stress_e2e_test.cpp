@@ -35,8 +35,11 @@ TEST(Stress, ListingsThatAreNoOrdinaryFile) {
        notRegular},
       {"Device", [](const TempDir& d) { fs::create_symlink("/dev/null", d / "FILES.BBS"); },
        notRegular},
+      // Said on standard error as every 3 is; Windows, under Wine, sees no such entry.
       {"DanglingLink", [](const TempDir& d) { fs::create_symlink(d / "gone", d / "FILES.BBS"); },
-       ""},
+       TestedSystem() == System::kWindows
+           ? ""
+           : "kelmar: FILES.BBS: a symbolic link that leads to no file; not followed\n"},
   };
   for (const Case& c : cases) {
     TempArea dir("");
