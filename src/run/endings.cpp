@@ -1,3 +1,4 @@
+#include <new>
 #include <string>
 
 #include "args/help_screen.h"
@@ -405,8 +406,15 @@ ExitCode EndRun(Console& console, Host& host, const RunEnd& end) {
   ExitCode code = end.shown ? end.shownCode : WriteEnding(console, end.options, ending);
   console.Finish();
   if (end.shown) return code;
-  std::string reason = ReasonFor(ending, host);
-  if (!reason.empty()) (void)host.WriteError("kelmar: " + reason + "\n");
+  // The messages have gone out by now: memory running out while the reason's line is made
+  // must not send them a second time from the run's last words. It is said as the last
+  // words say it, without allocating.
+  try {
+    std::string reason = ReasonFor(ending, host);
+    if (!reason.empty()) (void)host.WriteError("kelmar: " + reason + "\n");
+  } catch (const std::bad_alloc&) {
+    (void)host.WriteError(kOutOfMemoryLine);
+  }
   // Like any Linux command, --help and --version end with 1 when their text, which is all
   // they do, could not all be written (a full disk, a closed stream).
   if (std::holds_alternative<TextShown>(ending) && !console.AllWritten()) {
