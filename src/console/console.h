@@ -44,6 +44,9 @@ class Console {
   // forgets it and puts the cursor and colours back where they were (HeldOutput).
   void Hold();
   void ReadyToRelease() { output_.ReadyToRelease(); }
+  // Room for bytes more of text before anything is added, so that adding them cannot fail
+  // half-way through a line.
+  void MakeRoom(std::size_t bytes) { output_.MakeRoom(bytes); }
   void Release() { output_.Release(); }
   void DropHeld();
   // Whether everything written so far reached standard output.

@@ -30,6 +30,8 @@ class HeldOutput {
   void Send();
   // A line end sent at once, allocating nothing: memory running out is what cuts text off.
   void SendLineEnd();
+  // Room for bytes more of text, so that adding them allocates nothing.
+  void MakeRoom(std::size_t bytes) { pending_.reserve(pending_.size() + bytes); }
 
   // From Hold on nothing reaches standard output. ReadyToRelease, once the held text is
   // complete, makes room for what the console adds when it finishes, so that neither

@@ -32,6 +32,9 @@ inline constexpr std::string_view kDiskErrorLineUtf8 =
     "\xe2\x96\xa0 Abnormal program termination or disk error occured\n\n";
 // Standard error's words when memory has run out.
 inline constexpr std::string_view kOutOfMemoryWords = "out of memory";
+// Enough for the lines of any stop's ending, its colours included (the help screen's is
+// written a line at a time and sent as it goes).
+inline constexpr std::size_t kRoomForTheEnding = 512;
 inline constexpr std::string_view kOutOfMemoryLine = "kelmar: out of memory\n";
 // What a log's name leads through that a run refuses to follow.
 inline constexpr std::string_view kUntrustedLinkWords =
