@@ -38,8 +38,16 @@ set args=%*
 set first=%1
 set quoted=
 if "%~1"==%1 set quoted=1
+rem A cmd that gives back a string's last character for a cut past its end (Wine 10's)
+rem would never empty first: no more turns than a path can have characters.
+set turns=0
 :cut
 if not defined first goto cut_done
+set /a turns+=1
+if %turns% gtr 300 (
+  >&2 echo kelmar-weekly: this cmd cannot cut the area from the command line
+  exit /b 2
+)
 set "first=%first:~1%"
 if not defined quoted goto cut_plain
 if not defined first goto cut_plain
