@@ -75,6 +75,17 @@ bool IsAbsence(DWORD error) {
   }
 }
 
+// The entry a name leads to, opened with no access at all, which any file allows, only to
+// be asked what it is: this follows links as the POSIX stat does, and tells a device from a
+// file. kAbsent when there is none, a failure when the name cannot be looked at.
+HostStatus OpenForALook(const std::wstring& path, HANDLE& handle) {
+  handle = ::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle != INVALID_HANDLE_VALUE) return {};
+  if (IsAbsence(::GetLastError())) return HostStatus::Answer(HostStatus::Kind::kAbsent);
+  return LastFailure();
+}
+
 std::int64_t NanosecondsSince1970(FILETIME time) {
   // FILETIME counts 100 ns from 1601-01-01 UTC.
   constexpr std::int64_t kEpochDifference = 116444736000000000;
@@ -201,13 +212,9 @@ class Win32File : public HostFile {
   }
 
   HostStatus StillAtPath() override {
-    HANDLE named =
-        ::CreateFileW(path_.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (named == INVALID_HANDLE_VALUE) {
-      DWORD error = ::GetLastError();
-      if (IsAbsence(error)) return HostStatus::Answer(HostStatus::Kind::kMoved);
-      return HostStatus::Failed(error);
+    HANDLE named = INVALID_HANDLE_VALUE;
+    if (HostStatus looked = OpenForALook(path_, named); !looked.ok()) {
+      return looked.absent() ? HostStatus::Answer(HostStatus::Kind::kMoved) : looked;
     }
     bool same = SameFile(named, handle_);
     ::CloseHandle(named);
@@ -507,15 +514,8 @@ HostStatus Win32Host::ListDirectory(const std::string& path, const NameVisitor& 
 }
 
 HostResult<HostEntry> Win32Host::Stat(const std::string& path) {
-  // Opened with no access at all, which any file allows, only to be asked what it is: this
-  // follows links as the POSIX stat does, and tells a device from a file.
-  HANDLE handle = ::CreateFileW(WidePath(path).c_str(), 0,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) {
-    if (IsAbsence(::GetLastError())) return HostStatus::Answer(HostStatus::Kind::kAbsent);
-    return LastFailure();
-  }
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  if (HostStatus looked = OpenForALook(WidePath(path), handle); !looked.ok()) return looked;
   HostResult<HostEntry> entry = EntryOf(handle);
   ::CloseHandle(handle);
   return entry;
