@@ -138,7 +138,7 @@ def given_binary(path):
 # ---------------------------------------------------------------------------------------
 # Generating the runs. Everything here depends on the seed and the run's number only.
 
-# Frozen moments: the spec's Tuesday, leap days and their next days, the last day of leap
+# Frozen moments: the tests' Tuesday 14 May 2024, leap days and their next days, the last day of leap
 # and common years, Fridays and the days after a Friday of the year before, day numbers
 # under 10 and under 100, a common and a leap century, past 2038, the README's Saturday.
 DATES = [
