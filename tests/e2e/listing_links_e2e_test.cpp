@@ -135,6 +135,18 @@ TEST(ListingLinks, AChainIsFollowedToTheSystemsLimitAndNoFurther) {
   }
 }
 
+// A link that loops, where this week's NODELIST should be, is no file: the week's files
+// are not all there yet (4), not a disk error.
+TEST(ListingLinks, ALoopingLinkInThePlaceOfAWeeklyFileIsNoFile) {
+  KELMAR_NOT_UNDER_WINE("Windows' links follow Windows' own rules");
+  TempArea dir(kEntries, {"NODEDIFF.A31"});
+  fs::create_symlink("NODELIST.A31", dir / "NODELIST.A31");
+  Result result = dir.Run();
+  EXPECT_EQ(result.code, 4) << result.output << result.errors;
+  EXPECT_EQ(result.errors, "");
+  EXPECT_EQ(dir.Read("FILES.BBS"), kEntries);
+}
+
 // FILES.BBS a link left dangling beside the sysop's files.bbs: the exact name is the
 // listing, and it is said to lead nowhere, with 3, rather than taken for two files alike.
 TEST(ListingLinks, ADanglingLinkOfTheExactNameIsSaidSo) {
