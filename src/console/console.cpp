@@ -33,7 +33,9 @@ Console::Console(Host& host, NativeConsole* native)
       terminal_(host.OutputIsTerminal()),
       styled_(WantsStyle(host, terminal_)),
       native_(styled_ && terminal_ && native != nullptr),
-      utf8_(host.OutputTakesUtf8()) {}
+      utf8_(host.OutputTakesUtf8()) {
+  if (!terminal_) output_.Gather();
+}
 
 // On a native console the text held so far goes out before each call, so that the calls
 // and the text reach the screen in the order they were made.
@@ -114,7 +116,7 @@ void Console::Finish() {
     output_.Add("\x1b[0m");
   }
   coloured_ = false;
-  output_.Send();
+  output_.SendGathered();
 }
 
 // On a terminal a line that has filled all 80 columns moves the cursor to the next line,

@@ -39,6 +39,8 @@ class Console {
   bool DropsBlankLines() const { return dropBlankLines_; }
   // Restores the terminal's own colours if any were set and sends what is still held.
   void Finish();
+  // Sends what was gathered (HeldOutput) unless it is held; it allocates nothing.
+  void SendGathered() { output_.SendGathered(); }
 
   // From Hold on nothing reaches standard output, until Release sends it or DropHeld
   // forgets it and puts the cursor and colours back where they were (HeldOutput).

@@ -7,27 +7,31 @@ void HeldOutput::CallNative(Call call, int colour) {
     heldCalls_.push_back({pending_.size(), call, colour});
     return;
   }
-  Send();
+  SendGathered();
   Make(call, colour);
 }
 
 void HeldOutput::Send() {
+  if (!gathering_) SendGathered();
+}
+
+void HeldOutput::SendGathered() {
   if (holding_ || pending_.empty()) return;
   Write(pending_);
   pending_.clear();
 }
 
 void HeldOutput::SendLineEnd() {
-  if (holding_) {
-    pending_ += '\n';  // room made by Hold
+  if (holding_ || (gathering_ && pending_.size() < pending_.capacity())) {
+    pending_ += '\n';  // room made by Hold, or left
     return;
   }
-  Send();
+  SendGathered();
   Write("\n");
 }
 
 void HeldOutput::Hold() {
-  Send();
+  SendGathered();
   holding_ = true;
   heldFrom_ = pending_.size();
   heldCalls_.clear();

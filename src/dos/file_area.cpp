@@ -266,7 +266,7 @@ FileArea::Opened FileArea::OpenForUpdate(std::string_view name) {
     return opened;
   }
   // The DOS read-only attribute, asked of the file opened, which is the one written.
-  HostResult<HostEntry> opened = open.value()->Status();
+  HostResult<HostEntry> opened = open.value()->StatusAsOpened();
   if (!opened.ok() || opened->type != EntryType::kRegular || !opened->ownerWritable) {
     (void)open.value()->Close();  // nothing was written to it
     if (!opened.ok()) {

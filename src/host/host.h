@@ -127,6 +127,10 @@ class HostFile {
   virtual HostStatus Close() = 0;
   // What the open file itself is, asked of the open file rather than the name.
   virtual HostResult<HostEntry> Status() = 0;
+  // What the file was as it was opened: a host that looked at it then answers from that
+  // look, which costs no call; another asks the open file now. Which file it is stays
+  // true for as long as the file is open, whatever is done to its name.
+  virtual HostResult<HostEntry> StatusAsOpened() { return Status(); }
   // The open file's length now, which another program may have changed since it was read.
   virtual HostResult<std::uint64_t> Size() = 0;
   // Tries once to take an advisory write lock on the whole file of the kind other programs

@@ -129,7 +129,7 @@ class PosixFile : public HostFile {
   // opened: the descriptor's status, taken as it was opened, which names the file that
   // StillAtPath expects to find at the path.
   PosixFile(int fd, std::string path, const struct stat& opened)
-      : fd_(fd), path_(std::move(path)), device_(opened.st_dev), inode_(opened.st_ino) {}
+      : fd_(fd), path_(std::move(path)), opened_(EntryOf(opened)) {}
   ~PosixFile() override {
     if (fd_ >= 0) ::close(fd_);
     ReleaseSignals();
@@ -172,6 +172,8 @@ class PosixFile : public HostFile {
     return EntryOf(info);
   }
 
+  HostResult<HostEntry> StatusAsOpened() override { return opened_; }
+
   HostResult<std::uint64_t> Size() override {
     struct stat info {};
     if (::fstat(fd_, &info) != 0) return Failure(errno);
@@ -201,7 +203,7 @@ class PosixFile : public HostFile {
       HostStatus looked = Absence(errno);
       return looked.absent() ? HostStatus::Answer(HostStatus::Kind::kMoved) : looked;
     }
-    if (info.st_dev != device_ || info.st_ino != inode_) {
+    if (EntryOf(info).id() != opened_.id()) {
       return HostStatus::Answer(HostStatus::Kind::kMoved);
     }
     return {};
@@ -230,8 +232,7 @@ class PosixFile : public HostFile {
 
   int fd_;
   std::string path_;
-  dev_t device_;
-  ino_t inode_;
+  HostEntry opened_;  // the fstat of the open, or the walk's look that it was checked against
   bool holding_ = false;
   SignalMask before_ = 0;
 };

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 #include <span>
+#include <tuple>
 
 namespace kelmar {
 
@@ -19,19 +20,42 @@ HostStatus Lock(Host& host, HostFile& file, const LockWait& wait) {
   }
 }
 
-// Whether the file holds expected at offset: ok and same set, or the read's failure.
-HostStatus Holds(HostFile& file, std::uint64_t offset, const std::string& expected, bool& same) {
-  std::array<char, 64> now{};
-  same = true;
-  for (std::size_t done = 0; done < expected.size();) {
-    std::size_t size = std::min(now.size(), expected.size() - done);
-    HostResult<std::size_t> read = file.Read(offset + done, now.data(), size);
+// Bytes the file is to hold at an offset, and whether it does.
+struct Expected {
+  std::uint64_t offset;
+  std::string_view bytes;
+  bool held = true;
+};
+
+// Reads once the stretch of the file that covers every expectation (a change and the line
+// it lies in) and says of each whether the file holds its bytes: ok with each held set, or
+// the read's failure. The stretch is read in pieces of a buffer on the stack, as this runs
+// where nothing may be allocated; bytes past the end of the file hold nothing expected.
+HostStatus Compare(HostFile& file, std::span<Expected> expected) {
+  std::uint64_t from = UINT64_MAX;
+  std::uint64_t to = 0;
+  for (const Expected& each : expected) {
+    from = std::min(from, each.offset);
+    to = std::max(to, each.offset + each.bytes.size());
+  }
+  std::array<char, 1024> piece{};
+  for (std::uint64_t at = from; at < to;) {
+    std::size_t size = static_cast<std::size_t>(std::min<std::uint64_t>(piece.size(), to - at));
+    HostResult<std::size_t> read = file.Read(at, piece.data(), size);
     if (!read.ok()) return read.status();
-    if (read.value() == 0 || std::memcmp(now.data(), expected.data() + done, read.value()) != 0) {
-      same = false;
-      return {};
+    std::uint64_t end = at + read.value();
+    for (Expected& each : expected) {
+      std::uint64_t first = std::max(at, each.offset);
+      std::uint64_t last = std::min(end, each.offset + each.bytes.size());
+      if (read.value() == 0 && each.offset + each.bytes.size() > at) each.held = false;
+      if (first < last &&
+          std::memcmp(piece.data() + (first - at), each.bytes.data() + (first - each.offset),
+                      last - first) != 0) {
+        each.held = false;
+      }
     }
-    done += read.value();
+    if (read.value() == 0) break;
+    at = end;
   }
   return {};
 }
@@ -82,10 +106,10 @@ CommitOutcome ReadBack(Host& host, ListingFile& listing, std::span<const std::si
     (void)reopened.Close();
     return Failed(std::move(outcome), "read back", status);
   };
-  HostResult<HostEntry> now = reopened.Status();
-  HostResult<HostEntry> ours = listing.file().Status();
+  HostResult<HostEntry> now = reopened.StatusAsOpened();
+  HostResult<HostEntry> ours = listing.file().StatusAsOpened();
   if (!now.ok() || !ours.ok()) return fail(now.ok() ? ours.status() : now.status());
-  if (now->device != ours->device || now->inode != ours->inode) {
+  if (now->id() != ours->id()) {
     (void)reopened.Close();
     outcome.result = CommitResult::kReplacedWhileWritten;
     return outcome;
@@ -97,20 +121,14 @@ CommitOutcome ReadBack(Host& host, ListingFile& listing, std::span<const std::si
   bool changed = size.value() < listing.words().LengthSeen();
   for (std::size_t index : order) {
     const StagedChange& change = changes[index];
-    bool same = false;
-    bool lineSame = false;
-    HostStatus read = Holds(reopened, change.offset, change.bytes, same);
-    if (read.ok()) read = Holds(reopened, change.line.offset, written[index], lineSame);
-    if (!read.ok()) return fail(read);
-    if (same && !lineSame) changed = true;
-    if (!lineSame && !same) {
-      // The line as the scan read it, the change not in it, is a write the file system
-      // dropped; anything else there is another program's.
-      bool asScanned = false;
-      read = Holds(reopened, change.line.offset, change.line.bytes, asScanned);
-      if (!read.ok()) return fail(read);
-      if (!asScanned) changed = true;
-    }
+    std::array<Expected, 3> line{{{change.offset, change.bytes},
+                                  {change.line.offset, written[index]},
+                                  {change.line.offset, change.line.bytes}}};
+    if (HostStatus read = Compare(reopened, line); !read.ok()) return fail(read);
+    const auto [same, lineSame, asScanned] = std::tuple(line[0].held, line[1].held, line[2].held);
+    // The line as the scan read it, the change not in it, is a write the file system
+    // dropped; anything else there is another program's.
+    if ((same && !lineSame) || (!same && !lineSame && !asScanned)) changed = true;
     outcome.reached[index] = same;
     allThere = allThere && same;
   }
@@ -153,12 +171,11 @@ bool StillAsScanned(HostFile& file, const ListingFile& listing, bool writesFollo
     return fail("hold interruptions", held);
   }
   for (const StagedChange& change : changes) {
-    bool same = false;
+    std::array<Expected, 2> line{
+        {{change.offset, change.was}, {change.line.offset, change.line.bytes}}};
     // A read that fails here is a failure of the disk, not a change by another program.
-    HostStatus read = Holds(file, change.offset, change.was, same);
-    if (read.ok() && same) read = Holds(file, change.line.offset, change.line.bytes, same);
-    if (!read.ok()) return fail("read", read);
-    if (!same) return stop(CommitResult::kChanged);
+    if (HostStatus read = Compare(file, line); !read.ok()) return fail("read", read);
+    if (!line[0].held || !line[1].held) return stop(CommitResult::kChanged);
   }
   HostStatus named = file.StillAtPath();
   if (named.kind() == HostStatus::Kind::kMoved) return stop(CommitResult::kReplaced);

@@ -186,6 +186,7 @@ Ending CommitRewrites(Run& run, ListingFile& listing, const std::vector<Rewrite>
 
 Result<Ending> UpdateNews(Run& run, FileArea& area, ListingFile& listing) {
   const Options& options = run.end.options;
+  run.console.SendGathered();  // nothing goes out from the scan to the close
   Result<std::vector<Rewrite>> update = UpdateNewsEntry(listing, area, run.names);
   // The news file found is looked at before anything else is made of the search.
   KELMAR_TRY(RefuseLogInto(run, area));
@@ -209,6 +210,9 @@ Result<Ending> UpdateNodelist(Run& run, FileArea& area, ListingFile& listing, co
     ReportUsing(run.console, options.listingName);
     ReportDayOfYear(run.console, today.dayOfYear);
   }
+  // What was shown so far goes out now: nothing does from the scan to the close, so that
+  // a paused terminal or a full pipe never holds the listing open or locked.
+  run.console.SendGathered();
   KELMAR_TRY_ASSIGN(rewrites, UpdateNodelistEntries(listing, diff, listLookedFor));
   return CommitRewrites(run, listing, rewrites, Updated{rewrites});
 }
@@ -322,6 +326,7 @@ ExitCode RunAndShow(Machine machine, Console& console, FileArea& area,
     if (end.shown) return end.shownCode;
     try {
       console.BreakLine();
+      console.SendGathered();
       (void)machine.host.WriteOutput(LastWordsFor(machine.host).output);
       (void)machine.host.WriteError(LastWordsFor(machine.host).error);
     } catch (...) {

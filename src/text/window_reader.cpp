@@ -1,6 +1,7 @@
 #include "text/window_reader.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
 
@@ -11,20 +12,43 @@ namespace kelmar {
 // page-aligned offsets of the file copy whole pages of the page cache.
 constexpr std::size_t kPage = 4096;
 
+namespace {
+
+// The area of the run's scan, in the program's zeroed data on a page boundary. A run scans
+// one listing at a time, and its reader takes this area: an area of its own would be
+// mapped at the first read and unmapped at the end, two calls and a flush of the address
+// translations that cost a small listing's run about as much as reading it. A reader made
+// while another holds it (the tests make many) gets memory of its own.
+alignas(kPage) char sharedStorage[WindowReader::kCarry + WindowReader::kWindowSize];
+std::atomic<bool> sharedStorageTaken{false};
+
+}  // namespace
+
 WindowReader::WindowReader(HostFile& file, std::optional<std::size_t> windowSize)
     : file_(file),
       areaSize_(windowSize.value_or(kWindowSize)),
       granule_(areaSize_ % kPage == 0 ? kPage : 1) {}
 
+WindowReader::~WindowReader() {
+  if (area_ == sharedStorage + kCarry) sharedStorageTaken.store(false, std::memory_order_release);
+}
+
+char* WindowReader::TakeArea() {
+  if (areaSize_ <= kWindowSize && !sharedStorageTaken.exchange(true, std::memory_order_acquire)) {
+    return sharedStorage + kCarry;
+  }
+  // Left uninitialised: the reads fill what is used, and the pages never touched (all
+  // but a few of them for a small listing) are never faulted in.
+  storage_.reset(new char[kCarry + areaSize_ + kPage]);
+  void* start = storage_.get() + kCarry;
+  std::size_t room = areaSize_ + kPage;
+  std::align(kPage, areaSize_, start, room);
+  return static_cast<char*>(start);
+}
+
 bool WindowReader::Load(std::uint64_t offset) {
-  if (!storage_) {
-    // Left uninitialised: the reads fill what is used, and the pages never touched (all
-    // but a few of them for a small listing) are never faulted in.
-    storage_.reset(new char[kCarry + areaSize_ + kPage]);
-    void* start = storage_.get() + kCarry;
-    std::size_t room = areaSize_ + kPage;
-    std::align(kPage, areaSize_, start, room);
-    area_ = static_cast<char*>(start);
+  if (!area_) {
+    area_ = TakeArea();
     data_ = area_;
     HostResult<std::uint64_t> length = file_.Size();
     if (!length.ok()) {

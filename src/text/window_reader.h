@@ -17,6 +17,9 @@ class WindowReader {
   // windowSize, when given, is the most one window holds; tests make it small to put words
   // across window boundaries. It must be well above the longest prefix the scan looks for.
   explicit WindowReader(HostFile& file, std::optional<std::size_t> windowSize = std::nullopt);
+  ~WindowReader();
+  WindowReader(const WindowReader&) = delete;
+  WindowReader& operator=(const WindowReader&) = delete;
 
   // Makes the window hold offset and, when the window held it before, the byte before it.
   // False when offset lies at or past the end of the file as far as it could be read.
@@ -43,12 +46,16 @@ class WindowReader {
   static constexpr std::size_t kSmallRead = std::size_t{1} << 16;
   static constexpr std::uint64_t kSmallReadsUpTo = std::uint64_t{1} << 21;
 
+  // Room for kCarry bytes carried over from one stretch to the next, in front of the area
+  // the reads fill.
+  static constexpr std::size_t kCarry = 4096;
+
  private:
+  // The area the reads fill, on a page boundary, kCarry bytes of room in front of it: the
+  // run's shared one, or storage_. Taken at the first read.
+  char* TakeArea();
   HostFile& file_;
   HostStatus failure_;
-  // Room for kCarry bytes carried over from one stretch to the next, then the area the
-  // reads fill, on a page boundary; made at the first read.
-  static constexpr std::size_t kCarry = 4096;
   std::unique_ptr<char[]> storage_;
   char* area_ = nullptr;
   std::size_t areaSize_;

@@ -234,11 +234,11 @@ TEST(NodelistRewrite, ReadsTheListingOnceAndWritesOnlyTheEntries) {
     if (op == "read") ++(writes > 0 ? readsAfter : readsBefore);
     if (op == "write") ++writes;
   }
-  // The reads of the scan, and one of each entry's bytes and one of its line just before
-  // its write, to be sure they are still the ones the scan read; after the writes, the
-  // same two of each entry read back. Nothing more: the lines come from the scan's window.
-  EXPECT_LE(readsBefore, filler.size() / WindowReader::kSmallRead + 3 + 4);
-  EXPECT_EQ(readsAfter, 4u);
+  // The reads of the scan, and one of each entry's line, its bytes in it, just before its
+  // write, to be sure they are still the ones the scan read; after the writes, each line
+  // read back once. Nothing more: the lines come from the scan's window.
+  EXPECT_LE(readsBefore, filler.size() / WindowReader::kSmallRead + 3 + 2);
+  EXPECT_EQ(readsAfter, 2u);
   EXPECT_EQ(writes, 2u);  // one for each entry, whatever lies between them
 }
 
@@ -329,9 +329,9 @@ TEST(NodelistRewrite, FailedWriteSyncOrCloseIsADiskError) {
 
 // Whether the entries are neighbours or windows apart, each gets a write of its own, and
 // the signals are held from before the first write until the file is closed. Under them,
-// before the writes, the entries' bytes are read again and the name asked whether it still
-// leads to the open file; after the sync, the name is opened again and the entries read
-// back from it.
+// before the writes, the entries' lines are read again and the name asked whether it still
+// leads to the open file; after the sync, the name is opened again and the entries' lines
+// read back from it.
 TEST(NodelistRewrite, SignalsAreHeldFromTheFirstWriteToTheClose) {
   std::string filler;
   while (filler.size() < 2 * WindowReader::kWindowSize) filler += "FILE0001.ZIP  Described\r\n";
@@ -342,10 +342,9 @@ TEST(NodelistRewrite, SignalsAreHeldFromTheFirstWriteToTheClose) {
     auto release = std::find(hold, host.operations.end(), "release");
     ASSERT_NE(release, host.operations.end());
     EXPECT_EQ(std::vector<std::string>(hold, release + 1),
-              (std::vector<std::string>{"hold",   "read",  "read",   "read", "read", "look up",
-                                        "path",   "write", "write",  "sync", "open", "status",
-                                        "status", "size",  "read",   "read", "read", "read",
-                                        "close",  "close", "release"}))
+              (std::vector<std::string>{"hold", "read", "read", "look up", "path", "write", "write",
+                                        "sync", "open", "status", "status", "size", "read", "read",
+                                        "close", "close", "release"}))
         << between.size();
     EXPECT_EQ(host.Contents("FILES.BBS"), "NODEDIFF.A31 d\r\n" + between + "NODELIST.A31 l\r\n");
   }

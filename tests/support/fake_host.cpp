@@ -87,6 +87,10 @@ class FakeFile : public HostFile {
 };
 
 FakeHost::FakeHost() {
+  // Room for a run's calls: the record then allocates nothing (the names fit in a string's
+  // own bytes), so that a test failing the program's allocations one by one never fails
+  // one of the fake's own, least of all in a file closed by a destructor.
+  operations.reserve(1024);
   AddDirectory(".");
   AddDirectory("/");
 }
