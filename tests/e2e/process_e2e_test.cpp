@@ -458,6 +458,43 @@ TEST(Process, TheRunWaitsForAnotherProgramsLockOnTheListing) {
   }
 }
 
+// A reader that locks the listing (a shared lock, as a program that only reads it takes)
+// keeps the run out as a writer's lock does: the run's lock is exclusive. Both the
+// open-file-description and the classic process-owned read lock conflict with it; the
+// real run and the dry run alike end with 1 and leave the listing as it was. strace makes
+// every pause of the wait return at once, so that the ten seconds pass in a moment.
+TEST(Process, AReadLockOfAnotherProgramKeepsTheRunOutAsAWriteLockDoes) {
+  KELMAR_NATIVE_ONLY("strace shortens the wait of a native program only");
+  struct Kind {
+    const char* name;
+    int command;  // the fcntl call that takes the test's read lock
+  };
+  const Kind kinds[] = {{"OpenFileDescriptionReadLock", F_OFD_SETLK}, {"ProcessReadLock", F_SETLK}};
+  for (const Kind& kind : kinds) {
+    for (bool dry : {false, true}) {
+      SCOPED_TRACE(std::string(kind.name) + (dry ? ", dry run" : ", real run"));
+      TempArea dir(kEntries);
+      int fd = open((dir / "FILES.BBS").c_str(), O_RDONLY | O_CLOEXEC);
+      ASSERT_GE(fd, 0);
+      struct flock whole {};
+      whole.l_type = F_RDLCK;
+      whole.l_whence = SEEK_SET;
+      ASSERT_EQ(fcntl(fd, kind.command, &whole), 0);
+      Invocation invocation;
+      invocation.strace = {"-e", "trace=clock_nanosleep,nanosleep", "-e",
+                           "inject=clock_nanosleep,nanosleep:retval=0"};
+      std::vector<std::string> args;
+      if (dry) args.push_back("--dry-run");
+      Result result = dir.Run(args, invocation);
+      close(fd);
+      EXPECT_EQ(result.code, 1) << result.output;
+      EXPECT_EQ(result.output, Banner() + Using() + JulianDate(135) + Locked());
+      EXPECT_EQ(result.errors, "kelmar: FILES.BBS is locked by another program; nothing written\n");
+      EXPECT_EQ(dir.Read("FILES.BBS"), kEntries);
+    }
+  }
+}
+
 // A catchable signal that comes between the writes of two entries more than a read window
 // apart (strace holds the first write's return) waits until the file is closed: both
 // entries are new, and only then does the signal end the run. The report lines come after
