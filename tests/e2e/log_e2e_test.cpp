@@ -1,5 +1,5 @@
 // The log's name under the listing's rules for links, run by root where others can write,
-// and a log the runner may append to but not read.
+// a chain of links to the log, and a log the runner may append to but not read.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -173,6 +173,48 @@ TEST(Log, ALogTheRunnerMayAppendToButNotReadTakesTheLine) {
     std::string earlier = c.before + c.between;
     ASSERT_TRUE(logged.starts_with(earlier)) << logged;
     EXPECT_TRUE(std::regex_match(logged.substr(earlier.size()), kUpdateLine)) << logged;
+  }
+}
+
+// The log's name as a chain of links is followed as far as the listing's is, 40 links:
+// the line goes into the file at its end. One link more, or a loop, reaches no file: the
+// line is lost, and standard error says why in the words given of the listing's name; the
+// run's code and the listing are as without the log.
+TEST(Log, AChainOfLinksIsFollowedToTheSystemsLimitAndNoFurther) {
+  KELMAR_NOT_UNDER_WINE("Windows' links follow Windows' own rules");
+  struct Case {
+    const char* name;
+    int links;  // in the chain from kelmar.log to the file; 0: kelmar.log leads to itself
+    bool appended;
+  };
+  const Case cases[] = {{"AtTheLimit", 40, true}, {"OnePast", 41, false}, {"ALoop", 0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    MakeArea(dir);
+    dir.Write("logs.txt", kRootsLog);
+    std::string next = "logs.txt";
+    for (int i = 1; i < c.links; ++i) {
+      std::string link = "link" + std::to_string(i);
+      fs::create_symlink(next, dir / link);
+      next = link;
+    }
+    const fs::path log = dir / "kelmar.log";
+    fs::create_symlink(c.links == 0 ? "kelmar.log" : next, log);
+    Result result = RunInArea(dir, {"--log=" + log.string()});
+    EXPECT_EQ(result.code, 0) << result.output;
+    EXPECT_EQ(dir.Read("area/FILES.BBS"), kUpdated);
+    std::string logged = dir.Read("logs.txt");
+    ASSERT_TRUE(logged.starts_with(kRootsLog)) << logged;
+    if (c.appended) {
+      EXPECT_EQ(result.errors, "");
+      EXPECT_TRUE(std::regex_match(logged.substr(kRootsLog.size()), kUpdateLine)) << logged;
+    } else {
+      EXPECT_EQ(result.errors, "kelmar: " + log.string() +
+                                   ": cannot append: symbolic links in a loop, or more than 40 "
+                                   "in a chain; not followed\n");
+      EXPECT_EQ(logged, kRootsLog);
+    }
   }
 }
 
