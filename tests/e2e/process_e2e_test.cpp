@@ -373,12 +373,17 @@ TEST(Process, NoEditByAnotherProgramDuringTheCommitEndsInSuccess) {
 }
 
 // --log=FILE through the binary: runs on two areas at once append to one log, and every
-// line comes out whole; a log that cannot be opened is said on standard error, and the
-// run goes on as without it.
+// line comes out whole, after the lines the log held before; a log that cannot be opened
+// is said on standard error, and the run goes on as without it. Under Wine the log's name
+// is relative to the areas, a name that reaches the same file from the Windows side.
 TEST(Process, RunsAtOnceAppendWholeLinesToOneLog) {
-  KELMAR_NOT_UNDER_WINE("the log's path is a POSIX path here");
   TempArea dir("", {});
-  const std::string log = (dir / "kelmar.log").string();
+  const bool windows = TestedSystem() == System::kWindows;
+  const std::string log = windows ? "../kelmar.log" : (dir / "kelmar.log").string();
+  const std::string missing =
+      windows ? "../no/such/folder/kelmar.log" : (dir / "no/such/folder/kelmar.log").string();
+  const std::string earlier = "2024-05-07 12:00:00 kelmar[1] /bbs/one: 6 already updated\n";
+  dir.Write("kelmar.log", earlier);
   for (const char* area : {"one/", "two/"}) dir.Fill(area);
   constexpr int kRuns = 20;
   auto runs = [&](const char* area) {
@@ -392,9 +397,12 @@ TEST(Process, RunsAtOnceAppendWholeLinesToOneLog) {
   std::thread second(runs, "two");
   first.join();
   second.join();
-  std::istringstream lines(dir.Read("kelmar.log"));
+  std::string logged = dir.Read("kelmar.log");
+  ASSERT_TRUE(logged.starts_with(earlier)) << logged;
+  std::istringstream lines(logged.substr(earlier.size()));
+  // The area as the host shows it: /tmp/.../one, or Z:\TMP\...\ONE under Windows.
   const std::regex whole(
-      R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d kelmar\[\d+\] /.*/(one|two): )"
+      R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d kelmar\[\d+\] (/|[A-Z]:\\).*[/\\](one|two|ONE|TWO): )"
       R"((0 updated FILES\.BBS: NODEDIFF\.A24 -> NODEDIFF\.A31, NODELIST\.A24 -> )"
       R"(NODELIST\.A31|6 already updated FILES\.BBS))");
   int count = 0, updates = 0;
@@ -408,10 +416,17 @@ TEST(Process, RunsAtOnceAppendWholeLinesToOneLog) {
   Invocation unwritable;
   dir.Write("one/FILES.BBS", kEntries);
   unwritable.directory = (dir / "one").string();
-  Result result = dir.Run({"--log=" + (dir / "no/such/folder/kelmar.log").string()}, unwritable);
+  Result result = dir.Run({"--log=" + missing}, unwritable);
   EXPECT_EQ(result.code, 0) << result.output;
-  EXPECT_EQ(result.errors, "kelmar: " + (dir / "no/such/folder/kelmar.log").string() +
-                               ": cannot append: No such file or directory\n");
+  // The system's own words for a folder that is not there (Wine's are not Windows' own).
+  const std::string cannot = "kelmar: " + missing + ": cannot append: ";
+  if (windows) {
+    EXPECT_TRUE(result.errors.starts_with(cannot) && result.errors.size() > cannot.size() + 1 &&
+                result.errors.ends_with("\n"))
+        << result.errors;
+  } else {
+    EXPECT_EQ(result.errors, cannot + "No such file or directory\n");
+  }
   EXPECT_EQ(dir.Read("one/FILES.BBS"), kUpdated);
 }
 
