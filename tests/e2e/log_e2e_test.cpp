@@ -11,6 +11,7 @@
 
 #include "e2e/binary.h"
 #include "support/expected.h"
+#include "support/link_chain.h"
 #include "support/temp_dir.h"
 
 namespace kelmar::testing {
@@ -182,31 +183,19 @@ TEST(Log, ALogTheRunnerMayAppendToButNotReadTakesTheLine) {
 // run's code and the listing are as without the log.
 TEST(Log, AChainOfLinksIsFollowedToTheSystemsLimitAndNoFurther) {
   KELMAR_NOT_UNDER_WINE("Windows' links follow Windows' own rules");
-  struct Case {
-    const char* name;
-    int links;  // in the chain from kelmar.log to the file; 0: kelmar.log leads to itself
-    bool appended;
-  };
-  const Case cases[] = {{"AtTheLimit", 40, true}, {"OnePast", 41, false}, {"ALoop", 0, false}};
-  for (const Case& c : cases) {
+  for (const LinkChainCase& c : kLinkChains) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     MakeArea(dir);
     dir.Write("logs.txt", kRootsLog);
-    std::string next = "logs.txt";
-    for (int i = 1; i < c.links; ++i) {
-      std::string link = "link" + std::to_string(i);
-      fs::create_symlink(next, dir / link);
-      next = link;
-    }
+    MakeLinkChain(dir, "kelmar.log", "logs.txt", c.links);
     const fs::path log = dir / "kelmar.log";
-    fs::create_symlink(c.links == 0 ? "kelmar.log" : next, log);
     Result result = RunInArea(dir, {"--log=" + log.string()});
     EXPECT_EQ(result.code, 0) << result.output;
     EXPECT_EQ(dir.Read("area/FILES.BBS"), kUpdated);
     std::string logged = dir.Read("logs.txt");
     ASSERT_TRUE(logged.starts_with(kRootsLog)) << logged;
-    if (c.appended) {
+    if (c.reaches) {
       EXPECT_EQ(result.errors, "");
       EXPECT_TRUE(std::regex_match(logged.substr(kRootsLog.size()), kUpdateLine)) << logged;
     } else {

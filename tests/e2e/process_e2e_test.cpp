@@ -430,6 +430,22 @@ TEST(Process, RunsAtOnceAppendWholeLinesToOneLog) {
   EXPECT_EQ(dir.Read("one/FILES.BBS"), kUpdated);
 }
 
+// A descriptor of the file holding a lock of the type on the whole of it, taken by command
+// (F_OFD_SETLK or F_SETLK), open for reading only when the lock is a reader's; -1 when the
+// lock cannot be had. Not inherited by the program: its copy would hold the lock on after
+// this one closes.
+int HoldLock(const fs::path& file, short type, int command) {
+  int fd = open(file.c_str(), (type == F_RDLCK ? O_RDONLY : O_RDWR) | O_CLOEXEC);
+  struct flock whole {};
+  whole.l_type = type;
+  whole.l_whence = SEEK_SET;
+  if (fd >= 0 && fcntl(fd, command, &whole) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 // An open-file-description lock on the whole listing, as another program that edits it
 // takes: the run waits for it, and gives up after ten seconds with nothing written.
 TEST(Process, TheRunWaitsForAnotherProgramsLockOnTheListing) {
@@ -437,13 +453,8 @@ TEST(Process, TheRunWaitsForAnotherProgramsLockOnTheListing) {
   for (bool released : {true, false}) {
     SCOPED_TRACE(released ? "released after half a second" : "held throughout");
     TempArea dir(kEntries);
-    // Not inherited by the program: its copy would hold the lock on after this one closes.
-    int fd = open((dir / "FILES.BBS").c_str(), O_RDWR | O_CLOEXEC);
+    int fd = HoldLock(dir / "FILES.BBS", F_WRLCK, F_OFD_SETLK);
     ASSERT_GE(fd, 0);
-    struct flock whole {};
-    whole.l_type = F_WRLCK;
-    whole.l_whence = SEEK_SET;
-    ASSERT_EQ(fcntl(fd, F_OFD_SETLK, &whole), 0);
     std::string whileLocked;
     Invocation invocation;
     invocation.waitFor = "edition\n\n";
@@ -489,12 +500,8 @@ TEST(Process, AReadLockOfAnotherProgramKeepsTheRunOutAsAWriteLockDoes) {
     for (bool dry : {false, true}) {
       SCOPED_TRACE(std::string(kind.name) + (dry ? ", dry run" : ", real run"));
       TempArea dir(kEntries);
-      int fd = open((dir / "FILES.BBS").c_str(), O_RDONLY | O_CLOEXEC);
+      int fd = HoldLock(dir / "FILES.BBS", F_RDLCK, kind.command);
       ASSERT_GE(fd, 0);
-      struct flock whole {};
-      whole.l_type = F_RDLCK;
-      whole.l_whence = SEEK_SET;
-      ASSERT_EQ(fcntl(fd, kind.command, &whole), 0);
       Invocation invocation;
       invocation.strace = {"-e", "trace=clock_nanosleep,nanosleep", "-e",
                            "inject=clock_nanosleep,nanosleep:retval=0"};
