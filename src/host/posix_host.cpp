@@ -102,6 +102,16 @@ bool SetSignalMask(int how, SignalMask mask, SignalMask* before) {
   return ::syscall(SYS_rt_sigprocmask, how, &mask, before, sizeof(SignalMask)) == 0;
 }
 
+// What call gives, made again for as long as a signal cuts it short (-1 with EINTR), as a
+// call cut short did nothing that a second one would repeat.
+template <class Call>
+auto UntilNotInterrupted(Call call) {
+  for (;;) {
+    auto result = call();
+    if (result >= 0 || errno != EINTR) return result;
+  }
+}
+
 // Every byte to the descriptor, as many writes as that takes.
 // Every byte through put, as many calls as that takes: put(data, size) writes some of them
 // and says how many, or -1 with errno set. A call a signal cut short is made again; one
@@ -136,11 +146,10 @@ class PosixFile : public HostFile {
   }
 
   HostResult<std::size_t> Read(std::uint64_t offset, char* data, std::size_t size) override {
-    for (;;) {
-      ssize_t got = ::pread(fd_, data, size, static_cast<off_t>(offset));
-      if (got >= 0) return static_cast<std::size_t>(got);
-      if (errno != EINTR) return Failure(errno);
-    }
+    ssize_t got =
+        UntilNotInterrupted([&] { return ::pread(fd_, data, size, static_cast<off_t>(offset)); });
+    if (got < 0) return Failure(errno);
+    return static_cast<std::size_t>(got);
   }
 
   HostStatus Write(std::uint64_t offset, const char* data, std::size_t size) override {
@@ -155,7 +164,11 @@ class PosixFile : public HostFile {
   // and what is needed to reach it are all that must be on the disk, and the modification
   // time may follow later. Measured here (ext4, 3 writes of 12 bytes in place, thousands of
   // paired rounds) it is the cheaper of the two by a few microseconds of about 0.2 ms.
-  HostStatus Sync() override { return ::fdatasync(fd_) == 0 ? HostStatus() : Failure(errno); }
+  // A sync a signal cut short has not failed: it is made again, as a write is.
+  HostStatus Sync() override {
+    return UntilNotInterrupted([this] { return ::fdatasync(fd_); }) == 0 ? HostStatus()
+                                                                         : Failure(errno);
+  }
 
   HostStatus Close() override {
     int fd = fd_;
@@ -485,8 +498,10 @@ HostResult<Descriptor> OpenLogFile(const std::string& path, WalkEnd& end) {
 bool EndsInLineEnd(const WalkEnd& end, off_t size) {
   if (size <= 0 || end.object.get() < 0) return true;
   HostResult<Descriptor> reader = ReopenWalked(end, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (!reader.ok()) return true;
   char last = '\n';
-  return !reader.ok() || ::pread(reader->get(), &last, 1, size - 1) != 1 || last == '\n';
+  int fd = reader->get();
+  return UntilNotInterrupted([&] { return ::pread(fd, &last, 1, size - 1); }) != 1 || last == '\n';
 }
 
 }  // namespace
@@ -506,8 +521,12 @@ HostStatus PosixHost::AppendLine(const std::string& path, std::string_view line,
   // A line an earlier run left unfinished (a full disk, a size limit) is ended first, so
   // this one starts at a line's beginning.
   if (!EndsInLineEnd(end, info.st_size)) (void)WriteFully(fd, "\n");
-  errno = 0;
-  ssize_t put = ::write(fd, line.data(), line.size());
+  // One write for the whole line, so that lines of runs at once never mix; one a signal
+  // cut short wrote nothing, and is made again.
+  ssize_t put = UntilNotInterrupted([&] {
+    errno = 0;
+    return ::write(fd, line.data(), line.size());
+  });
   HostStatus written;
   if (put < 0) {
     written = Failure(errno);

@@ -344,6 +344,8 @@ std::string_view AppendRefusalWords(HostStatus status) {
       return kUntrustedLinkWords;
     case HostStatus::Kind::kMoved:
       return "it changed while it was opened";
+    case HostStatus::Kind::kLinkLoop:
+      return kLinkLoopWords;
     default:
       return "not a regular file";
   }

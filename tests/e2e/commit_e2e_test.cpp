@@ -1,6 +1,7 @@
 // What the binary claims about the listing against what the listing holds afterwards: a
 // file system that loses writes, an upload appended during the commit, a lock call that
-// fails, the lock held only for the commit, and the run's log line.
+// fails, the lock held only for the commit, calls a signal cuts short, and the run's log
+// line.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -255,6 +257,91 @@ TEST(Commit, ARunThatEndsEarlyAppendsNothingToTheListing) {
   EXPECT_EQ(result.code, 7) << result.output;
   EXPECT_EQ(result.errors, "kelmar: FILES.BBS: cannot append: it is a file the run works on\n");
   EXPECT_EQ(area.Read("FILES.BBS"), kEntries);
+}
+
+// The log as it stands, less each line's process number and area, which differ from run
+// to run.
+std::string LogWithoutRun(const std::string& log) {
+  static const std::regex run(R"(kelmar\[[0-9]+\] [^:]*: )");
+  return std::regex_replace(log, run, "kelmar: ");
+}
+
+// A call that a signal cuts short (strace makes the Nth call of its kind on the file fail
+// with EINTR) is made again: the run ends exactly as an uninterrupted one, with the same
+// code, messages, listing and log. Where a call is not made again, the run says what
+// failed: the log's open cut short loses the line, and standard error says so.
+TEST(Commit, ACallASignalCutShortIsMadeAgain) {
+  KELMAR_NATIVE_ONLY("strace injects faults into the system calls of a native program only");
+  struct Case {
+    const char* call;
+    int when;
+    const char* file;         // whose calls are cut short
+    std::string logBefore;    // what the log holds before the run
+    std::string errors = "";  // what standard error says where the run is not as without it
+  };
+  const std::string earlier = "2024-05-07 12:00:00 kelmar[1] /bbs: 0 updated FILES.BBS\n";
+  const std::string unfinished = "2024-05-07 12:00:00 kelmar[1] /bbs: 0 upd";
+  const Case cases[] = {
+      // The scan's read and its read of the end, the look again under the lock, and the
+      // first and last reads of the read-back through a new open.
+      {"pread64", 1, "FILES.BBS", earlier},
+      {"pread64", 2, "FILES.BBS", earlier},
+      {"pread64", 3, "FILES.BBS", earlier},
+      {"pread64", 7, "FILES.BBS", earlier},
+      {"pread64", 10, "FILES.BBS", earlier},
+      {"pwrite64", 1, "FILES.BBS", earlier},
+      {"pwrite64", 2, "FILES.BBS", earlier},
+      {"fdatasync", 1, "FILES.BBS", earlier},
+      // The log's line, and the read of its last byte, which tells that a line an earlier
+      // run left unfinished needs a line end first.
+      {"write", 1, "run.log", earlier},
+      {"pread64", 1, "run.log", unfinished},
+      // The look at the log's links when the run starts, then the append's own open.
+      {"openat", 1, "run.log", earlier},
+      {"openat", 2, "run.log", earlier,
+       "kelmar: run.log: cannot append: Interrupted system call\n"},
+  };
+  for (const Case& c : cases) {
+    std::string cell = std::string(c.call) + ":when=" + std::to_string(c.when) + " on " + c.file;
+    SCOPED_TRACE(cell);
+    Result results[2];
+    std::string listings[2], logs[2];
+    TempDir traced;
+    const std::string trace = (traced / "trace").string();
+    for (bool interrupted : {false, true}) {
+      TempArea area;
+      area.Write("run.log", c.logBefore);
+      Invocation invocation;
+      if (interrupted) {
+        // The log by the name the run opens it by, relative, as strace matches an
+        // openat's name as given.
+        invocation.strace = {
+            "-o", trace,
+            "-e", "quiet=path-resolution",
+            "-P", std::string(c.file) == "run.log" ? "run.log" : (area / c.file).string(),
+            "-e", std::string("trace=") + c.call,
+            "-e", std::string("inject=") + c.call + ":error=EINTR:when=" + std::to_string(c.when)};
+      }
+      results[interrupted] = area.Run({"--log=run.log"}, invocation);
+      listings[interrupted] = area.Read("FILES.BBS");
+      logs[interrupted] = LogWithoutRun(area.Read("run.log"));
+    }
+    // The call was made, and cut short.
+    std::string calls = traced.Read("trace");
+    EXPECT_NE(calls.find("= -1 EINTR (Interrupted system call) (INJECTED)"), std::string::npos)
+        << calls;
+    EXPECT_EQ(results[0].code, 0) << results[0].output << results[0].errors;
+    EXPECT_EQ(results[1].code, results[0].code) << results[1].output;
+    EXPECT_EQ(results[1].output, results[0].output);
+    EXPECT_EQ(listings[0], kUpdated);
+    EXPECT_EQ(listings[1], listings[0]);
+    EXPECT_EQ(results[1].errors, c.errors);
+    if (c.errors.empty()) {
+      EXPECT_EQ(logs[1], logs[0]);
+    } else {
+      EXPECT_EQ(logs[1], LogWithoutRun(c.logBefore));
+    }
+  }
 }
 
 }  // namespace

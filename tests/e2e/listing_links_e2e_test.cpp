@@ -13,6 +13,7 @@
 
 #include "e2e/temp_area.h"
 #include "support/expected.h"
+#include "support/link_chain.h"
 
 namespace kelmar::testing {
 namespace {
@@ -106,27 +107,15 @@ TEST(ListingLinks, EveryLinkOfAChainIsCheckedByItsOwner) {
 // listing that is simply not there.
 TEST(ListingLinks, AChainIsFollowedToTheSystemsLimitAndNoFurther) {
   KELMAR_NOT_UNDER_WINE("Windows' links follow Windows' own rules");
-  struct Case {
-    const char* name;
-    int links;  // in the chain from FILES.BBS to the file; 0: FILES.BBS leads to itself
-    int code;
-  };
-  const Case cases[] = {{"AtTheLimit", 40, 0}, {"OnePast", 41, 3}, {"ALoop", 0, 3}};
-  for (const Case& c : cases) {
+  for (const LinkChainCase& c : kLinkChains) {
     SCOPED_TRACE(c.name);
     TempArea dir("");
     dir.Write("listing.txt", kEntries);
-    std::string next = "listing.txt";
-    for (int i = 1; i < c.links; ++i) {
-      std::string link = "link" + std::to_string(i);
-      fs::create_symlink(next, dir / link);
-      next = link;
-    }
-    fs::create_symlink(c.links == 0 ? "FILES.BBS" : next, dir / "FILES.BBS");
+    MakeLinkChain(dir, "FILES.BBS", "listing.txt", c.links);
     Result result = dir.Run();
-    EXPECT_EQ(result.code, c.code) << result.output;
-    EXPECT_EQ(dir.Read("listing.txt"), c.code == 0 ? kUpdated : kEntries);
-    if (c.code == 3) {
+    EXPECT_EQ(result.code, c.reaches ? 0 : 3) << result.output;
+    EXPECT_EQ(dir.Read("listing.txt"), c.reaches ? kUpdated : kEntries);
+    if (!c.reaches) {
       EXPECT_TRUE(result.output.ends_with(NotFoundHere("FILES.BBS"))) << result.output;
       EXPECT_EQ(result.errors,
                 "kelmar: FILES.BBS: symbolic links in a loop, or more than 40 in a chain; not "

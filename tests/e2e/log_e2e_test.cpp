@@ -1,5 +1,5 @@
 // The log's name under the listing's rules for links, run by root where others can write,
-// and a log the runner may append to but not read.
+// a chain of links to the log, and a log the runner may append to but not read.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -11,6 +11,7 @@
 
 #include "e2e/binary.h"
 #include "support/expected.h"
+#include "support/link_chain.h"
 #include "support/temp_dir.h"
 
 namespace kelmar::testing {
@@ -173,6 +174,36 @@ TEST(Log, ALogTheRunnerMayAppendToButNotReadTakesTheLine) {
     std::string earlier = c.before + c.between;
     ASSERT_TRUE(logged.starts_with(earlier)) << logged;
     EXPECT_TRUE(std::regex_match(logged.substr(earlier.size()), kUpdateLine)) << logged;
+  }
+}
+
+// The log's name as a chain of links is followed as far as the listing's is, 40 links:
+// the line goes into the file at its end. One link more, or a loop, reaches no file: the
+// line is lost, and standard error says why in the words given of the listing's name; the
+// run's code and the listing are as without the log.
+TEST(Log, AChainOfLinksIsFollowedToTheSystemsLimitAndNoFurther) {
+  KELMAR_NOT_UNDER_WINE("Windows' links follow Windows' own rules");
+  for (const LinkChainCase& c : kLinkChains) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    MakeArea(dir);
+    dir.Write("logs.txt", kRootsLog);
+    MakeLinkChain(dir, "kelmar.log", "logs.txt", c.links);
+    const fs::path log = dir / "kelmar.log";
+    Result result = RunInArea(dir, {"--log=" + log.string()});
+    EXPECT_EQ(result.code, 0) << result.output;
+    EXPECT_EQ(dir.Read("area/FILES.BBS"), kUpdated);
+    std::string logged = dir.Read("logs.txt");
+    ASSERT_TRUE(logged.starts_with(kRootsLog)) << logged;
+    if (c.reaches) {
+      EXPECT_EQ(result.errors, "");
+      EXPECT_TRUE(std::regex_match(logged.substr(kRootsLog.size()), kUpdateLine)) << logged;
+    } else {
+      EXPECT_EQ(result.errors, "kelmar: " + log.string() +
+                                   ": cannot append: symbolic links in a loop, or more than 40 "
+                                   "in a chain; not followed\n");
+      EXPECT_EQ(logged, kRootsLog);
+    }
   }
 }
 

@@ -373,12 +373,17 @@ TEST(Process, NoEditByAnotherProgramDuringTheCommitEndsInSuccess) {
 }
 
 // --log=FILE through the binary: runs on two areas at once append to one log, and every
-// line comes out whole; a log that cannot be opened is said on standard error, and the
-// run goes on as without it.
+// line comes out whole, after the lines the log held before; a log that cannot be opened
+// is said on standard error, and the run goes on as without it. Under Wine the log's name
+// is relative to the areas, a name that reaches the same file from the Windows side.
 TEST(Process, RunsAtOnceAppendWholeLinesToOneLog) {
-  KELMAR_NOT_UNDER_WINE("the log's path is a POSIX path here");
   TempArea dir("", {});
-  const std::string log = (dir / "kelmar.log").string();
+  const bool windows = TestedSystem() == System::kWindows;
+  const std::string log = windows ? "../kelmar.log" : (dir / "kelmar.log").string();
+  const std::string missing =
+      windows ? "../no/such/folder/kelmar.log" : (dir / "no/such/folder/kelmar.log").string();
+  const std::string earlier = "2024-05-07 12:00:00 kelmar[1] /bbs/one: 6 already updated\n";
+  dir.Write("kelmar.log", earlier);
   for (const char* area : {"one/", "two/"}) dir.Fill(area);
   constexpr int kRuns = 20;
   auto runs = [&](const char* area) {
@@ -392,9 +397,12 @@ TEST(Process, RunsAtOnceAppendWholeLinesToOneLog) {
   std::thread second(runs, "two");
   first.join();
   second.join();
-  std::istringstream lines(dir.Read("kelmar.log"));
+  std::string logged = dir.Read("kelmar.log");
+  ASSERT_TRUE(logged.starts_with(earlier)) << logged;
+  std::istringstream lines(logged.substr(earlier.size()));
+  // The area as the host shows it: /tmp/.../one, or Z:\TMP\...\ONE under Windows.
   const std::regex whole(
-      R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d kelmar\[\d+\] /.*/(one|two): )"
+      R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d kelmar\[\d+\] (/|[A-Z]:\\).*[/\\](one|two|ONE|TWO): )"
       R"((0 updated FILES\.BBS: NODEDIFF\.A24 -> NODEDIFF\.A31, NODELIST\.A24 -> )"
       R"(NODELIST\.A31|6 already updated FILES\.BBS))");
   int count = 0, updates = 0;
@@ -408,11 +416,34 @@ TEST(Process, RunsAtOnceAppendWholeLinesToOneLog) {
   Invocation unwritable;
   dir.Write("one/FILES.BBS", kEntries);
   unwritable.directory = (dir / "one").string();
-  Result result = dir.Run({"--log=" + (dir / "no/such/folder/kelmar.log").string()}, unwritable);
+  Result result = dir.Run({"--log=" + missing}, unwritable);
   EXPECT_EQ(result.code, 0) << result.output;
-  EXPECT_EQ(result.errors, "kelmar: " + (dir / "no/such/folder/kelmar.log").string() +
-                               ": cannot append: No such file or directory\n");
+  // The system's own words for a folder that is not there (Wine's are not Windows' own).
+  const std::string cannot = "kelmar: " + missing + ": cannot append: ";
+  if (windows) {
+    EXPECT_TRUE(result.errors.starts_with(cannot) && result.errors.size() > cannot.size() + 1 &&
+                result.errors.ends_with("\n"))
+        << result.errors;
+  } else {
+    EXPECT_EQ(result.errors, cannot + "No such file or directory\n");
+  }
   EXPECT_EQ(dir.Read("one/FILES.BBS"), kUpdated);
+}
+
+// A descriptor of the file holding a lock of the type on the whole of it, taken by command
+// (F_OFD_SETLK or F_SETLK), open for reading only when the lock is a reader's; -1 when the
+// lock cannot be had. Not inherited by the program: its copy would hold the lock on after
+// this one closes.
+int HoldLock(const fs::path& file, short type, int command) {
+  int fd = open(file.c_str(), (type == F_RDLCK ? O_RDONLY : O_RDWR) | O_CLOEXEC);
+  struct flock whole {};
+  whole.l_type = type;
+  whole.l_whence = SEEK_SET;
+  if (fd >= 0 && fcntl(fd, command, &whole) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
 }
 
 // An open-file-description lock on the whole listing, as another program that edits it
@@ -422,13 +453,8 @@ TEST(Process, TheRunWaitsForAnotherProgramsLockOnTheListing) {
   for (bool released : {true, false}) {
     SCOPED_TRACE(released ? "released after half a second" : "held throughout");
     TempArea dir(kEntries);
-    // Not inherited by the program: its copy would hold the lock on after this one closes.
-    int fd = open((dir / "FILES.BBS").c_str(), O_RDWR | O_CLOEXEC);
+    int fd = HoldLock(dir / "FILES.BBS", F_WRLCK, F_OFD_SETLK);
     ASSERT_GE(fd, 0);
-    struct flock whole {};
-    whole.l_type = F_WRLCK;
-    whole.l_whence = SEEK_SET;
-    ASSERT_EQ(fcntl(fd, F_OFD_SETLK, &whole), 0);
     std::string whileLocked;
     Invocation invocation;
     invocation.waitFor = "edition\n\n";
@@ -454,6 +480,39 @@ TEST(Process, TheRunWaitsForAnotherProgramsLockOnTheListing) {
       // saving a large listing over a slow network holds its lock for seconds.
       EXPECT_GE(took, std::chrono::seconds(10));
       EXPECT_LT(took, std::chrono::seconds(20));
+    }
+  }
+}
+
+// A reader that locks the listing (a shared lock, as a program that only reads it takes)
+// keeps the run out as a writer's lock does: the run's lock is exclusive. Both the
+// open-file-description and the classic process-owned read lock conflict with it; the
+// real run and the dry run alike end with 1 and leave the listing as it was. strace makes
+// every pause of the wait return at once, so that the ten seconds pass in a moment.
+TEST(Process, AReadLockOfAnotherProgramKeepsTheRunOutAsAWriteLockDoes) {
+  KELMAR_NATIVE_ONLY("strace shortens the wait of a native program only");
+  struct Kind {
+    const char* name;
+    int command;  // the fcntl call that takes the test's read lock
+  };
+  const Kind kinds[] = {{"OpenFileDescriptionReadLock", F_OFD_SETLK}, {"ProcessReadLock", F_SETLK}};
+  for (const Kind& kind : kinds) {
+    for (bool dry : {false, true}) {
+      SCOPED_TRACE(std::string(kind.name) + (dry ? ", dry run" : ", real run"));
+      TempArea dir(kEntries);
+      int fd = HoldLock(dir / "FILES.BBS", F_RDLCK, kind.command);
+      ASSERT_GE(fd, 0);
+      Invocation invocation;
+      invocation.strace = {"-e", "trace=clock_nanosleep,nanosleep", "-e",
+                           "inject=clock_nanosleep,nanosleep:retval=0"};
+      std::vector<std::string> args;
+      if (dry) args.push_back("--dry-run");
+      Result result = dir.Run(args, invocation);
+      close(fd);
+      EXPECT_EQ(result.code, 1) << result.output;
+      EXPECT_EQ(result.output, Banner() + Using() + JulianDate(135) + Locked());
+      EXPECT_EQ(result.errors, "kelmar: FILES.BBS is locked by another program; nothing written\n");
+      EXPECT_EQ(dir.Read("FILES.BBS"), kEntries);
     }
   }
 }

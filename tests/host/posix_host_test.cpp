@@ -191,6 +191,75 @@ TEST(PosixHost, SizeIsTheLengthNowNotWhenOpened) {
   EXPECT_TRUE(file->Close().ok());
 }
 
+// The lock is exclusive: any lock another program holds on any part of the file, a
+// reader's shared one too, leaves it busy, and once that lock is let go it is taken. A
+// classic fcntl lock belongs to a process, so a child takes it; an open-file-description
+// lock belongs to its open file, so another open in this process is another program.
+TEST(PosixHost, TheLockIsBusyWhileAnotherProgramHoldsAnyLock) {
+  struct Case {
+    const char* name;
+    short type;
+    int command;
+    off_t length;  // of the locked range from offset 1; 0: to the end
+  };
+  const Case cases[] = {{"OpenFileDescriptionReadLock", F_RDLCK, F_OFD_SETLK, 0},
+                        {"OpenFileDescriptionWriteLock", F_WRLCK, F_OFD_SETLK, 0},
+                        {"ReadLockOnOneByte", F_RDLCK, F_OFD_SETLK, 1},
+                        {"ProcessReadLock", F_RDLCK, F_SETLK, 0},
+                        {"ProcessWriteLock", F_WRLCK, F_SETLK, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    PosixHost host;
+    dir.Write("files.bbs", "NODEDIFF.A24 d\r\n");
+    struct flock range {};
+    range.l_type = c.type;
+    range.l_whence = SEEK_SET;
+    range.l_start = 1;
+    range.l_len = c.length;
+    int held[2] = {-1, -1};  // the child says "locked" on one and waits for the end of the other
+    int release[2] = {-1, -1};
+    ASSERT_EQ(::pipe(held), 0);
+    ASSERT_EQ(::pipe(release), 0);
+    pid_t child = -1;
+    int other = -1;
+    if (c.command == F_SETLK) {
+      child = ::fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        ::close(release[1]);  // or the read below would wait for this copy too
+        int fd = ::open((dir / "files.bbs").c_str(), c.type == F_RDLCK ? O_RDONLY : O_RDWR);
+        char done = ::fcntl(fd, F_SETLK, &range) == 0 ? 'y' : 'n';
+        (void)!::write(held[1], &done, 1);
+        (void)!::read(release[0], &done, 1);
+        ::_exit(0);
+      }
+      char done = 'n';
+      ASSERT_EQ(::read(held[0], &done, 1), 1);
+      ASSERT_EQ(done, 'y');
+    } else {
+      other = ::open((dir / "files.bbs").c_str(), c.type == F_RDLCK ? O_RDONLY : O_RDWR);
+      ASSERT_EQ(::fcntl(other, F_OFD_SETLK, &range), 0);
+    }
+    std::unique_ptr<HostFile> file = Open(host, dir / "files.bbs");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->TryLock().kind(), HostStatus::Kind::kBusy);
+    if (child > 0) {
+      ::close(release[1]);
+      release[1] = -1;
+      int status = 0;
+      ASSERT_EQ(::waitpid(child, &status, 0), child);
+    } else {
+      ::close(other);
+    }
+    EXPECT_TRUE(file->TryLock().ok());
+    EXPECT_TRUE(file->Close().ok());
+    for (int fd : {held[0], held[1], release[0], release[1]}) {
+      if (fd >= 0) ::close(fd);
+    }
+  }
+}
+
 volatile sig_atomic_t caught = 0;
 
 // A catchable signal that comes while signals are held takes effect only after the close.
