@@ -36,6 +36,16 @@ void WriteHelpLines(Console& console, std::span<const OptionRow> rows, std::stri
   }
 }
 
+// The column the long options' dashes stand in: one space after the longest usage, so
+// that a new long option of any length keeps them in line.
+std::size_t LongOptionColumn(std::string_view start) {
+  std::size_t longest = 0;
+  for (const OptionRow& row : LongOptionTable()) {
+    for (const OptionForm& form : row.forms) longest = std::max(longest, form.usage.size());
+  }
+  return start.size() + longest + 1;
+}
+
 }  // namespace
 
 void WriteHelpScreen(Console& console, std::string_view listingName) {
@@ -64,7 +74,8 @@ void WriteHelpScreen(Console& console, std::string_view listingName) {
                                        " and filname(s) not in current directory"}});
   console.WriteControls("\n\n");
   console.SetTextColour(kWhite);
-  WriteHelpLines(console, LongOptionTable(), "  kelmar ", 20, listingName);
+  constexpr std::string_view kLongStart = "  kelmar ";
+  WriteHelpLines(console, LongOptionTable(), kLongStart, LongOptionColumn(kLongStart), listingName);
 }
 
 }  // namespace kelmar

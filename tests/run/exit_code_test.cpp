@@ -1,7 +1,7 @@
 // Every exit code where the people who run the program read about it: README's table and
-// the range its introduction gives, kelmar(1)'s EXIT STATUS, and the systemd unit, which
-// must either try a code again or not, deliberately. A code added to ExitCode fails these
-// until each document says what it means.
+// the range its introduction gives, kelmar(1)'s EXIT STATUS, and the systemd unit and the
+// Windows batch file, which must either try a code again or not, deliberately, and alike.
+// A code added to ExitCode fails these until each document says what it means.
 
 #include "run/exit_code.h"
 
@@ -127,6 +127,15 @@ TEST(ExitCodes, TheUnitTriesAgainOnlyTheCodesMeantToBeTriedAgain) {
     restarts = restarts || line == "Restart=on-failure";
   }
   EXPECT_TRUE(restarts);
+}
+
+// The batch file for a scheduled task tries again the codes the unit tries again: each
+// has its line 'if "%code%"=="4" goto again', and no other code has one.
+TEST(ExitCodes, TheWeeklyBatchTriesAgainTheCodesTheUnitTriesAgain) {
+  std::vector<int> retried =
+      Numbered(Lines(KELMAR_WEEKLY_BATCH), std::regex(R"re(if "%code%"=="(\d+)" goto again\r?)re"));
+  EXPECT_EQ(std::set<int>(retried.begin(), retried.end()), kRetried);
+  EXPECT_EQ(retried.size(), kRetried.size()) << "a code tried again twice over";
 }
 
 }  // namespace
