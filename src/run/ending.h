@@ -15,7 +15,6 @@
 #include "host/last_words.h"
 #include "listing/rewrite.h"
 #include "outcome/stops.h"
-#include "run/exit_code.h"
 
 namespace kelmar {
 

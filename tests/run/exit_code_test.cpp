@@ -3,8 +3,6 @@
 // Windows batch file, which must either try a code again or not, deliberately, and alike.
 // A code added to ExitCode fails these until each document says what it means.
 
-#include "run/exit_code.h"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -13,6 +11,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "outcome/stops.h"
 
 namespace kelmar::testing {
 namespace {
