@@ -231,6 +231,8 @@ OpenRefusal RefusalOf(HostStatus status) {
       return OpenRefusal::kChanged;
     case HostStatus::Kind::kLinkLoop:
       return OpenRefusal::kLinkLoop;
+    case HostStatus::Kind::kBusy:
+      return OpenRefusal::kInUse;
     default:
       return OpenRefusal::kFailed;
   }

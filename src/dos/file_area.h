@@ -33,7 +33,10 @@ enum class OpenRefusal {
   kChanged,            // the name led elsewhere while it was opened
   kNamesAlike,         // more than one file answers to the name in other cases, none exactly
   kLinkLoop,           // its symbolic links lead round in a loop, or are too many in a chain
-  kFailed,             // the system could not look at it or open it
+  // Another program has it open and shares it with none (Windows): at work on it, as one
+  // that holds its lock is, and gone once that program lets go.
+  kInUse,
+  kFailed,  // the system could not look at it or open it
 };
 
 // What is said of symbolic links that never reach a file.

@@ -10,15 +10,6 @@ namespace kelmar {
 
 namespace {
 
-// Takes the lock, trying again every poll until the wait is over.
-HostStatus Lock(Host& host, HostFile& file, const LockWait& wait) {
-  for (int waited = 0;; waited += wait.pollMilliseconds) {
-    HostStatus tried = file.TryLock();
-    if (tried.kind() != HostStatus::Kind::kBusy || waited >= wait.totalMilliseconds) return tried;
-    host.Pause(wait.pollMilliseconds);
-  }
-}
-
 // Whether the file holds expected at offset: ok and same set, or the read's failure.
 HostStatus Holds(HostFile& file, std::uint64_t offset, const std::string& expected, bool& same) {
   std::array<char, 64> now{};
@@ -200,7 +191,7 @@ bool ScanStands(const ListingFile& listing, CommitOutcome& outcome) {
 // Takes the lock as the commit does; false, with the outcome saying why, when it is not
 // held.
 bool TakeLock(Host& host, HostFile& file, const LockWait& wait, CommitOutcome& outcome) {
-  HostStatus locked = Lock(host, file, wait);
+  HostStatus locked = WaitWhileBusy(host, wait, [&file] { return file.TryLock(); });
   if (locked.kind() == HostStatus::Kind::kBusy) {
     outcome.result = CommitResult::kLocked;
     return false;

@@ -298,6 +298,8 @@ std::string ReasonOf(Host& host, const ListingMissing& missing) {
       return found("changed while it was opened; not opened");
     case OpenRefusal::kLinkLoop:
       return found(std::string(kLinkLoopWords));
+    case OpenRefusal::kInUse:  // the open waits for it, and ends as a lock held throughout
+      return found("open in another program that shares it with none");
     case OpenRefusal::kNamesAlike:
       return found("more than one file answers to the name and none exactly (" +
                    Joined(missing.alike, ", ") + "); none taken");

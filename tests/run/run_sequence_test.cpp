@@ -340,6 +340,41 @@ TEST(Commit, ALockHeldByAnotherProgramEndsTheRunWithNothingWritten) {
   EXPECT_EQ(host.pausedMilliseconds, 499 * 20);
 }
 
+// A listing open in another program that shares it with none (a Windows sharing
+// violation) cannot even be read: the open waits for it as the commit waits for a lock, real
+// and dry run alike. Held throughout, the run ends as under a lock held throughout, nothing
+// read or written; let go within the wait, the run goes on as if it had never been held.
+TEST(Commit, AListingOpenInAProgramThatSharesItWithNoneIsWaitedForAsALock) {
+  for (bool dry : {false, true}) {
+    for (bool letGo : {false, true}) {
+      SCOPED_TRACE(std::string(dry ? "dry" : "real") + (letGo ? ", let go" : ", held"));
+      FakeHost host = Area(kEntries);
+      int refused = 0;
+      host.fault = [&](HostCall operation) {
+        return operation == HostCall::kUnshared && (!letGo || ++refused <= 499);
+      };
+      Outcome out =
+          RunFake(host, dry ? std::vector<std::string>{"--dry-run"} : std::vector<std::string>{});
+      if (letGo) {
+        EXPECT_EQ(out.code, 0) << out.output;
+        EXPECT_EQ(host.pausedMilliseconds, 499 * 20);
+        EXPECT_EQ(host.Contents("FILES.BBS"),
+                  dry ? kEntries : "NODEDIFF.A31 d\r\nNODELIST.A31 l\r\n");
+        EXPECT_EQ(host.errors, "");
+        continue;
+      }
+      EXPECT_EQ(out.code, 1);
+      EXPECT_EQ(AfterBanner(out), Locked());
+      EXPECT_EQ(host.errors, "kelmar: FILES.BBS is locked by another program; nothing written\n");
+      EXPECT_EQ(host.pausedMilliseconds, 10000);
+      EXPECT_EQ(host.Contents("FILES.BBS"), kEntries);
+      for (const char* call : {"read", "write"}) {
+        EXPECT_EQ(std::count(host.operations.begin(), host.operations.end(), call), 0) << call;
+      }
+    }
+  }
+}
+
 // Nothing reaches the console from the scan to the close: a terminal paused there would
 // hold the run with the listing read and not yet written.
 TEST(Commit, NothingIsShownBetweenTheScanAndTheClose) {
