@@ -375,6 +375,28 @@ TEST(Commit, AListingOpenInAProgramThatSharesItWithNoneIsWaitedForAsALock) {
   }
 }
 
+// The host's open that finds the name no longer leading to what it looked at (on POSIX
+// without /proc: a file or link put in its place between the walk and the reopen) opens
+// nothing, and the run says the listing changed while it was opened, real and dry run.
+TEST(Commit, AListingChangedWhileItIsOpenedIsNotOpened) {
+  struct MovedAtTheOpen : FakeHost {
+    HostResult<std::unique_ptr<HostFile>> OpenReadWrite(const std::string&) override {
+      return HostStatus::Answer(HostStatus::Kind::kMoved);
+    }
+  };
+  for (bool dry : {false, true}) {
+    SCOPED_TRACE(dry ? "dry" : "real");
+    MovedAtTheOpen host;
+    host.AddFile("FILES.BBS", kEntries);
+    host.AddFile("NODEDIFF.A31", "");
+    host.AddFile("NODELIST.A31", "");
+    Outcome out =
+        RunFake(host, dry ? std::vector<std::string>{"--dry-run"} : std::vector<std::string>{});
+    EXPECT_EQ(out.code, 3);
+    EXPECT_EQ(host.errors, "kelmar: FILES.BBS: changed while it was opened; not opened\n");
+  }
+}
+
 // Nothing reaches the console from the scan to the close: a terminal paused there would
 // hold the run with the listing read and not yet written.
 TEST(Commit, NothingIsShownBetweenTheScanAndTheClose) {
