@@ -21,7 +21,8 @@
 
 namespace kelmar {
 
-enum class PathStatus { kMissing, kDirectory, kOther };
+// kTooLong: longer than the system takes, so that nobody can say what is there.
+enum class PathStatus { kMissing, kDirectory, kOther, kTooLong };
 
 // What the open of the listing for update found when it gave no file.
 enum class OpenRefusal {
@@ -82,7 +83,7 @@ class FileArea {
   // there.
   FileMatch FindNewestMatch(std::string_view pattern);
   // A root ("\", "C:\") has no entry and is reported as missing; so is a path that cannot
-  // be looked at, as DOS reports a path it cannot reach.
+  // be looked at, as DOS reports a path it cannot reach, unless it is too long to be.
   PathStatus QueryPathStatus(std::string_view path);
 
   // An existing regular file whose owner may write it, opened for reading and writing; never

@@ -33,6 +33,7 @@ std::optional<LocalTime> ReadClock(Host& host) {
 std::string AreaAsWritten(const RunEnd& end) {
   if (const auto* refused = std::get_if<ArgumentError>(&end.ending)) {
     if (refused->kind == ArgumentError::Kind::kMissingPath ||
+        refused->kind == ArgumentError::Kind::kPathTooLong ||
         refused->kind == ArgumentError::Kind::kInvalidDrivePath) {
       return refused->given;
     }
