@@ -38,9 +38,13 @@ void TakeDirectory(const PathArg& tested, Options& options) {
   options.directoryAsWritten = tested.asWritten;
 }
 
+// The refusal of a path that names no directory: missing, or too long to be looked at.
 ArgumentError MissingPath(PathArg tested) {
-  return ArgumentError{
-      ArgumentError::Kind::kMissingPath, std::move(tested.shown), {}, std::move(tested.asWritten)};
+  using Kind = ArgumentError::Kind;
+  return ArgumentError{tested.tooLong ? Kind::kPathTooLong : Kind::kMissingPath,
+                       std::move(tested.shown),
+                       {},
+                       std::move(tested.asWritten)};
 }
 
 // An argument in a stem's place that can only be a path (IsPathForm) is no stem: it is

@@ -18,6 +18,7 @@ Result<PathArg> TestPath(FileArea& area, std::string_view arg) {
                          std::move(tested.asWritten)};
   }
   tested.isDirectory = status == PathStatus::kDirectory;
+  tested.tooLong = status == PathStatus::kTooLong;
   return tested;
 }
 

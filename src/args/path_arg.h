@@ -16,6 +16,7 @@ struct PathArg {
   std::string shown;
   std::string asWritten;
   bool isDirectory = false;
+  bool tooLong = false;  // longer than the system takes: not known to be missing
 };
 
 // Whether the argument holds a '/' after its first character. No DOS file name and no

@@ -212,6 +212,10 @@ PathStatus FileArea::QueryPathStatus(std::string_view path) {
     return PathStatus::kMissing;
   }
   Resolved resolved = Resolve(path);
+  if (resolved.lookup == Lookup::kFailed && resolved.fault && resolved.fault->status.failed() &&
+      resolved.fault->status.error() == syntax_.tooLongError) {
+    return PathStatus::kTooLong;
+  }
   if (resolved.lookup != Lookup::kFound) return PathStatus::kMissing;
   return resolved.entry.type == EntryType::kDirectory ? PathStatus::kDirectory : PathStatus::kOther;
 }
@@ -231,6 +235,8 @@ OpenRefusal RefusalOf(HostStatus status) {
       return OpenRefusal::kChanged;
     case HostStatus::Kind::kLinkLoop:
       return OpenRefusal::kLinkLoop;
+    case HostStatus::Kind::kBusy:
+      return OpenRefusal::kInUse;
     default:
       return OpenRefusal::kFailed;
   }

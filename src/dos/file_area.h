@@ -21,7 +21,8 @@
 
 namespace kelmar {
 
-enum class PathStatus { kMissing, kDirectory, kOther };
+// kTooLong: longer than the system takes, so that nobody can say what is there.
+enum class PathStatus { kMissing, kDirectory, kOther, kTooLong };
 
 // What the open of the listing for update found when it gave no file.
 enum class OpenRefusal {
@@ -33,7 +34,10 @@ enum class OpenRefusal {
   kChanged,            // the name led elsewhere while it was opened
   kNamesAlike,         // more than one file answers to the name in other cases, none exactly
   kLinkLoop,           // its symbolic links lead round in a loop, or are too many in a chain
-  kFailed,             // the system could not look at it or open it
+  // Another program has it open and shares it with none (Windows): at work on it, as one
+  // that holds its lock is, and gone once that program lets go.
+  kInUse,
+  kFailed,  // the system could not look at it or open it
 };
 
 // What is said of symbolic links that never reach a file.
@@ -79,7 +83,7 @@ class FileArea {
   // there.
   FileMatch FindNewestMatch(std::string_view pattern);
   // A root ("\", "C:\") has no entry and is reported as missing; so is a path that cannot
-  // be looked at, as DOS reports a path it cannot reach.
+  // be looked at, as DOS reports a path it cannot reach, unless it is too long to be.
   PathStatus QueryPathStatus(std::string_view path);
 
   // An existing regular file whose owner may write it, opened for reading and writing; never

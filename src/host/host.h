@@ -185,7 +185,9 @@ class Host {
   // followed only when its owner is root or owns the file the links lead to, the rule Linux
   // applies to links in sticky world-writable directories, for every link on the way
   // (kUntrustedLink otherwise): in an area others may write to, nobody can point the
-  // listing's name at someone else's file and have a root job rewrite it.
+  // listing's name at someone else's file and have a root job rewrite it. kBusy while
+  // another program has the file open and shares it with none (a Windows sharing
+  // violation), which, like a lock, lasts only as long as that program's work on it.
   virtual HostResult<std::unique_ptr<HostFile>> OpenReadWrite(const std::string& path) = 0;
   // kUntrustedLink when a symbolic link on the way to what the path names breaks the owner
   // rule OpenReadWrite applies; ok otherwise (nothing there, or nothing to follow, is for

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cerrno>
+#include <cstdint>
+
 namespace kelmar {
 
 // What a path of the system the program runs on may hold, picked once at its start.
@@ -18,10 +21,17 @@ struct PathSyntax {
   // bit stands for the attribute, and a refusal names the bit, which is what such a system
   // lets its user change.
   bool readOnlyAttribute = false;
+  // The error a look at a path longer than the system takes fails with (ENAMETOOLONG;
+  // ERROR_FILENAME_EXCED_RANGE on Windows): such a path may well name something, and is
+  // never said to name nothing.
+  std::uint32_t tooLongError = ENAMETOOLONG;
 };
 
 inline constexpr PathSyntax kPosixPaths{};
-inline constexpr PathSyntax kWindowsPaths{
-    .drives = true, .hiddenEntries = true, .namesIgnoreCase = true, .readOnlyAttribute = true};
+inline constexpr PathSyntax kWindowsPaths{.drives = true,
+                                          .hiddenEntries = true,
+                                          .namesIgnoreCase = true,
+                                          .readOnlyAttribute = true,
+                                          .tooLongError = 206};
 
 }  // namespace kelmar

@@ -549,7 +549,11 @@ HostResult<std::unique_ptr<HostFile>> Win32Host::OpenReadWrite(const std::string
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
-    if (IsAbsence(::GetLastError())) return HostStatus::Answer(HostStatus::Kind::kAbsent);
+    DWORD error = ::GetLastError();
+    if (IsAbsence(error)) return HostStatus::Answer(HostStatus::Kind::kAbsent);
+    // Another program opened it sharing it with none (an editor saving it, a backup): it
+    // lets go when done, as a lock's holder does.
+    if (error == ERROR_SHARING_VIOLATION) return HostStatus::Answer(HostStatus::Kind::kBusy);
     return LastFailure();
   }
   // A device or a console opened by its name is no listing.

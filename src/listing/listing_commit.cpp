@@ -11,15 +11,6 @@ namespace kelmar {
 
 namespace {
 
-// Takes the lock, trying again every poll until the wait is over.
-HostStatus Lock(Host& host, HostFile& file, const LockWait& wait) {
-  for (int waited = 0;; waited += wait.pollMilliseconds) {
-    HostStatus tried = file.TryLock();
-    if (tried.kind() != HostStatus::Kind::kBusy || waited >= wait.totalMilliseconds) return tried;
-    host.Pause(wait.pollMilliseconds);
-  }
-}
-
 // Bytes the file is to hold at an offset, and whether it does.
 struct Expected {
   std::uint64_t offset;
@@ -217,7 +208,7 @@ bool ScanStands(const ListingFile& listing, CommitOutcome& outcome) {
 // Takes the lock as the commit does; false, with the outcome saying why, when it is not
 // held.
 bool TakeLock(Host& host, HostFile& file, const LockWait& wait, CommitOutcome& outcome) {
-  HostStatus locked = Lock(host, file, wait);
+  HostStatus locked = WaitWhileBusy(host, wait, [&file] { return file.TryLock(); });
   if (locked.kind() == HostStatus::Kind::kBusy) {
     outcome.result = CommitResult::kLocked;
     return false;

@@ -18,6 +18,18 @@ struct LockWait {
   int pollMilliseconds = 20;
 };
 
+// Asks tryOnce again every poll while it answers kBusy (another program at work on the
+// listing), until the wait is over; its last answer. Nothing is allocated, so the commit's
+// lock can be waited for where nothing may be.
+template <class TryOnce>
+HostStatus WaitWhileBusy(Host& host, const LockWait& wait, TryOnce tryOnce) {
+  for (int waited = 0;; waited += wait.pollMilliseconds) {
+    HostStatus tried = tryOnce();
+    if (tried.kind() != HostStatus::Kind::kBusy || waited >= wait.totalMilliseconds) return tried;
+    host.Pause(wait.pollMilliseconds);
+  }
+}
+
 // What became of the changes.
 enum class CommitResult {
   kCommitted,  // every change reached the file and was read back from it

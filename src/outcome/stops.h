@@ -43,6 +43,7 @@ struct ArgumentError {
     kStemTooLong,         // a stem of more than 8 characters
     kInvalidDrivePath,    // a drive path ("C:...") that names no directory
     kMissingPath,         // a directory that must exist and does not
+    kPathTooLong,         // one longer than the system takes, so it cannot be looked at
     kInvalidListingName,  // KELMAR names no plain DOS file name
     kUnknownLongOption,   // a "--" argument that is no long option
     kLongOptionNoValue,   // a long option without the value it takes ("--log" last)

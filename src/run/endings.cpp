@@ -143,6 +143,10 @@ ExitCode Show(Console& console, const Options& options, const ArgumentError& err
       WriteMessage(console,
                    {{kLightRed, " Path: "}, {kWhite, shown}, {kLightRed, " does not exist."}});
       return BadArgument(console);
+    case Kind::kPathTooLong:
+      WriteMessage(console,
+                   {{kLightRed, " Path: "}, {kWhite, shown}, {kLightRed, " is too long."}});
+      return BadArgument(console);
     case Kind::kUnknownLongOption:
     case Kind::kLongOptionNoValue:
       // A Unix tool's complaint, on standard error (written by EndRun): nothing else.
@@ -187,6 +191,9 @@ std::string ReasonOf(Host&, const ArgumentError& error) {
   }
   if (error.kind == Kind::kLoneDash) {
     return "-: no switch, stem or directory (a switch is -X or /X; kelmar --help shows them)";
+  }
+  if (error.kind == Kind::kPathTooLong) {
+    return EscapeNonPrintable(error.given + ": longer than the system takes a path; not looked at");
   }
   if (error.kind == Kind::kInvalidListingName) {
     return EscapeNonPrintable("KELMAR=" + error.given + ": not a plain DOS file name");
@@ -298,6 +305,8 @@ std::string ReasonOf(Host& host, const ListingMissing& missing) {
       return found("changed while it was opened; not opened");
     case OpenRefusal::kLinkLoop:
       return found(std::string(kLinkLoopWords));
+    case OpenRefusal::kInUse:  // the open waits for it, and ends as a lock held throughout
+      return found("open in another program that shares it with none");
     case OpenRefusal::kNamesAlike:
       return found("more than one file answers to the name and none exactly (" +
                    Joined(missing.alike, ", ") + "); none taken");

@@ -33,6 +33,7 @@ std::optional<LocalTime> ReadClock(Host& host) {
 std::string AreaAsWritten(const RunEnd& end) {
   if (const auto* refused = std::get_if<ArgumentError>(&end.ending)) {
     if (refused->kind == ArgumentError::Kind::kMissingPath ||
+        refused->kind == ArgumentError::Kind::kPathTooLong ||
         refused->kind == ArgumentError::Kind::kInvalidDrivePath) {
       return refused->given;
     }
@@ -57,7 +58,7 @@ Ending CommitFailure(const CommitOutcome& outcome, const std::string& path) {
   using Why = ListingInUse::Why;
   switch (outcome.result) {
     case CommitResult::kLocked:
-      return ListingInUse{Why::kLocked, found(" is locked by another program; nothing written")};
+      return HeldByAnother(path);
     case CommitResult::kChanged:
       return ListingInUse{Why::kChanged, found(" changed during the run; nothing written")};
     case CommitResult::kReplaced:
@@ -239,7 +240,7 @@ Result<Ending> RunStages(Machine machine, Console& console, FileArea& area,
   if (options.newsBase && !longOptions.quiet) ReportUsing(console, options.listingName);
   // The one place the listing is opened, and refused. It is closed as the run ends:
   // whatever was staged and not committed by then is dropped.
-  KELMAR_TRY_ASSIGN(listing, OpenListing(area, run.names));
+  KELMAR_TRY_ASSIGN(listing, OpenListing(machine.host, area, run.names, machine.lockWait));
   KELMAR_TRY(RefuseLogInto(run, area));
   return options.newsBase ? UpdateNews(run, area, *listing)
                           : UpdateNodelist(run, area, *listing, today, suffix);

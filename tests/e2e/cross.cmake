@@ -34,6 +34,18 @@ set(launcher ${CMAKE_CURRENT_BINARY_DIR}/kelmar-emulated)
 file(GENERATE OUTPUT ${launcher} CONTENT "#!/bin/sh\n${start}\n"
      FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
                       WORLD_READ WORLD_EXECUTE)
+set(extra "")
+if(WIN32)
+  # Another Windows program at work on the listing, for the tests that wait for one: the
+  # holder of tests/support/hold_lock.cpp, started under Wine without the frozen clock.
+  set(holder ${CMAKE_CURRENT_BINARY_DIR}/hold-emulated)
+  file(GENERATE OUTPUT ${holder}
+       CONTENT "#!/bin/sh\nexec env -u LD_PRELOAD -u FAKETIME KELMAR_WINEPREFIX='${KELMAR_WINEPREFIX}' \
+'${CMAKE_CURRENT_SOURCE_DIR}/support/run-wine' '$<TARGET_FILE:kelmar_test_hold_lock>' \"$@\"\n"
+       FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                        WORLD_READ WORLD_EXECUTE)
+  set(extra ";KELMAR_E2E_HOLDER=${holder}")
+endif()
 
 # Shards of the one program, so that ctest runs them side by side.
 set(shards 8)
@@ -42,7 +54,7 @@ foreach(shard RANGE ${last})
   add_test(NAME e2e_${platform}_${shard} COMMAND ${KELMAR_E2E_RUNNER})
   set_tests_properties(e2e_${platform}_${shard} PROPERTIES
     ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${shard};\
-KELMAR_E2E_BINARY=${launcher};KELMAR_E2E_PLATFORM=${platform};KELMAR_E2E_EDITION=${KELMAR_EDITION}"
+KELMAR_E2E_BINARY=${launcher};KELMAR_E2E_PLATFORM=${platform};KELMAR_E2E_EDITION=${KELMAR_EDITION}${extra}"
     TIMEOUT 600
     LABELS e2e)
 endforeach()

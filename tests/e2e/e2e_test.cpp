@@ -1,7 +1,9 @@
 // The built binary, run in temporary file areas under a frozen clock.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <filesystem>
@@ -401,6 +403,56 @@ TEST(Binary, OnlyATerminalBreaksAMessageAtEightyColumns) {
   for (char c : expected) onTerminal += c == '\n' ? std::string("\r\n") : std::string(1, c);
   EXPECT_EQ(shown.output, onTerminal);
   EXPECT_EQ(shown.output.find(message), std::string::npos);  // broken at column 80
+}
+
+// A file area whose absolute path is longer than the system takes (PATH_MAX, 4096 bytes on
+// Linux) may well be there: made here a directory at a time through handles, it is one the
+// system cannot look at by that path, and the refusal says the path is too long, never
+// that it does not exist. The area's listing is left alone.
+TEST(Binary, AnAreaWhosePathIsTooLongIsSaidToBeSo) {
+  KELMAR_NOT_UNDER_WINE("Windows' limits on a path's length are its own");
+  TempDir dir;
+  const std::string part(200, 'd');
+  std::string path = dir.path().string();
+  std::vector<int> handles = {open(dir.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+  while (path.size() <= 4200) {
+    ASSERT_EQ(mkdirat(handles.back(), part.c_str(), 0755), 0);
+    handles.push_back(openat(handles.back(), part.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    ASSERT_GE(handles.back(), 0);
+    path += "/" + part;
+  }
+  for (const std::string& name :
+       {std::string("FILES.BBS"), std::string("NODEDIFF.A31"), std::string("NODELIST.A31")}) {
+    int fd = openat(handles.back(), name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    if (name == "FILES.BBS") {
+      ASSERT_EQ(write(fd, kEntries.data(), kEntries.size()), ssize_t(kEntries.size()));
+    }
+    close(fd);
+  }
+  Invocation invocation;
+  invocation.directory = dir.path().string();
+  invocation.args = {path};
+  Result result = RunBinary(invocation);
+  EXPECT_EQ(result.code, 2);
+  EXPECT_EQ(result.output, Banner() + PathTooLong(path));
+  EXPECT_EQ(result.errors,
+            "kelmar: " + path + ": longer than the system takes a path; not looked at\n");
+  char listing[64] = {};
+  int fd = openat(handles.back(), "FILES.BBS", O_RDONLY | O_CLOEXEC);
+  EXPECT_EQ(read(fd, listing, sizeof listing), ssize_t(kEntries.size()));
+  close(fd);
+  EXPECT_EQ(std::string(listing), kEntries);
+  // Taken down a directory at a time too: no call can reach the deepest by its path.
+  for (const std::string& name :
+       {std::string("FILES.BBS"), std::string("NODEDIFF.A31"), std::string("NODELIST.A31")}) {
+    unlinkat(handles.back(), name.c_str(), 0);
+  }
+  for (std::size_t i = handles.size() - 1; i > 0; --i) {
+    close(handles[i]);
+    unlinkat(handles[i - 1], part.c_str(), AT_REMOVEDIR);
+  }
+  close(handles[0]);
 }
 
 TEST(Binary, NoColourWhenAskedNot) {

@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -513,6 +514,63 @@ TEST(Process, AReadLockOfAnotherProgramKeepsTheRunOutAsAWriteLockDoes) {
       EXPECT_EQ(result.output, Banner() + Using() + JulianDate(135) + Locked());
       EXPECT_EQ(result.errors, "kelmar: FILES.BBS is locked by another program; nothing written\n");
       EXPECT_EQ(dir.Read("FILES.BBS"), kEntries);
+    }
+  }
+}
+
+// A Windows program that has the listing open and shares it with none (an editor saving
+// it, a backup) is waited for as a lock is, by the real run and the dry run: held throughout,
+// the run gives up after ten seconds with the words of a lock held throughout, nothing
+// written; let go within the wait, the run goes on. The holder is a Windows program of the
+// tests' own (tests/support/hold_lock.cpp), started under Wine by the launcher that
+// KELMAR_E2E_HOLDER names.
+TEST(Process, TheRunWaitsForAWindowsProgramThatSharesTheListingWithNone) {
+  const char* holder = std::getenv("KELMAR_E2E_HOLDER");
+  if (TestedSystem() != System::kWindows || !holder) {
+    GTEST_SKIP() << "a Windows program's sharing mode, under Wine with KELMAR_E2E_HOLDER";
+  }
+  for (bool dry : {false, true}) {
+    for (bool released : {true, false}) {
+      SCOPED_TRACE(std::string(dry ? "dry run, " : "real run, ") +
+                   (released ? "let go after half a second" : "held throughout"));
+      TempArea dir(kEntries);
+      std::string start =
+          "cd '" + dir.path().string() + "' && exec '" + holder + "' FILES.BBS release unshared";
+      FILE* holding = popen(start.c_str(), "r");
+      ASSERT_NE(holding, nullptr);
+      char said[64] = {};
+      bool holds = std::fgets(said, sizeof said, holding) != nullptr &&
+                   std::string_view(said).starts_with("locked");
+      if (!holds) {
+        dir.Write("release", "");
+        pclose(holding);
+        FAIL() << "the holder does not hold: " << said;
+      }
+      Invocation invocation;
+      invocation.waitFor = "edition";  // the banner, its line ends Windows' own
+      invocation.then = [&](int) {
+        std::this_thread::sleep_for(milliseconds(500));
+        if (released) dir.Write("release", "");
+      };
+      auto begun = std::chrono::steady_clock::now();
+      Result result = dir.Run(
+          dry ? std::vector<std::string>{"--dry-run"} : std::vector<std::string>{}, invocation);
+      auto took = std::chrono::steady_clock::now() - begun;
+      dir.Write("release", "");
+      EXPECT_EQ(pclose(holding), 0);
+      if (released) {
+        EXPECT_EQ(result.code, 0) << result.output << result.errors;
+        EXPECT_EQ(result.errors, "");
+        EXPECT_EQ(dir.Read("FILES.BBS"), dry ? kEntries : kUpdated);
+      } else {
+        EXPECT_EQ(result.code, 1) << result.output;
+        EXPECT_TRUE(result.output.ends_with(Locked())) << result.output;
+        EXPECT_EQ(result.errors,
+                  "kelmar: FILES.BBS is locked by another program; nothing written\n");
+        EXPECT_EQ(dir.Read("FILES.BBS"), kEntries);
+        EXPECT_GE(took, std::chrono::seconds(10));
+        EXPECT_LT(took, std::chrono::seconds(20));
+      }
     }
   }
 }

@@ -9,17 +9,53 @@
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstdarg>
 #include <exception>
 #include <filesystem>
 #include <functional>
 #include <thread>
 
 #include "support/temp_dir.h"
+
+// The moment between the host's walk to a name and its reopen of what it found, where
+// /proc is missing: the reopen is the host's one openat that opens more than a path handle,
+// and this program's own openat, which the host's calls reach in place of the C library's,
+// calls reopening(name) first when a test has set it. Nothing of it is in the shipped
+// program.
+namespace kelmar::testing {
+std::function<void(const char* name)> reopening;
+}  // namespace kelmar::testing
+
+namespace {
+
+int OpenAt(int directory, const char* name, int flags, mode_t mode) {
+  if ((flags & O_PATH) == 0 && kelmar::testing::reopening) kelmar::testing::reopening(name);
+  return static_cast<int>(::syscall(SYS_openat, directory, name, flags | O_LARGEFILE, mode));
+}
+
+}  // namespace
+
+// As the system's headers declare them, so that where they give the calls other names
+// (64-bit offsets on a 32-bit system, _FORTIFY_SOURCE's checked open) these take them too.
+extern "C" int openat(int directory, const char* name, int flags, ...) {
+  mode_t mode = 0;
+  if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
+    va_list rest;
+    va_start(rest, flags);
+    mode = va_arg(rest, mode_t);
+    va_end(rest);
+  }
+  return OpenAt(directory, name, flags, mode);
+}
+extern "C" int __openat_2(int directory, const char* name, int flags) {
+  return OpenAt(directory, name, flags, 0);
+}
 
 namespace kelmar::testing {
 namespace {
@@ -158,6 +194,54 @@ TEST(PosixHost, WhereProcIsMissingANameSwappedAfterTheWalkIsRefused) {
     int code = ExitCodeWithoutProc([&] { return OpenWhileSwapped(dir.path(), opened); });
     if (code == 77) GTEST_SKIP() << "no mount namespace here";
     EXPECT_EQ(code, 0) << opened;
+  }
+}
+
+// A name that leads through a link is walked to, and without /proc the file the walk found
+// is opened again by its name in its directory, which another program may have given to
+// another file meanwhile: swapped, between the walk and the reopen, for another regular
+// file or for a link to one, it is refused as moved, never opened as the file the walk
+// found, and nothing is written to either file.
+TEST(PosixHost, WhereProcIsMissingAFileSwappedBetweenTheWalkAndTheReopenIsRefused) {
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path& dir)> swap;
+  };
+  const Case cases[] = {
+      {"another regular file",
+       [](const fs::path& dir) { fs::rename(dir / "other", dir / "files.bbs"); }},
+      {"a link to another regular file",
+       [](const fs::path& dir) {
+         fs::create_symlink("other", dir / "link");
+         fs::rename(dir / "link", dir / "files.bbs");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    dir.Write("files.bbs", "NODEDIFF.A12\r\n");
+    dir.Write("other", "NODELIST.A12\r\n");
+    fs::create_symlink("files.bbs", dir / "link.bbs");
+    int code = ExitCodeWithoutProc([&] {
+      int swaps = 0;
+      reopening = [&](const char* name) {
+        if (std::string_view(name) != "files.bbs" || swaps++ > 0) return;
+        c.swap(dir.path());
+      };
+      PosixHost host;
+      HostResult<std::unique_ptr<HostFile>> file = host.OpenReadWrite((dir / "link.bbs").string());
+      reopening = nullptr;
+      if (swaps != 1) return 2;
+      if (file.ok()) {
+        (void)file.value()->Write(0, "X", 1);
+        (void)file.value()->Close();
+        return 3;
+      }
+      return file.status().kind() == HostStatus::Kind::kMoved ? 0 : 4;
+    });
+    if (code == 77) GTEST_SKIP() << "no mount namespace here";
+    EXPECT_EQ(code, 0) << "2: no reopen met, 3: opened, 4: refused otherwise than as moved";
+    EXPECT_EQ(dir.Read("files.bbs"), "NODELIST.A12\r\n");  // the other file, as it was
   }
 }
 

@@ -340,6 +340,63 @@ TEST(Commit, ALockHeldByAnotherProgramEndsTheRunWithNothingWritten) {
   EXPECT_EQ(host.pausedMilliseconds, 499 * 20);
 }
 
+// A listing open in another program that shares it with none (a Windows sharing
+// violation) cannot even be read: the open waits for it as the commit waits for a lock, real
+// and dry run alike. Held throughout, the run ends as under a lock held throughout, nothing
+// read or written; let go within the wait, the run goes on as if it had never been held.
+TEST(Commit, AListingOpenInAProgramThatSharesItWithNoneIsWaitedForAsALock) {
+  for (bool dry : {false, true}) {
+    for (bool letGo : {false, true}) {
+      SCOPED_TRACE(std::string(dry ? "dry" : "real") + (letGo ? ", let go" : ", held"));
+      FakeHost host = Area(kEntries);
+      int refused = 0;
+      host.fault = [&](HostCall operation) {
+        return operation == HostCall::kUnshared && (!letGo || ++refused <= 499);
+      };
+      Outcome out =
+          RunFake(host, dry ? std::vector<std::string>{"--dry-run"} : std::vector<std::string>{});
+      if (letGo) {
+        EXPECT_EQ(out.code, 0) << out.output;
+        EXPECT_EQ(host.pausedMilliseconds, 499 * 20);
+        EXPECT_EQ(host.Contents("FILES.BBS"),
+                  dry ? kEntries : "NODEDIFF.A31 d\r\nNODELIST.A31 l\r\n");
+        EXPECT_EQ(host.errors, "");
+        continue;
+      }
+      EXPECT_EQ(out.code, 1);
+      EXPECT_EQ(AfterBanner(out), Locked());
+      EXPECT_EQ(host.errors, "kelmar: FILES.BBS is locked by another program; nothing written\n");
+      EXPECT_EQ(host.pausedMilliseconds, 10000);
+      EXPECT_EQ(host.Contents("FILES.BBS"), kEntries);
+      for (const char* call : {"read", "write"}) {
+        EXPECT_EQ(std::count(host.operations.begin(), host.operations.end(), call), 0) << call;
+      }
+    }
+  }
+}
+
+// The host's open that finds the name no longer leading to what it looked at (on POSIX
+// without /proc: a file or link put in its place between the walk and the reopen) opens
+// nothing, and the run says the listing changed while it was opened, real and dry run.
+TEST(Commit, AListingChangedWhileItIsOpenedIsNotOpened) {
+  struct MovedAtTheOpen : FakeHost {
+    HostResult<std::unique_ptr<HostFile>> OpenReadWrite(const std::string&) override {
+      return HostStatus::Answer(HostStatus::Kind::kMoved);
+    }
+  };
+  for (bool dry : {false, true}) {
+    SCOPED_TRACE(dry ? "dry" : "real");
+    MovedAtTheOpen host;
+    host.AddFile("FILES.BBS", kEntries);
+    host.AddFile("NODEDIFF.A31", "");
+    host.AddFile("NODELIST.A31", "");
+    Outcome out =
+        RunFake(host, dry ? std::vector<std::string>{"--dry-run"} : std::vector<std::string>{});
+    EXPECT_EQ(out.code, 3);
+    EXPECT_EQ(host.errors, "kelmar: FILES.BBS: changed while it was opened; not opened\n");
+  }
+}
+
 // Nothing reaches the console from the scan to the close: a terminal paused there would
 // hold the run with the listing read and not yet written.
 TEST(Commit, NothingIsShownBetweenTheScanAndTheClose) {

@@ -24,10 +24,12 @@ const std::set<HostCall> kSaidInTheSystemsWords = {
     HostCall::kSize,  HostCall::kLock, HostCall::kLookUp, HostCall::kHold};
 // The calls whose failure changes neither the code nor the listing: the console and its
 // questions (is it a terminal, in UTF-8) change what is shown, never what happens to the
-// listing; a lock found held once is tried again; the log is only a record.
+// listing; a lock found held once, or the listing found open in a program that shares it
+// with none, is tried again; the log is only a record.
 const std::set<HostCall> kNeverChangeTheOutcome = {
-    HostCall::kOutput,   HostCall::kError, HostCall::kTerminal, HostCall::kLocale,
-    HostCall::kVariable, HostCall::kBusy,  HostCall::kAppend,   HostCall::kFullPath};
+    HostCall::kOutput,   HostCall::kError,    HostCall::kTerminal,
+    HostCall::kLocale,   HostCall::kVariable, HostCall::kBusy,
+    HostCall::kUnshared, HostCall::kAppend,   HostCall::kFullPath};
 
 struct SweepCase {
   const char* name;
@@ -91,7 +93,7 @@ void CheckRun(const FaultedRun& run, const Outcome& out, FakeHost& host) {
   // is a disk error.
   bool writesNothing = run.cleanCode == 5 || run.cleanCode == 6;
   const std::string& after = host.Contents("FILES.BBS");
-  if (failed == HostCall::kBusy && run.fromThenOn) {
+  if ((failed == HostCall::kBusy || failed == HostCall::kUnshared) && run.fromThenOn) {
     EXPECT_EQ(out.code, 1) << label;
     EXPECT_EQ(after, c.listing) << label;
   } else if (kNeverChangeTheOutcome.count(failed)) {

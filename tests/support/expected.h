@@ -113,6 +113,9 @@ inline std::string StemTooLong(const std::string& label, const std::string& stem
 inline std::string MissingPath(const std::string& path) {
   return Refusal(" Path: " + path + " does not exist.");
 }
+inline std::string PathTooLong(const std::string& path) {
+  return Refusal(" Path: " + path + " is too long.");
+}
 inline std::string InvalidSubdirectory(const std::string& path) {
   return Refusal(" " + path + " is not a valid subdirectory pathname!");
 }

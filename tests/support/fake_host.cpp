@@ -25,7 +25,10 @@ class FakeFile : public HostFile {
         held_(std::move(bytes)),
         bytes_(*held_),
         entry_(entry),
-        path_(std::move(path)) {}
+        path_(std::move(path)) {
+    host_.open_.insert(held_.get());
+  }
+  ~FakeFile() override { Let(); }
 
   HostResult<std::size_t> Read(std::uint64_t offset, char* data, std::size_t size) override {
     if (HostStatus status = host_.Attempt(HostCall::kRead); !status.ok()) return status;
@@ -45,6 +48,7 @@ class FakeFile : public HostFile {
   HostStatus Sync() override { return host_.Attempt(HostCall::kSync); }
   HostStatus Close() override {
     HostStatus closed = host_.Attempt(HostCall::kClose);
+    Let();
     if (holding_) host_.operations.push_back("release");
     holding_ = false;
     return closed;
@@ -78,7 +82,15 @@ class FakeFile : public HostFile {
   }
 
  private:
+  // No longer open in the run.
+  void Let() {
+    if (!open_) return;
+    open_ = false;
+    host_.open_.erase(host_.open_.find(held_.get()));
+  }
+
   FakeHost& host_;
+  bool open_ = true;
   std::shared_ptr<std::string> held_;  // the file itself, which a replaced name leaves open
   std::string& bytes_;
   HostEntry entry_;
@@ -174,6 +186,8 @@ const char* NameOf(HostCall call) {
       return "lock";
     case HostCall::kBusy:
       return "busy";
+    case HostCall::kUnshared:
+      return "unshared";
     case HostCall::kPath:
       return "path";
     case HostCall::kLookUp:
@@ -251,6 +265,9 @@ HostResult<std::unique_ptr<HostFile>> FakeHost::OpenReadWrite(const std::string&
   if (it == nodes_.end()) return HostStatus::Answer(HostStatus::Kind::kAbsent);
   Node& node = it->second;
   if (node.type != EntryType::kRegular) return HostStatus::Answer(HostStatus::Kind::kNotRegular);
+  if (!open_.contains(node.bytes.get()) && !Allow(HostCall::kUnshared)) {
+    return HostStatus::Answer(HostStatus::Kind::kBusy);
+  }
   opened.insert(path);
   return std::unique_ptr<HostFile>(
       std::make_unique<FakeFile>(*this, node.bytes, node.Entry(), path));

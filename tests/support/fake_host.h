@@ -37,6 +37,10 @@ enum class HostCall {
   kSize,    // cannot tell its length
   kLock,    // the lock call fails (an I/O error)
   kBusy,    // the lock stays held by another program
+  // The open finds the file open in another program that shares it with none, as Windows
+  // can: asked only while the run has no file of its own open there, which such a program
+  // could not have opened past.
+  kUnshared,
   kPath,    // finds the name no longer leading to the open file
   kLookUp,  // cannot look the name up again (an I/O error)
   kHold,    // cannot hold interruptions
@@ -47,12 +51,12 @@ enum class HostCall {
   kEnd,
 };
 inline constexpr HostCall kAllHostCalls[] = {
-    HostCall::kOutput,   HostCall::kError,   HostCall::kTerminal, HostCall::kLocale,
-    HostCall::kVariable, HostCall::kClock,   HostCall::kList,     HostCall::kStat,
-    HostCall::kOpen,     HostCall::kRead,    HostCall::kWrite,    HostCall::kSync,
-    HostCall::kClose,    HostCall::kStatus,  HostCall::kSize,     HostCall::kLock,
-    HostCall::kBusy,     HostCall::kPath,    HostCall::kLookUp,   HostCall::kHold,
-    HostCall::kAppend,   HostCall::kFullPath};
+    HostCall::kOutput,   HostCall::kError,    HostCall::kTerminal, HostCall::kLocale,
+    HostCall::kVariable, HostCall::kClock,    HostCall::kList,     HostCall::kStat,
+    HostCall::kOpen,     HostCall::kRead,     HostCall::kWrite,    HostCall::kSync,
+    HostCall::kClose,    HostCall::kStatus,   HostCall::kSize,     HostCall::kLock,
+    HostCall::kBusy,     HostCall::kUnshared, HostCall::kPath,     HostCall::kLookUp,
+    HostCall::kHold,     HostCall::kAppend,   HostCall::kFullPath};
 // Every call once, in the order of the enum, so that a sweep through them misses none.
 constexpr bool HoldsEveryHostCall() {
   for (std::size_t i = 0; i < std::size(kAllHostCalls); ++i) {
@@ -160,6 +164,8 @@ class FakeHost : public Host {
 
   std::map<std::string, Node> nodes_;
   std::size_t added_ = 0;
+  // The files the run has open, by their bytes: one a FakeFile of which is not closed.
+  std::multiset<const std::string*> open_;
   friend class FakeFile;
 };
 
