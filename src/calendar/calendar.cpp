@@ -4,28 +4,18 @@ namespace kelmar {
 
 namespace {
 
-struct SystemDate {
-  int year = 0;
-  int month = 0;  // 0 when the clock could not be read
-  int day = 0;
-};
+constexpr std::array<int, 12> kDaysBefore = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
 
-SystemDate DateFromClock(const std::optional<LocalTime>& clock) {
-  if (!clock) return SystemDate{};
-  return SystemDate{clock->year, clock->month, clock->day};
+// The days of a month, 1 to 12, in that year.
+int DaysInMonth(int year, int month) {
+  if (month == 2) return IsLeapYear(year) ? 29 : 28;
+  if (month == 12) return 31;
+  return kDaysBefore[static_cast<std::size_t>(month)] -
+         kDaysBefore[static_cast<std::size_t>(month - 1)];
 }
 
-// "Sun" to "Sat"; empty when the clock could not be read.
-std::string_view WeekdayNameFromClock(const std::optional<LocalTime>& clock) {
-  if (!clock || clock->weekday < 0 || clock->weekday > 6) return "";
-  return kWeekdayNames[static_cast<std::size_t>(clock->weekday)];
-}
-
-// Day of the year, 1 for 1 January; 0 when the month is outside 1 to 12.
-int DayOfYear(const SystemDate& date) {
-  static constexpr std::array<int, 12> kDaysBefore = {0,   31,  59,  90,  120, 151,
-                                                      181, 212, 243, 273, 304, 334};
-  if (date.month < 1 || date.month > 12) return 0;
+// Day of the year, 1 for 1 January, of a date in range.
+int DayOfYear(const LocalTime& date) {
   int leapDay = (date.month > 2 && IsLeapYear(date.year)) ? 1 : 0;
   return kDaysBefore[static_cast<std::size_t>(date.month - 1)] + leapDay + date.day;
 }
@@ -35,7 +25,7 @@ int DaysSinceTargetWeekday(std::string_view weekday, const WeekdayRing& ring) {
   for (std::size_t slot = 0; slot < ring.size(); ++slot) {
     if (ring[slot] == weekday) return static_cast<int>(slot);
   }
-  return 0;  // the ring holds all seven weekdays, so only an unreadable clock gets here
+  return 0;  // not reached: the ring holds all seven weekdays, and the clock one of them
 }
 
 // back days before today, counting into a previous year of previousYearLength days.
@@ -48,13 +38,21 @@ TargetDay FindTargetDay(int today, int back, int previousYearLength) {
 
 bool IsLeapYear(int year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
 
+bool IsClockReadingInRange(const LocalTime& clock) {
+  if (clock.month < 1 || clock.month > 12) return false;
+  if (clock.day < 1 || clock.day > DaysInMonth(clock.year, clock.month)) return false;
+  if (clock.weekday < 0 || clock.weekday > 6) return false;
+  // A second of 60 is the leap second, which a clock may show.
+  return clock.hour >= 0 && clock.hour <= 23 && clock.minute >= 0 && clock.minute <= 59 &&
+         clock.second >= 0 && clock.second <= 60;
+}
+
 std::optional<Today> TodayFromClock(const std::optional<LocalTime>& clock) {
-  SystemDate date = DateFromClock(clock);
+  if (!clock || !IsClockReadingInRange(*clock)) return std::nullopt;
   Today today;
-  today.dayOfYear = DayOfYear(date);
-  if (today.dayOfYear == 0) return std::nullopt;
-  if (IsLeapYear(date.year - 1)) today.previousYearLength = 366;
-  today.weekday = WeekdayNameFromClock(clock);
+  today.dayOfYear = DayOfYear(*clock);
+  if (IsLeapYear(clock->year - 1)) today.previousYearLength = 366;
+  today.weekday = kWeekdayNames[static_cast<std::size_t>(clock->weekday)];
   return today;
 }
 

@@ -29,9 +29,15 @@ struct Today {
   std::string_view weekday;
 };
 
+// Whether every field of a clock reading lies in its range: a month of 1 to 12, a day that
+// the month has in that year, a weekday of 0 to 6 and a time of day from 00:00:00 to
+// 23:59:60. A reading outside them comes from a clock that does not work: it is a clock
+// that cannot be read, never a number to count or look a name up with.
+bool IsClockReadingInRange(const LocalTime& clock);
+
 // Today from one reading of the clock, which the run makes once, so that a run that
 // passes midnight cannot pair one day's number with the next day's weekday; nullopt when
-// the clock gives no usable month.
+// there is no reading or a field of it is out of range.
 std::optional<Today> TodayFromClock(const std::optional<LocalTime>& clock);
 
 // The ring that /On installs: it starts n days after Friday.

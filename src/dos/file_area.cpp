@@ -208,7 +208,11 @@ std::optional<GivenFile> FileArea::LookUpFile(std::string_view name) {
 }
 
 PathStatus FileArea::QueryPathStatus(std::string_view path) {
-  if (IsRootOnly(path) || (HasDrivePrefix(path) && IsRootOnly(path.substr(2)))) {
+  // A drive alone ("C:") is its current directory, yet the listing's name and the weekly
+  // files' patterns follow a directory after a backslash, and "C:" + "\" is the drive's
+  // root: it is no more a subdirectory than "C:\" is.
+  if (IsRootOnly(path) ||
+      (HasDrivePrefix(path) && (path.size() == 2 || IsRootOnly(path.substr(2))))) {
     return PathStatus::kMissing;
   }
   Resolved resolved = Resolve(path);

@@ -82,8 +82,9 @@ class FileArea {
   // or a matching name could not be looked at: then nobody can say whether the file is
   // there.
   FileMatch FindNewestMatch(std::string_view pattern);
-  // A root ("\", "C:\") has no entry and is reported as missing; so is a path that cannot
-  // be looked at, as DOS reports a path it cannot reach, unless it is too long to be.
+  // A root ("\", "C:\") has no entry and is reported as missing, and so is a drive alone
+  // ("C:"), which a backslash and a name after it turn into its root; so is a path that
+  // cannot be looked at, as DOS reports a path it cannot reach, unless it is too long to be.
   PathStatus QueryPathStatus(std::string_view path);
 
   // An existing regular file whose owner may write it, opened for reading and writing; never

@@ -21,9 +21,11 @@ namespace kelmar {
 
 namespace {
 
+// A reading out of range is none: the log line then carries the noughts of a clock that
+// cannot be read, not an hour 25.
 std::optional<LocalTime> ReadClock(Host& host) {
   HostResult<LocalTime> now = host.ReadLocalClock();
-  if (!now.ok()) return std::nullopt;
+  if (!now.ok() || !IsClockReadingInRange(now.value())) return std::nullopt;
   return now.value();
 }
 

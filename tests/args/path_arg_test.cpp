@@ -4,6 +4,7 @@
 
 #include "support/expected.h"
 #include "support/stage.h"
+#include "text/ascii.h"
 
 namespace kelmar::testing {
 namespace {
@@ -44,6 +45,33 @@ TEST(TestPath, DirectoriesFilesAndMissingNames) {
     if (c.code) continue;
     EXPECT_EQ(tested.value().path, c.path);
     EXPECT_EQ(tested.value().isDirectory, c.isDirectory);
+  }
+}
+
+// A drive alone, a drive's root and a "drive" whose letter is no letter (a digit, or a
+// character next to A or Z in the ASCII table) all have a colon second: under either
+// system's rules each is refused as no subdirectory, even where a folder of that very name
+// stands in the current directory (which a POSIX system allows) and where the drive's
+// current directory is there to be found.
+TEST(TestPath, AnyColonSecondIsADriveThatNamesNoSubdirectory) {
+  const char* const args[] = {"C:", "c:", "Z:", "a:", "C:/", "C:\\", "c:\\",    "1:",
+                              "0:", "9:", "@:", "[:", "`:",  "{:",   "1:nodes", "@:nodes"};
+  for (PathSyntax syntax : {kPosixPaths, kWindowsPaths}) {
+    for (const char* arg : args) {
+      SCOPED_TRACE(std::string(arg) + (syntax.drives ? " with drives" : " without drives"));
+      FakeHost host;
+      for (const char* drive : {"C:", "c:", "Z:", "a:", "1:", "0:", "9:", "@:", "[:", "`:", "{:"}) {
+        host.AddDirectory(drive);
+        host.AddDirectory(std::string(drive) + ".");  // a drive's current directory
+        host.AddDirectory(std::string(drive) + "/");  // and its root
+      }
+      host.AddDirectory("1:nodes");
+      host.AddDirectory("@:nodes");
+      FileArea area(host, syntax);
+      Result<PathArg> tested = TestPath(area, arg);
+      std::string shown = syntax.namesIgnoreCase ? ToUpperAscii(arg) : arg;
+      EXPECT_EQ(ShowRefusal(tested).output, InvalidSubdirectory(shown));
+    }
   }
 }
 

@@ -159,5 +159,73 @@ TEST(TodayFromClock, MonthOutsideTheYearIsAnError) {
   }
 }
 
+// A reading with a field out of its range comes from a clock that does not work: it is a
+// clock that cannot be read, never a number to count with or an index into a table. Each
+// field is tried one step past each end of its range, and at each end within it.
+struct ClockCase {
+  const char* name;
+  LocalTime clock;
+  bool readable;
+};
+
+const ClockCase kClockReadings[] = {
+    {"Tuesday", {2024, 5, 14, 2, 6, 0, 1}, true},
+    {"Sunday", {2024, 5, 12, 0, 0, 0, 0}, true},
+    {"Saturday", {2024, 5, 18, 6, 23, 59, 59}, true},
+    {"LeapSecond", {2024, 5, 14, 2, 23, 59, 60}, true},
+    {"LeapDay", {2024, 2, 29, 4, 12, 0, 0}, true},
+    {"NewYearsEve", {2024, 12, 31, 2, 12, 0, 0}, true},
+    {"FirstOfJanuary", {2025, 1, 1, 3, 12, 0, 0}, true},
+    {"WeekdayBelowSunday", {2024, 5, 14, -1, 6, 0, 0}, false},
+    {"WeekdayPastSaturday", {2024, 5, 14, 7, 6, 0, 0}, false},
+    {"MonthZero", {2024, 0, 14, 2, 6, 0, 0}, false},
+    {"MonthMinusOne", {2024, -1, 14, 2, 6, 0, 0}, false},
+    {"Month13", {2024, 13, 14, 2, 6, 0, 0}, false},
+    {"DayZero", {2024, 5, 0, 2, 6, 0, 0}, false},
+    {"DayZeroOfJanuary", {2024, 1, 0, 2, 6, 0, 0}, false},
+    {"Day32", {2024, 5, 32, 2, 6, 0, 0}, false},
+    {"Day32OfDecember", {2024, 12, 32, 2, 6, 0, 0}, false},
+    {"April31", {2024, 4, 31, 2, 6, 0, 0}, false},
+    {"February30", {2024, 2, 30, 5, 6, 0, 0}, false},
+    {"February29OfACommonYear", {2023, 2, 29, 3, 6, 0, 0}, false},
+    {"HourMinusOne", {2024, 5, 14, 2, -1, 0, 0}, false},
+    {"Hour24", {2024, 5, 14, 2, 24, 0, 0}, false},
+    {"Hour25", {2024, 5, 14, 2, 25, 0, 0}, false},
+    {"MinuteMinusOne", {2024, 5, 14, 2, 6, -1, 0}, false},
+    {"Minute60", {2024, 5, 14, 2, 6, 60, 0}, false},
+    {"SecondMinusOne", {2024, 5, 14, 2, 6, 0, -1}, false},
+    {"Second61", {2024, 5, 14, 2, 6, 0, 61}, false},
+};
+
+class ClockReading : public ::testing::TestWithParam<ClockCase> {};
+
+TEST_P(ClockReading, AFieldOutOfRangeIsAClockThatCannotBeRead) {
+  const ClockCase& c = GetParam();
+  EXPECT_EQ(IsClockReadingInRange(c.clock), c.readable);
+  EXPECT_EQ(TodayFromClock(c.clock).has_value(), c.readable);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, ClockReading, ::testing::ValuesIn(kClockReadings),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// The whole run, for each reading out of range: the clock error, its reason on standard
+// error, the noughts of a clock that cannot be read in the log, and the listing untouched.
+TEST(ClockReadingOutOfRange, EndsTheRunWithTheClockErrorBeforeTheBanner) {
+  for (const ClockCase& c : kClockReadings) {
+    if (c.readable) continue;
+    SCOPED_TRACE(c.name);
+    FakeHost host;
+    host.clock = c.clock;
+    host.AddFile("FILES.BBS", "NODEDIFF.A24\r\n");
+    Outcome out = RunFake(host, {"--log=RUN.LOG"});
+    EXPECT_EQ(out.code, 1);
+    EXPECT_EQ(out.output, ClockError());
+    EXPECT_EQ(host.errors, "kelmar: clock: no date can be read from it\n");
+    EXPECT_EQ(host.Contents("RUN.LOG"),
+              "0000-00-00 00:00:00 kelmar[4242] /srv/bbs/nodes: 1 clock unreadable\n");
+    EXPECT_EQ(host.Contents("FILES.BBS"), "NODEDIFF.A24\r\n");
+  }
+}
+
 }  // namespace
 }  // namespace kelmar::testing

@@ -60,13 +60,58 @@ TEST(FileArea, ADriveRootIsNoSubdirectory) {
       {kWindowsPaths, "C:\\AREA\\NODELIST.A24", PathStatus::kOther},
       {kWindowsPaths, "C:\\", PathStatus::kMissing},
       {kWindowsPaths, "C:/", PathStatus::kMissing},
+      {kWindowsPaths, "C:", PathStatus::kMissing},
       {kPosixPaths, "C:\\AREA", PathStatus::kMissing},
+      {kPosixPaths, "C:", PathStatus::kMissing},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path + (c.syntax.drives ? " with drives" : " without drives"));
     FakeHost host = DriveArea();
+    host.AddDirectory("C:.");  // the drive's current directory, as the host asks for it
+    host.AddDirectory("C:");   // a folder of that name, which a POSIX system allows
     FileArea area(host, c.syntax);
     EXPECT_EQ(area.QueryPathStatus(c.path), c.status);
+  }
+}
+
+// A pattern whose directory is the root searches the root itself: "\\" and "/" on either
+// system, and a drive's root where there are drives; without drives a drive's root is no
+// place at all.
+TEST(FileArea, APatternInTheRootSearchesTheRoot) {
+  struct Case {
+    PathSyntax syntax;
+    std::string pattern;
+    Lookup lookup;
+    std::string found;
+  };
+  const Case cases[] = {
+      {kPosixPaths, "\\NODE.A*", Lookup::kFound, "NODE.A31"},
+      {kPosixPaths, "/node.a*", Lookup::kFound, "NODE.A31"},
+      {kPosixPaths, "\\NODE.A31", Lookup::kFound, "NODE.A31"},
+      {kPosixPaths, "\\\\NODE.A*", Lookup::kFound, "NODE.A31"},
+      {kPosixPaths, "C:\\NODE.A*", Lookup::kAbsent, ""},
+      {kWindowsPaths, "\\NODE.A*", Lookup::kFound, "NODE.A31"},
+      {kWindowsPaths, "\\HIDDEN.A*", Lookup::kAbsent, ""},
+      {kWindowsPaths, "C:\\NODE.A*", Lookup::kFound, "NODE.A24"},
+      {kWindowsPaths, "C:/NODE.A24", Lookup::kFound, "NODE.A24"},
+      {kWindowsPaths, "C:\\AREA.*", Lookup::kAbsent, ""},  // a directory is no match
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pattern + (c.syntax.drives ? " with drives" : " without drives"));
+    FakeHost host = DriveArea();
+    host.AddDirectory("/");
+    host.AddFile("/NODE.A31", "x");
+    host.AddFile("/HIDDEN.A31", "x");
+    host.Hide("/HIDDEN.A31");
+    host.AddFile("C:/NODE.A24", "x");
+    host.AddFile("NODE.A30", "x");  // the current directory's, never the root's
+    FileArea area(host, c.syntax);
+    FileMatch match = area.FindNewestMatch(c.pattern);
+    EXPECT_EQ(match.lookup, c.lookup);
+    EXPECT_EQ(match.name, c.found);
+    if (c.lookup == Lookup::kFound) {
+      EXPECT_EQ(match.path, (c.pattern[0] == 'C' ? "C:/" : "/") + c.found);
+    }
   }
 }
 

@@ -340,6 +340,30 @@ TEST(Binary, ADrivePathIsRefusedBesideAFolderOfItsName) {
   EXPECT_EQ(area.Read("C:/BBS/FILES.BBS"), kEntries);
 }
 
+// A drive alone, a drive's root and a colon after a character that is no drive letter
+// name no subdirectory on either system: Windows has a current directory for the drive
+// alone, yet the listing's name after a backslash would be the drive's root. Beside folders
+// of those names, which a POSIX system allows, each is still refused.
+TEST(Binary, ADriveAloneItsRootOrANoLetterDriveIsRefused) {
+  TempArea area(kEntries, kLowerCase);
+  bool windows = TestedSystem() == System::kWindows;
+  if (!windows) {
+    for (const char* folder : {"C:", "1:", "@:", "[:"}) {
+      area.Write(std::string(folder) + "/FILES.BBS", kEntries);
+      area.Write(std::string(folder) + "/NODEDIFF.A31", "d");
+      area.Write(std::string(folder) + "/NODELIST.A31", "l");
+    }
+  }
+  for (const char* arg : {"C:", "c:", "C:\\", "C:/", "1:", "@:", "[:"}) {
+    Result result = area.Run({arg});
+    EXPECT_EQ(result.code, 2) << arg << result.output;
+    EXPECT_EQ(result.output, Banner() + InvalidSubdirectory(Shown(arg))) << arg;
+  }
+  if (!windows) {
+    EXPECT_EQ(area.Read("C:/FILES.BBS"), kEntries);
+  }
+}
+
 TEST(Binary, NewsMode) {
   TempArea area(kEntries, kLowerCase);
   area.Write("FILES.BBS", kEntries + "FNEWS512.ZIP  FidoNews\r\n");

@@ -105,6 +105,37 @@ TEST(Log, AnotherUsersLinkToSomeoneElsesFileIsRefusedBeforeTheRun) {
   }
 }
 
+// The log's name on standard error has its control bytes escaped, as every name there:
+// refused as another user's link before the run, and by the append itself after a run
+// that ended first.
+TEST(Log, AnotherUsersLinkIsNamedWithItsControlBytesEscaped) {
+  KELMAR_AS_ROOT_ON_POSIX("giving links other owners needs root");
+  for (bool beforeTheRun : {true, false}) {
+    SCOPED_TRACE(beforeTheRun ? "before the run" : "by the append");
+    TempDir dir;
+    MakeArea(dir);
+    dir.Write("root.log", kRootsLog);
+    const std::string name = "kel\x1b[2Jmar\n.log";
+    fs::create_symlink(dir / "root.log", dir / name);
+    ASSERT_EQ(::lchown((dir / name).c_str(), kOther, kOther), 0);
+    std::vector<std::string> args = {"--log=" + (dir / name).string()};
+    if (!beforeTheRun) args.push_back("--help");
+    Result result = RunInArea(dir, args);
+    std::string shown = (dir / "kel\\x1B[2Jmar\\x0A.log").string();
+    EXPECT_EQ(result.code, beforeTheRun ? 2 : 0) << result.output;
+    if (beforeTheRun) {
+      EXPECT_EQ(result.errors, "kelmar: " + shown +
+                                   ": a symbolic link whose owner is neither root nor the owner "
+                                   "of the file it leads to; nothing written\n");
+    } else {
+      EXPECT_TRUE(result.errors.starts_with("kelmar: " + shown + ": cannot append: "))
+          << result.errors;
+    }
+    EXPECT_EQ(result.errors.find('\x1b'), std::string::npos);
+    EXPECT_EQ(dir.Read("root.log"), kRootsLog);
+  }
+}
+
 // A run that ends before the log's name is looked at (the help screen, a bad switch) is
 // still not logged through another user's link: the append itself refuses it, says so on
 // standard error and leaves the run's code as it was.

@@ -73,6 +73,15 @@ TEST(News, EveryOutcomeHereAndInADirectory) {
        .code = 0,
        .after = "FILE.ZIP x\r\nFNEWS13.ZIP y\r\n",
        .message = Changed("FNEWS12.ZIP", "FNEWS13.ZIP") + Updated()},
+      // The first entry only, and past a word with a letter where the news file's name
+      // has a digit.
+      {.name = "TwoEntries",
+       .listing = "FNEWS5X2.ZIP x\r\nFNEWS512.ZIP a\r\nFNEWS511.ZIP b\r\n",
+       .newsFiles = {"FNEWS523.ZIP"},
+       .args = {"/F"},
+       .code = 0,
+       .after = "FNEWS5X2.ZIP x\r\nFNEWS523.ZIP a\r\nFNEWS511.ZIP b\r\n",
+       .message = Changed("FNEWS512.ZIP", "FNEWS523.ZIP") + Updated()},
       {.name = "NoEntry",
        .listing = "NODEDIFF.A24 x\r\n",
        .newsFiles = {"FNEWS523.ZIP"},

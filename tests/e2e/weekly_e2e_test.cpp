@@ -143,6 +143,35 @@ TEST(Weekly, TheNewestNewsFileIsTaken) {
   }
 }
 
+// News files less than a second apart, as two copies in one batch are: the host's times
+// keep the fraction of the second, so the later is taken though its name is the smaller.
+TEST(Weekly, TheNewerOfTwoNewsFilesLessThanASecondApartIsTaken) {
+  struct Case {
+    std::chrono::milliseconds older, newer;  // after a whole second an hour ago
+  };
+  const Case cases[] = {{std::chrono::milliseconds(100), std::chrono::milliseconds(900)},
+                        {std::chrono::milliseconds(900), std::chrono::milliseconds(1300)}};
+  for (const Case& c : cases) {
+    for (bool smallerFirst : {false, true}) {
+      TempArea dir("FNEWS512.ZIP  FidoNews\r\n", {});
+      auto second = std::chrono::floor<std::chrono::seconds>(fs::file_time_type::clock::now() -
+                                                             std::chrono::hours(1));
+      // The newer has the smaller name, made first or last.
+      for (int i = 0; i < 2; ++i) {
+        bool newer = (i == 0) == smallerFirst;
+        std::string name = newer ? "FNEWS550.ZIP" : "FNEWS551.ZIP";
+        dir.Write(name, "news");
+        fs::last_write_time(dir / name, second + (newer ? c.newer : c.older));
+      }
+      Invocation invocation;
+      invocation.env = {{"NO_FAKE_STAT", "1"}};  // the files' own times, not the frozen clock
+      Result result = dir.Run({"/F"}, invocation);
+      EXPECT_EQ(result.code, 0) << c.older.count() << " " << result.output;
+      EXPECT_EQ(dir.Read("FILES.BBS"), "FNEWS550.ZIP  FidoNews\r\n") << c.older.count();
+    }
+  }
+}
+
 // The bell sounds on a terminal; a log, a pipe or cron gets the line ends alone, whatever
 // forces colours.
 TEST(Weekly, BellsOnlyOnATerminal) {

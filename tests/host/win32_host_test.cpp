@@ -241,6 +241,14 @@ TEST(Win32Paths, DrivesAreRealAndTheirRootsAreNoSubdirectory) {
   std::string drive = area.substr(0, 2);
   EXPECT_EQ(os.FindNewestMatch(drive + "NODELIST.*").name, "NODELIST.A24");
   EXPECT_EQ(os.QueryPathStatus(drive + "NODELIST.A24"), PathStatus::kOther);
+  // The drive alone is no subdirectory, though it is there: the listing's name after it and
+  // a backslash would be in the drive's root. With a point after it, it names its current
+  // directory. A colon after anything but a letter is no drive Windows has.
+  EXPECT_EQ(os.QueryPathStatus(drive), PathStatus::kMissing);
+  EXPECT_EQ(os.QueryPathStatus(drive + "."), PathStatus::kDirectory);
+  for (const char* noDrive : {"1:", "@:", "[:", "1:AREA"}) {
+    EXPECT_EQ(os.QueryPathStatus(noDrive), PathStatus::kMissing) << noDrive;
+  }
   std::filesystem::current_path(saved);
 }
 

@@ -97,6 +97,49 @@ const NewsCase kListings[] = {
      .files = {"FNEWS523.ZIP"},
      .code = 5},
     {.name = "NoNewsFile", .listing = "FNEWS512.ZIP", .files = {"SNEWS523.ZIP"}, .code = 4},
+    // The first news entry is the one rewritten: a second, old or not, is left as it was.
+    {.name = "OnlyTheFirstOfTwoEntries",
+     .listing = "FNEWS512.ZIP old\r\nFNEWS511.ZIP older\r\n",
+     .files = {"FNEWS523.ZIP"},
+     .after = "FNEWS523.ZIP old\r\nFNEWS511.ZIP older\r\n"},
+    {.name = "OnlyTheFirstOfTwoEntriesOnALine",
+     .listing = "FNEWS512.ZIP FNEWS512.ARC\r\n",
+     .files = {"FNEWS523.ZIP"},
+     .after = "FNEWS523.ZIP FNEWS512.ARC\r\n"},
+    {.name = "OnlyTheFirstOfTwoEntriesPastAWordPassedOver",
+     .listing = "FNEWS5X2.ZIP FNEWS512.ZIP FNEWS513.ZIP",
+     .files = {"FNEWS523.ZIP"},
+     .after = "FNEWS5X2.ZIP FNEWS523.ZIP FNEWS513.ZIP"},
+    {.name = "AFirstEntryUpToDateLeavesTheSecondOld",
+     .listing = "FNEWS523.ZIP new\r\nFNEWS512.ZIP old\r\n",
+     .files = {"FNEWS523.ZIP"},
+     .code = 6},
+    {.name = "TwoElevenCharacterEntries",
+     .listing = "x FNEWS12.ZIP\r\nFNEWS11.ZIP\r\n",
+     .files = {"FNEWS13.ZIP"},
+     .after = "x FNEWS13.ZIP\r\nFNEWS11.ZIP\r\n"},
+    // Where the found name has a digit, a letter is no number: the word is another file's,
+    // at each place of the number. Where it has a letter, a digit may stand.
+    {.name = "ALetterWhereTheFoundNameHasADigitFirst",
+     .listing = "FNEWSA12.ZIP FNEWS512.ZIP",
+     .files = {"FNEWS523.ZIP"},
+     .after = "FNEWSA12.ZIP FNEWS523.ZIP"},
+    {.name = "ALetterWhereTheFoundNameHasADigitLast",
+     .listing = "FNEWS51Z.ZIP FNEWS512.ZIP",
+     .files = {"FNEWS523.ZIP"},
+     .after = "FNEWS51Z.ZIP FNEWS523.ZIP"},
+    {.name = "ALetterAloneWhereTheFoundNameHasADigit",
+     .listing = "FNEWS51Z.ZIP",
+     .files = {"FNEWS523.ZIP"},
+     .code = 5},
+    {.name = "ADigitWhereTheFoundNameHasALetter",
+     .listing = "FNEWS412.ZIP x\r\n",
+     .files = {"FNEWS41C.ZIP"},
+     .after = "FNEWS41C.ZIP x\r\n"},
+    {.name = "DigitsWhereTheFoundNameHasLetters",
+     .listing = "FNEWS123.ZIP x\r\n",
+     .files = {"FNEWSABC.ZIP"},
+     .after = "FNEWSABC.ZIP x\r\n"},
     // A point inside the news base: the word's name part lies within the base,
     // which it shares with the found file, so it already names that file.
     {.name = "PointInTheNewsBase",
@@ -119,8 +162,9 @@ INSTANTIATE_TEST_SUITE_P(Listings, NewsRewrite, ::testing::ValuesIn(kListings),
 TEST(NewsRewrite, TheNewestNewsFileIsTaken) {
   struct File {
     std::string name;
-    std::int64_t modified;
+    std::int64_t modified;  // nanoseconds
   };
+  constexpr std::int64_t kSecond = 1000000000;
   struct Case {
     std::vector<File> files;  // in the directory's own order
     std::string after;
@@ -133,6 +177,17 @@ TEST(NewsRewrite, TheNewestNewsFileIsTaken) {
       {.files = {{"FNEWS551.ZIP", 100}, {"FNEWS550.ZIP", 100}}, .after = "FNEWS551.ZIP n\r\n"},
       {.files = {{"FNEWS550.ZIP", 100}, {"fnews551.zip", 100}, {"FNEWS549.ZIP", 100}},
        .after = "FNEWS551.ZIP n\r\n"},
+      // Less than a second apart, within one second and across the turn of one: the later
+      // is the newer, though its name is the smaller.
+      {.files = {{"FNEWS551.ZIP", kSecond * 1700000000 + 1},
+                 {"FNEWS550.ZIP", kSecond * 1700000000 + 999999999}},
+       .after = "FNEWS550.ZIP n\r\n"},
+      {.files = {{"FNEWS550.ZIP", kSecond * 1700000000},
+                 {"FNEWS551.ZIP", kSecond * 1700000000 - 1}},
+       .after = "FNEWS550.ZIP n\r\n"},
+      {.files = {{"FNEWS551.ZIP", kSecond * 1700000000 + 400000000},
+                 {"FNEWS550.ZIP", kSecond * 1700000000 + 400000001}},
+       .after = "FNEWS550.ZIP n\r\n"},
   };
   for (const Case& c : cases) {
     FakeHost host = Area("FNEWS512.ZIP n\r\n", {});

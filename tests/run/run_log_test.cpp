@@ -149,6 +149,85 @@ TEST(RunLog, OnlyPrintableAsciiIsWrittenAsItIs) {
   for (const Case& c : cases) EXPECT_EQ(EscapeNonPrintable(c.text), c.shown) << c.shown;
 }
 
+// Every name a run shows on standard error or writes in its log has its control bytes
+// (an escape, a line end, a DEL) escaped, whoever gave it: the log's own name, KELMAR's
+// value, a long option, a stem, the listing's path and a weekly file's. Raw, they would act
+// on the terminal that shows them, or split the run's one line in two.
+TEST(RunLog, EveryNameOnStandardErrorAndInTheLogHasItsControlBytesEscaped) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::optional<std::string> kelmar;  // the variable's value
+    std::optional<HostCall> fault;
+    int code;
+    std::string errors;  // standard error
+    std::string says;    // the log line after "kelmar[4242] "; empty: no line
+  };
+  const Case cases[] = {
+      {.name = "LogsOwnName",
+       .args = {"--log=RUN\x1b[2J.LOG"},
+       .fault = HostCall::kAppend,
+       .code = 0,
+       .errors = "kelmar: RUN\\x1B[2J.LOG: cannot append: Permission denied\n"},
+      {.name = "KelmarsValue",
+       .args = {"--log=RUN.LOG"},
+       .kelmar = "FILES\n.BBS",
+       .code = 1,
+       .errors = "kelmar: KELMAR=FILES\\x0A.BBS: not a plain DOS file name\n",
+       .says = "/srv/bbs/nodes: 1 bad KELMAR: FILES\\x0A.BBS"},
+      {.name = "LongOption",
+       .args = {"--log=RUN.LOG", "--dry\x7frun"},
+       .code = 2,
+       .errors = "kelmar: --dry\\x7Frun: unknown option (kelmar --help shows them)\n",
+       .says = "/srv/bbs/nodes: 2 unknown option --dry\\x7Frun"},
+      {.name = "Stem",
+       .args = {"--log=RUN.LOG", "node\x1b"},
+       .code = 4,
+       .says = "/srv/bbs/nodes: 4 not yet: NODE\\x1B.A31 not found"},
+      {.name = "ListingNotARegularFile",
+       .args = {"--log=RUN.LOG", "odd\x1b"},
+       .code = 3,
+       .errors = "kelmar: odd\\x1B/FILES.BBS: not a regular file\n",
+       .says = "/srv/bbs/nodes/odd\\x1B: 3 no listing: odd\\x1B/FILES.BBS: not a regular file"},
+      {.name = "ListingCannotBeRead",
+       .args = {"--log=RUN.LOG", "bad\nline"},
+       .fault = HostCall::kRead,
+       .code = 1,
+       .errors = "kelmar: bad\\x0Aline/FILES.BBS: read: Input/output error\n",
+       .says = "/srv/bbs/nodes/bad\\x0Aline: 1 disk error: bad\\x0Aline/FILES.BBS: read: "
+               "Input/output error"},
+      {.name = "WeeklyFile",
+       .args = {"--log=del\x7f/NODEDIFF.A31", "del\x7f"},
+       .code = 2,
+       .errors = "kelmar: del\\x7F/NODEDIFF.A31: the log is the weekly file "
+                 "del\\x7F/NODEDIFF.A31; nothing written\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeHost host = Area(kEntries);
+    host.clock->hour = 6;
+    host.clock->second = 1;
+    host.AddDirectory("odd\x1b");
+    host.AddDirectory("odd\x1b/FILES.BBS");
+    for (const char* area : {"bad\nline", "del\x7f"}) {
+      host.AddDirectory(area);
+      host.AddFile(std::string(area) + "/FILES.BBS", kEntries);
+      host.AddFile(std::string(area) + "/NODEDIFF.A31", "d");
+      host.AddFile(std::string(area) + "/NODELIST.A31", "l");
+    }
+    if (c.kelmar) host.variables["KELMAR"] = *c.kelmar;
+    if (c.fault) {
+      host.fault = [&](HostCall operation) { return operation == c.fault; };
+    }
+    Outcome out = RunFake(host, c.args);
+    EXPECT_EQ(out.code, c.code);
+    EXPECT_EQ(host.errors, c.errors);
+    EXPECT_EQ(out.output.find_first_of("\x1b\x7f"), std::string::npos);
+    if (c.says.empty()) continue;
+    EXPECT_EQ(host.Contents("RUN.LOG"), "2024-05-14 06:00:01 kelmar[4242] " + c.says + "\n");
+  }
+}
+
 TEST(RunLog, AClockThatCannotBeReadStillGetsALine) {
   FakeHost host = Area(kEntries);
   host.clock = std::nullopt;
