@@ -39,6 +39,7 @@ struct HostEntry {
   // Which file it is: equal for two names of one file, different once one is replaced.
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
+  std::uint64_t size = 0;  // its length in bytes, for a regular file
   FileId id() const { return {device, inode}; }
 };
 

@@ -32,6 +32,7 @@ HostEntry EntryOf(const struct stat& info) {
   }
   entry.device = static_cast<std::uint64_t>(info.st_dev);
   entry.inode = static_cast<std::uint64_t>(info.st_ino);
+  entry.size = info.st_size > 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
   entry.ownerWritable = (info.st_mode & S_IWUSR) != 0;
   entry.modified = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 +
                    static_cast<std::int64_t>(info.st_mtim.tv_nsec);

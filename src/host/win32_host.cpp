@@ -107,6 +107,7 @@ HostResult<HostEntry> EntryOf(HANDLE handle) {
   entry.hidden = (info.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0;
   entry.device = info.dwVolumeSerialNumber;
   entry.inode = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  entry.size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
   return entry;
 }
 

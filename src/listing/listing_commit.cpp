@@ -105,11 +105,9 @@ CommitOutcome ReadBack(Host& host, ListingFile& listing, std::span<const std::si
     outcome.result = CommitResult::kReplacedWhileWritten;
     return outcome;
   }
-  HostResult<std::uint64_t> size = reopened.Size();
-  if (!size.ok()) return fail(size.status());
   const std::vector<StagedChange>& changes = listing.changes();
   bool allThere = true;
-  bool changed = size.value() < listing.words().LengthSeen();
+  bool changed = now->size < listing.words().LengthSeen();
   for (std::size_t index : order) {
     const StagedChange& change = changes[index];
     std::array<Expected, 3> line{{{change.offset, change.bytes},

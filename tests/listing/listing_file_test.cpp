@@ -204,13 +204,13 @@ TEST(ListingFile, EachChangeGoesOutAloneAtTheClose) {
   EXPECT_TRUE(host.operations.empty());
   EXPECT_EQ(file->Commit(), CommitResult::kCommitted);
   // Staged without the bytes they replace, the changes have their line read again before
-  // the writes, once each; after them the reopened file's length, and each change's line
-  // with its bytes in it, are read back.
+  // the writes, once each; after them the reopened file is asked what it is, and each
+  // change's line, with its bytes in it, is read back.
   EXPECT_EQ(host.operations,
-            (std::vector<std::string>{"lock",  "busy",    "size",   "hold signals", "hold",  "read",
-                                      "read",  "look up", "path",   "write",        "write", "sync",
-                                      "open",  "status",  "status", "size",         "read",  "read",
-                                      "close", "close",   "release"}));
+            (std::vector<std::string>{"lock",  "busy", "size",    "hold signals", "hold",
+                                      "read",  "read", "look up", "path",         "write",
+                                      "write", "sync", "open",    "status",       "status",
+                                      "read",  "read", "close",   "close",        "release"}));
   EXPECT_EQ(host.Contents("FILES.BBS"), "NODEDIFF.A31 and NODELIST.A31\r\n");
 }
 

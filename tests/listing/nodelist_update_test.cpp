@@ -343,8 +343,8 @@ TEST(NodelistRewrite, SignalsAreHeldFromTheFirstWriteToTheClose) {
     ASSERT_NE(release, host.operations.end());
     EXPECT_EQ(std::vector<std::string>(hold, release + 1),
               (std::vector<std::string>{"hold", "read", "read", "look up", "path", "write", "write",
-                                        "sync", "open", "status", "status", "size", "read", "read",
-                                        "close", "close", "release"}))
+                                        "sync", "open", "status", "status", "read", "read", "close",
+                                        "close", "release"}))
         << between.size();
     EXPECT_EQ(host.Contents("FILES.BBS"), "NODEDIFF.A31 d\r\n" + between + "NODELIST.A31 l\r\n");
   }

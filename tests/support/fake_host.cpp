@@ -55,7 +55,9 @@ class FakeFile : public HostFile {
   }
   HostResult<HostEntry> Status() override {
     if (HostStatus status = host_.Attempt(HostCall::kStatus); !status.ok()) return status;
-    return entry_;
+    HostEntry now = entry_;
+    now.size = bytes_.size();
+    return now;
   }
   HostResult<std::uint64_t> Size() override {
     if (HostStatus status = host_.Attempt(HostCall::kSize); !status.ok()) return status;

@@ -158,7 +158,9 @@ class FakeHost : public Host {
     std::size_t order = 0;
     std::int64_t modified = 0;
     bool hidden = false;
-    HostEntry Entry() const { return HostEntry{type, ownerWritable, modified, hidden, 0, order}; }
+    HostEntry Entry() const {
+      return HostEntry{type, ownerWritable, modified, hidden, 0, order, bytes->size()};
+    }
   };
   void Add(const std::string& path, Node node);
 
