@@ -8,8 +8,9 @@ rem the PATH) with the switches given. An AREA with spaces or with characters of
 rem (such as & ^ ( ) , ; =) is given in double quotes: "C:\BBS\R&D NODES".
 rem
 rem While this week's files are not there yet (exit code 4) or a passing failure stopped
-rem the run (1: another program's lock on the listing, the listing changed during the run,
-rem a full or failing disk), it tries again every 30 minutes, for up to two days: the
+rem the run (1: another program's lock on the listing, or the listing open in a program
+rem that shares it with none; the listing changed during the run; a full or failing
+rem disk), it tries again every 30 minutes, for up to two days: the
 rem codes and the tries of KELMAR's systemd timer. What every run says, the reasons on
 rem standard error included, is added to kelmar.log beside this file, after a line with the
 rem date and time of the try. The last run's code is passed on, and 6 (done already this
