@@ -242,6 +242,9 @@ Result<Ending> RunStages(Machine machine, Console& console, FileArea& area,
   if (options.newsBase && !longOptions.quiet) ReportUsing(console, options.listingName);
   // The one place the listing is opened, and refused. It is closed as the run ends:
   // whatever was staged and not committed by then is dropped.
+  // What was shown so far goes out first: the open may wait for another program that holds
+  // the listing, and the screen then says what is waiting.
+  console.SendGathered();
   KELMAR_TRY_ASSIGN(listing, OpenListing(machine.host, area, run.names, machine.lockWait));
   KELMAR_TRY(RefuseLogInto(run, area));
   return options.newsBase ? UpdateNews(run, area, *listing)

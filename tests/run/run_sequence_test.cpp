@@ -35,7 +35,7 @@ TEST(RunToEnd, AnExceptionAnywhereIsADiskError) {
       {.at = HostCall::kStatus},
       {.at = HostCall::kRead},
       {.at = HostCall::kSize},
-      {.at = HostCall::kOutput},  // the banner and the first lines, sent before the scan
+      {.at = HostCall::kOutput},  // the banner, sent before the listing is opened
       {.at = HostCall::kRead, .badAlloc = false},
   };
   for (const Case& c : cases) {
