@@ -392,20 +392,20 @@ void HoldClosedStandardStreams() {
   }
 }
 
-std::string_view lastOutput;
-std::string_view lastError;
+const LastWords* lastWords = nullptr;
 
 [[noreturn]] void EndWithLastWords() noexcept {
-  (void)WriteFully(STDOUT_FILENO, lastOutput);
-  (void)WriteFully(STDERR_FILENO, lastError);
+  if (lastWords) {
+    (void)WriteFully(STDOUT_FILENO, lastWords->output);
+    (void)WriteFully(STDERR_FILENO, lastWords->error);
+  }
   ::_exit(1);
 }
 
 }  // namespace
 
 void PrepareProcess(const LastWords& words) {
-  lastOutput = words.output;
-  lastError = words.error;
+  lastWords = &words;
   std::set_terminate(EndWithLastWords);
   HoldClosedStandardStreams();
   // The write then fails, and the run says so with the disk-error line.

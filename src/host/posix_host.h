@@ -37,7 +37,8 @@ class PosixHost : public Host {
 // killing the process between two writes to the listing. Should the C++ runtime end the
 // process (memory gone even for an exception), the last words, which must outlive the
 // process, go to standard output and standard error in raw writes and the exit code is 1,
-// never an abort.
+// never an abort. words is read as the process ends, so it must live as long as the
+// process, and what it says may change meanwhile.
 void PrepareProcess(const LastWords& words);
 
 }  // namespace kelmar

@@ -308,13 +308,15 @@ bool IsConsole(HANDLE output, CONSOLE_SCREEN_BUFFER_INFO& info) {
 
 namespace {
 
-LastWords lastWords;
+const LastWords* lastWords = nullptr;
 
 [[noreturn]] void EndWithLastWords() noexcept {
-  for (auto [stream, words] : {std::pair{STD_OUTPUT_HANDLE, lastWords.output},
-                               std::pair{STD_ERROR_HANDLE, lastWords.error}}) {
-    HANDLE handle = ::GetStdHandle(stream);
-    if (handle != INVALID_HANDLE_VALUE && handle != nullptr) (void)WriteStream(handle, words);
+  if (lastWords) {
+    for (auto [stream, words] : {std::pair{STD_OUTPUT_HANDLE, lastWords->output},
+                                 std::pair{STD_ERROR_HANDLE, lastWords->error}}) {
+      HANDLE handle = ::GetStdHandle(stream);
+      if (handle != INVALID_HANDLE_VALUE && handle != nullptr) (void)WriteStream(handle, words);
+    }
   }
   ::ExitProcess(1);
 }
@@ -322,7 +324,7 @@ LastWords lastWords;
 }  // namespace
 
 void PrepareProcess(const LastWords& words) {
-  lastWords = words;
+  lastWords = &words;
   std::set_terminate(EndWithLastWords);
 }
 

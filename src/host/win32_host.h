@@ -58,6 +58,8 @@ class Win32Host : public Host {
 // goes away is a failed write, not a signal. Should the C++ runtime end the process
 // (memory gone even for an exception), lastWords, which must outlive the process, go to
 // standard output and the exit code is 1, never an abort.
+// words is read as the process ends, so it must live as long as the process, and what it
+// says may change meanwhile.
 void PrepareProcess(const LastWords& words);
 
 // The colours and the screen clear of the console that standard output is, through the

@@ -91,7 +91,9 @@ Ending EndingOf(Stop stop);
 // tells what became of the listing, whether or not the messages could be written; only
 // the text of --help and --version is the result itself, so that ends with 1 when it did
 // not all go out.
-ExitCode EndRun(Console& console, Host& host, const RunEnd& end);
+// lastWords, when given, is what the process would say if the runtime ended it: the run
+// drops its line on standard output once the disk-error line has been shown.
+ExitCode EndRun(Console& console, Host& host, const RunEnd& end, LastWords* lastWords = nullptr);
 
 // Writes the ending's messages to the console and gives its code.
 ExitCode WriteEnding(Console& console, const Options& options, const Ending& ending);

@@ -410,10 +410,13 @@ LastWords LastWordsFor(Host& host) {
   return {host.OutputTakesUtf8() ? kDiskErrorLineUtf8 : kDiskErrorLine, kOutOfMemoryLine};
 }
 
-ExitCode EndRun(Console& console, Host& host, const RunEnd& end) {
+ExitCode EndRun(Console& console, Host& host, const RunEnd& end, LastWords* lastWords) {
   const Ending& ending = end.ending;
   ExitCode code = end.shown ? end.shownCode : WriteEnding(console, end.options, ending);
   console.Finish();
+  // The disk-error line is out: should the runtime end the process from here on (memory
+  // gone even for an exception), its last words must not show the line a second time.
+  if (lastWords && std::holds_alternative<DiskError>(ending)) lastWords->output = {};
   if (end.shown) return code;
   // The messages have gone out by now: memory running out while the reason's line is made
   // must not send them a second time from the run's last words. It is said as the last

@@ -19,15 +19,15 @@ int main(int argc, char** argv) {
 #endif
   // The last words are chosen before anything is allocated, so that a run whose very
   // first allocation fails still says so.
-  kelmar::LastWords lastWords = kelmar::LastWordsFor(host);
+  static kelmar::LastWords lastWords = kelmar::LastWordsFor(host);
   kelmar::PrepareProcess(lastWords);
   try {
     std::vector<std::string> args(argv + 1, argv + argc);
 #ifdef _WIN32
     kelmar::Win32NativeConsole console;
-    return kelmar::RunToEnd({host, &console, kelmar::kWindowsPaths}, args);
+    return kelmar::RunToEnd({host, &console, kelmar::kWindowsPaths, {}, &lastWords}, args);
 #else
-    return kelmar::RunToEnd({host, nullptr, kelmar::kPosixPaths}, args);
+    return kelmar::RunToEnd({host, nullptr, kelmar::kPosixPaths, {}, &lastWords}, args);
 #endif
   } catch (...) {
     // Memory ran out before the run had a console to say so.

@@ -325,7 +325,7 @@ ExitCode RunAndShow(Machine machine, Console& console, FileArea& area,
     // Room for the ending's lines first: memory running out half-way through them would
     // leave half a line that the last words then follow with the whole one again.
     console.MakeRoom(kRoomForTheEnding);
-    return EndRun(console, machine.host, end);
+    return EndRun(console, machine.host, end, machine.lastWords);
   } catch (...) {
     // Not even the ending could be shown: the last words, as the host writes them without
     // allocating, and the code all the same.

@@ -20,6 +20,10 @@ struct Machine {
   NativeConsole* nativeConsole = nullptr;  // the console's own calls, where there are any
   PathSyntax paths;
   LockWait lockWait = {};  // how long the commit waits for another program's lock
+  // What the process says should the C++ runtime end it (PrepareProcess): its line on
+  // standard output is dropped once the run's ending has been shown, so that a failure
+  // after it never shows the disk-error line a second time. None in a test.
+  LastWords* lastWords = nullptr;
 };
 
 // One whole run, from reading the clock to the commit of the listing, with the long
