@@ -9,6 +9,7 @@
 #include <atomic>
 #include <filesystem>
 #include <iostream>
+#include <sstream>
 #include <thread>
 
 #include "e2e/temp_area.h"
@@ -171,6 +172,57 @@ TEST(ListingLinks, TwoFilesAnsweringToTheNameInOtherCasesAreBothRefused) {
   EXPECT_EQ(dir.Run().code, 0);
   EXPECT_EQ(dir.Read("FILES.BBS"), kUpdated);
   EXPECT_EQ(dir.Read("files.bbs"), kEntries);
+}
+
+// Where /proc is missing (a hardened unit's ProcSubset, a container without it), the file a
+// walk through links found is opened again by its name, without following a link. A name
+// swapped meanwhile, for a link or for another file, is refused as a change: the run ends
+// with 3 and writes nothing. The run goes in a mount namespace of its own with an empty
+// /proc, under strace, which holds the reopen (the second open of the walked name) for two
+// seconds while the test swaps the name half a second in.
+TEST(ListingLinks, WithoutProcANameSwappedBeforeItsReopenIsRefused) {
+  KELMAR_NATIVE_ONLY("strace and a mount namespace of a native program only");
+  if (::geteuid() != 0) GTEST_SKIP() << "a mount namespace of its own needs root";
+  for (bool toLink : {true, false}) {
+    SCOPED_TRACE(toLink ? "swapped for a link" : "swapped for another file");
+    TempArea dir("");
+    dir.Write("real.bbs", kEntries);
+    fs::create_symlink("real.bbs", dir / "FILES.BBS");
+    dir.Write("other.bbs", kEntries);
+    if (toLink) {
+      fs::create_symlink("other.bbs", dir / "swap");
+    } else {
+      dir.Write("swap", kEntries);
+    }
+    // The empty /proc holds only the environment the sanitizers read their options from,
+    // which they would otherwise not find, and then look for leaks where they cannot.
+    const std::string command =
+        "cd '" + dir.path().string() +
+        "' && exec unshare -m --propagation private sh -c 'mount -t tmpfs none /proc && "
+        "mkdir /proc/self && printf \"ASAN_OPTIONS=detect_leaks=0\\0\" >/proc/self/environ && "
+        "exec strace -f -qq -o /dev/null -P real.bbs -e trace=openat "
+        "-e inject=openat:delay_enter=2000000:when=2 env LC_ALL=C " KELMAR_BINARY " 2>errors'";
+    FILE* run = popen(command.c_str(), "r");
+    ASSERT_NE(run, nullptr);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    fs::rename(dir / "swap", dir / "real.bbs");
+    std::string output;
+    char piece[256];
+    while (std::size_t got = std::fread(piece, 1, sizeof piece, run)) output.append(piece, got);
+    int status = pclose(run);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 3) << output;
+    EXPECT_TRUE(output.ends_with(NotFoundHere("FILES.BBS"))) << output;
+    // strace and the sanitizers say things of their own there too.
+    std::string said;
+    std::istringstream errors(dir.Read("errors"));
+    for (std::string line; std::getline(errors, line);) {
+      if (line.starts_with("kelmar: ")) said += line + "\n";
+    }
+    EXPECT_EQ(said, "kelmar: FILES.BBS: changed while it was opened; not opened\n");
+    EXPECT_EQ(dir.Read("other.bbs"), kEntries);
+    EXPECT_EQ(dir.Read("real.bbs"), kEntries);
+  }
 }
 
 }  // namespace
