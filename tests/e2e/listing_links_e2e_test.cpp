@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <sstream>
@@ -183,6 +184,9 @@ TEST(ListingLinks, TwoFilesAnsweringToTheNameInOtherCasesAreBothRefused) {
 TEST(ListingLinks, WithoutProcANameSwappedBeforeItsReopenIsRefused) {
   KELMAR_NATIVE_ONLY("strace and a mount namespace of a native program only");
   if (::geteuid() != 0) GTEST_SKIP() << "a mount namespace of its own needs root";
+  if (std::system("unshare -m --propagation private mount -t tmpfs none /proc 2>/dev/null") != 0) {
+    GTEST_SKIP() << "no mount namespace of its own here (a container that forbids one)";
+  }
   for (bool toLink : {true, false}) {
     SCOPED_TRACE(toLink ? "swapped for a link" : "swapped for another file");
     TempArea dir("");
