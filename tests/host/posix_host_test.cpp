@@ -375,10 +375,12 @@ TEST(PosixHost, HeldSignalsTakeEffectAfterTheClose) {
 // The C++ runtime ending the process (an exception it cannot even allocate) ends it with
 // the words it was given on standard output and standard error and 1, never with an abort.
 TEST(PosixProcess, TerminateEndsWithTheLastWordsAndOne) {
+  // Read as the process ends, so it outlives the call, as main's does.
+  const LastWords words{"the last words\n", "kelmar: out of memory\n"};
   EXPECT_EXIT(
       {
         ::dup2(STDERR_FILENO, STDOUT_FILENO);  // where the death test can read it
-        PrepareProcess(LastWords{"the last words\n", "kelmar: out of memory\n"});
+        PrepareProcess(words);
         std::terminate();
       },
       ::testing::ExitedWithCode(1), "the last words\n(.|\n)*kelmar: out of memory");
