@@ -180,7 +180,7 @@ TEST(ListingLinks, TwoFilesAnsweringToTheNameInOtherCasesAreBothRefused) {
 // swapped meanwhile, for a link or for another file, is refused as a change: the run ends
 // with 3 and writes nothing. The run goes in a mount namespace of its own with an empty
 // /proc, under strace, which holds the reopen (the second open of the walked name) for two
-// seconds while the test swaps the name half a second in.
+// seconds while the test swaps the name.
 TEST(ListingLinks, WithoutProcANameSwappedBeforeItsReopenIsRefused) {
   KELMAR_NATIVE_ONLY("strace and a mount namespace of a native program only");
   if (::geteuid() != 0) GTEST_SKIP() << "a mount namespace of its own needs root";
@@ -208,10 +208,14 @@ TEST(ListingLinks, WithoutProcANameSwappedBeforeItsReopenIsRefused) {
         "-e inject=openat:delay_enter=2000000:when=2 env LC_ALL=C " KELMAR_BINARY " 2>errors'";
     FILE* run = popen(command.c_str(), "r");
     ASSERT_NE(run, nullptr);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    fs::rename(dir / "swap", dir / "real.bbs");
+    // The banner goes out just before the listing is opened, so the walk and the held
+    // reopen follow it at once: the swap a tenth of a second later falls within the hold
+    // however slowly the run got there.
     std::string output;
     char piece[256];
+    if (std::fgets(piece, sizeof piece, run)) output = piece;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    fs::rename(dir / "swap", dir / "real.bbs");
     while (std::size_t got = std::fread(piece, 1, sizeof piece, run)) output.append(piece, got);
     int status = pclose(run);
     ASSERT_TRUE(WIFEXITED(status)) << status;
