@@ -113,16 +113,16 @@ auto UntilNotInterrupted(Call call) {
   }
 }
 
-// Every byte to the descriptor, as many writes as that takes.
 // Every byte through put, as many calls as that takes: put(data, size) writes some of them
 // and says how many, or -1 with errno set. A call a signal cut short is made again; one
 // that writes nothing is a failure, never a loop.
 template <class Put>
 HostStatus PutEveryByte(const char* data, std::size_t size, Put put) {
   while (size > 0) {
-    errno = 0;
-    ssize_t wrote = put(data, size);
-    if (wrote < 0 && errno == EINTR) continue;
+    ssize_t wrote = UntilNotInterrupted([&] {
+      errno = 0;
+      return put(data, size);
+    });
     if (wrote <= 0) return Failure(errno);
     data += wrote;
     size -= static_cast<std::size_t>(wrote);
@@ -130,6 +130,7 @@ HostStatus PutEveryByte(const char* data, std::size_t size, Put put) {
   return {};
 }
 
+// Every byte to the descriptor, as many writes as that takes.
 HostStatus WriteFully(int fd, std::string_view bytes) {
   return PutEveryByte(bytes.data(), bytes.size(),
                       [fd](const char* data, std::size_t size) { return ::write(fd, data, size); });
@@ -201,14 +202,11 @@ class PosixFile : public HostFile {
     struct flock whole {};
     whole.l_type = F_WRLCK;
     whole.l_whence = SEEK_SET;
-    for (;;) {
-      if (::fcntl(fd_, F_OFD_SETLK, &whole) == 0) return {};
-      if (errno == EINTR) continue;
-      // A file system without locks (some network ones) gives nothing to wait for.
-      if (errno == ENOLCK || errno == EINVAL || errno == EOPNOTSUPP) return {};
-      if (errno == EAGAIN || errno == EACCES) return HostStatus::Answer(HostStatus::Kind::kBusy);
-      return Failure(errno);
-    }
+    if (UntilNotInterrupted([&] { return ::fcntl(fd_, F_OFD_SETLK, &whole); }) == 0) return {};
+    // A file system without locks (some network ones) gives nothing to wait for.
+    if (errno == ENOLCK || errno == EINVAL || errno == EOPNOTSUPP) return {};
+    if (errno == EAGAIN || errno == EACCES) return HostStatus::Answer(HostStatus::Kind::kBusy);
+    return Failure(errno);
   }
 
   HostStatus StillAtPath() override {

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <new>
 #include <span>
-#include <tuple>
 
 namespace kelmar {
 
@@ -114,7 +113,9 @@ CommitOutcome ReadBack(Host& host, ListingFile& listing, std::span<const std::si
                                   {change.line.offset, written[index]},
                                   {change.line.offset, change.line.bytes}}};
     if (HostStatus read = Compare(reopened, line); !read.ok()) return fail(read);
-    const auto [same, lineSame, asScanned] = std::tuple(line[0].held, line[1].held, line[2].held);
+    bool same = line[0].held;
+    bool lineSame = line[1].held;
+    bool asScanned = line[2].held;
     // The line as the scan read it, the change not in it, is a write the file system
     // dropped; anything else there is another program's.
     if ((same && !lineSame) || (!same && !lineSame && !asScanned)) changed = true;
