@@ -11,6 +11,15 @@
 #include "host/posix_host.h"
 #endif
 
+namespace {
+
+// Outlives main, for a terminate handler that runs as the process ends. Set by assignment
+// rather than as a function's static: no guard to read first, so its zeroed page is
+// faulted in once, by the write, not once to read and again to write.
+kelmar::LastWords lastWords;
+
+}  // namespace
+
 int main(int argc, char** argv) {
 #ifdef _WIN32
   kelmar::Win32Host host;
@@ -19,7 +28,7 @@ int main(int argc, char** argv) {
 #endif
   // The last words are chosen before anything is allocated, so that a run whose very
   // first allocation fails still says so.
-  static kelmar::LastWords lastWords = kelmar::LastWordsFor(host);
+  lastWords = kelmar::LastWordsFor(host);
   kelmar::PrepareProcess(lastWords);
   try {
     std::vector<std::string> args(argv + 1, argv + argc);

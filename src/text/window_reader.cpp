@@ -18,9 +18,11 @@ namespace {
 // one listing at a time, and its reader takes this area: an area of its own would be
 // mapped at the first read and unmapped at the end, two calls and a flush of the address
 // translations that cost a small listing's run about as much as reading it. A reader made
-// while another holds it (the tests make many) gets memory of its own.
+// while another holds it (the tests make many) gets memory of its own. The flag starts
+// true, so that it lies in the initialised data, whose page a run has touched already,
+// and not alone on a zeroed page of its own just in front of the area.
 alignas(kPage) char sharedStorage[WindowReader::kCarry + WindowReader::kWindowSize];
-std::atomic<bool> sharedStorageTaken{false};
+std::atomic<bool> sharedStorageFree{true};
 
 }  // namespace
 
@@ -30,11 +32,11 @@ WindowReader::WindowReader(HostFile& file, std::optional<std::size_t> windowSize
       granule_(areaSize_ % kPage == 0 ? kPage : 1) {}
 
 WindowReader::~WindowReader() {
-  if (area_ == sharedStorage + kCarry) sharedStorageTaken.store(false, std::memory_order_release);
+  if (area_ == sharedStorage + kCarry) sharedStorageFree.store(true, std::memory_order_release);
 }
 
 char* WindowReader::TakeArea() {
-  if (areaSize_ <= kWindowSize && !sharedStorageTaken.exchange(true, std::memory_order_acquire)) {
+  if (areaSize_ <= kWindowSize && sharedStorageFree.exchange(false, std::memory_order_acquire)) {
     return sharedStorage + kCarry;
   }
   // Left uninitialised: the reads fill what is used, and the pages never touched (all
