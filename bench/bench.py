@@ -140,6 +140,35 @@ int main(int argc, char** argv) {
 }
 """
 
+SPAWN_TIMER = r"""
+#include <spawn.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <time.h>
+#include <sys/wait.h>
+/* Runs its arguments once, the output to /dev/null, and prints the nanoseconds from the
+   spawn to the reaping and the command's exit code (or 128 and the signal's number). */
+extern char** environ;
+int main(int argc, char** argv) {
+  if (argc < 2) return 2;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  struct timespec start, end;
+  pid_t pid;
+  int status;
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  if (posix_spawn(&pid, argv[1], &actions, 0, argv + 1, environ) != 0) return 2;
+  if (waitpid(pid, &status, 0) != pid) return 2;
+  clock_gettime(CLOCK_MONOTONIC, &end);
+  int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  printf("%lld %d\n", (end.tv_sec - start.tv_sec) * 1000000000LL + (end.tv_nsec - start.tv_nsec),
+         code);
+  return 0;
+}
+"""
+
 LINE_WRITER = r"""
 #include <fcntl.h>
 #include <string.h>
@@ -217,17 +246,20 @@ def reset_entries(path):
             f.write(OLD)
 
 
+TIMER = None  # the spawn timer's path, once Bench has built it
+
+
 def spawn_timed(argv, env=None, cwd=None):
     """Seconds from spawning the command to reaping it, and its exit code; the output goes
-    to /dev/null. posix_spawn keeps the benchmark's own cost per run small and constant."""
-    actions = [(os.POSIX_SPAWN_OPEN, 1, os.devnull, os.O_WRONLY, 0),
-               (os.POSIX_SPAWN_OPEN, 2, os.devnull, os.O_WRONLY, 0)]
-    if cwd:
-        os.chdir(cwd)
-    start = time.perf_counter()
-    pid = os.posix_spawn(argv[0], argv, env or os.environ, file_actions=actions)
-    _, status = os.waitpid(pid, 0)
-    return time.perf_counter() - start, os.waitstatus_to_exitcode(status)
+    to /dev/null. The span is taken by the spawn timer, in C: timed from Python it would
+    take in the interpreter's own work of spawning, turning the environment into the child's
+    strings above all (36 microseconds a run here, as much as a third of what a run of kelmar
+    costs above the floor's), which would make every command look closer to its floor."""
+    done = subprocess.run([TIMER, *argv], env=env, cwd=cwd, capture_output=True, text=True)
+    if done.returncode != 0:
+        sys.exit("the spawn timer could not run %s: %s" % (argv[0], done.stderr.strip()))
+    nanoseconds, code = done.stdout.split()
+    return int(nanoseconds) / 1e9, int(code)
 
 
 def peak_kib(argv, env=None):
@@ -313,6 +345,8 @@ class Bench:
         self.root = os.path.abspath(os.environ.get("KELMAR_BENCH_DIR") or
                                     tempfile.mkdtemp(prefix="kelmar-bench-", dir="/var/tmp"))
         os.makedirs(self.root, exist_ok=True)
+        global TIMER
+        TIMER = build(self.root, "spawn-timer", SPAWN_TIMER, "cc", ())
         self.tools = {
             "read": build(self.root, "read-floor", READ_FLOOR, "cc"),
             "durable": build(self.root, "durable-floor", DURABLE_FLOOR, "cc"),
