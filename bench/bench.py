@@ -18,6 +18,7 @@ Listings are written two ways, which the page cache keeps apart: one line per wr
 BBS appends an upload's line (4 KiB folios), and whole, in 1 MiB writes (large folios).
 
     python3 bench/bench.py KELMAR [--windows KELMAR.EXE] [--arm64 KELMAR] [--docs DIR]
+                           [--compare KELMAR]...
 KELMAR_BENCH_ROUNDS (1 GiB and cross rows, default 15), KELMAR_BENCH_SMALL_ROUNDS (50 KiB
 and 1 MiB rows, default 301), KELMAR_BENCH_PARTS (some of: durable scan cross directory, or
 fixed: the durable rows on tmpfs alone against both durable floors, printed and written
@@ -411,6 +412,8 @@ class Bench:
                                                               "FILES.BBS"]),
                             "static durable floor": Command([self.tools["durable"],
                                                              "FILES.BBS"])}
+                for n, other in enumerate(self.args.compare if fixed else [], 1):
+                    commands["compared build %d" % n] = Command([os.path.abspath(other)])
                 if not fixed:
                     commands.update({
                         "read floor": Command([self.tools["read"], "FILES.BBS"]),
@@ -429,6 +432,10 @@ class Bench:
                              TARGETS["fixed" if floor.startswith("dynamic") else "durable"],
                              rss if floor.startswith("dynamic") else None,
                              paired_ratio(samples, "kelmar", floor))
+                for n, other in enumerate(self.args.compare if fixed else [], 1):
+                    print("  compared build %d (%s): %s, %.3f of the dynamic floor" % (
+                        n, other, ms(m["compared build %d" % n]),
+                        paired_ratio(samples, "compared build %d" % n, "dynamic durable floor")))
                 if fixed:
                     print("  paired ratios, kelmar/dynamic floor: quartiles %s" % " ".join(
                         "%.3f" % q for q in statistics.quantiles(
@@ -612,6 +619,9 @@ def main():
     parser.add_argument("kelmar")
     parser.add_argument("--windows")
     parser.add_argument("--arm64")
+    parser.add_argument("--compare", action="append", default=[], metavar="KELMAR",
+                        help="with KELMAR_BENCH_PARTS=fixed: another build, timed in the "
+                        "same rounds (may be given more than once)")
     parser.add_argument("--docs", help="the tree whose README.md, docs/performance.md and "
                         "docs/benchmark.svg get the new table and chart")
     args = parser.parse_args()
