@@ -14,15 +14,25 @@ constexpr std::size_t kPage = 4096;
 
 namespace {
 
-// The area of the run's scan, in the program's zeroed data on a page boundary. A run scans
-// one listing at a time, and its reader takes this area: an area of its own would be
-// mapped at the first read and unmapped at the end, two calls and a flush of the address
-// translations that cost a small listing's run about as much as reading it. A reader made
-// while another holds it (the tests make many) gets memory of its own. The flag starts
-// true, so that it lies in the initialised data, whose page a run has touched already,
-// and not alone on a zeroed page of its own just in front of the area.
-alignas(kPage) char sharedStorage[WindowReader::kCarry + WindowReader::kWindowSize];
+// The area of the run's scan, in the program's zeroed data. A run scans one listing at a
+// time, and its reader takes this area: an area of its own would be mapped at the first
+// read and unmapped at the end, two calls and a flush of the address translations that
+// cost a small listing's run about as much as reading it. A reader made while another
+// holds it (the tests make many) gets memory of its own.
+//
+// The area is put on a page boundary as it is taken, not by the array's alignment: aligned
+// to a page, the array would start the zeroed data on a page of its own, and the few small
+// variables in front of it would take a page of their own too, one more fault at start,
+// where now they share the page of the initialised data. The flag starts true for the same
+// reason: it lies in the initialised data.
+alignas(64) char sharedStorage[WindowReader::kCarry + WindowReader::kWindowSize + kPage];
 std::atomic<bool> sharedStorageFree{true};
+
+char* SharedArea() {
+  auto base = reinterpret_cast<std::uintptr_t>(sharedStorage);
+  std::uintptr_t aligned = (base + WindowReader::kCarry + kPage - 1) / kPage * kPage;
+  return sharedStorage + (aligned - base);
+}
 
 }  // namespace
 
@@ -32,12 +42,12 @@ WindowReader::WindowReader(HostFile& file, std::optional<std::size_t> windowSize
       granule_(areaSize_ % kPage == 0 ? kPage : 1) {}
 
 WindowReader::~WindowReader() {
-  if (area_ == sharedStorage + kCarry) sharedStorageFree.store(true, std::memory_order_release);
+  if (area_ == SharedArea()) sharedStorageFree.store(true, std::memory_order_release);
 }
 
 char* WindowReader::TakeArea() {
   if (areaSize_ <= kWindowSize && sharedStorageFree.exchange(false, std::memory_order_acquire)) {
-    return sharedStorage + kCarry;
+    return SharedArea();
   }
   // Left uninitialised: the reads fill what is used, and the pages never touched (all
   // but a few of them for a small listing) are never faulted in.
