@@ -1,14 +1,18 @@
 #include "dos/dos_names.h"
 
 #include <array>
-#include <cstring>
+#include <string_view>
 
 #include "text/ascii.h"
 
 namespace kelmar {
 
+// The marks a DOS name may hold besides letters and digits.
+constexpr std::string_view kNameMarks = "#@!$_-()&%~'{}";
+
 bool IsDosNameChar(unsigned char c) {
-  return IsAsciiLetter(c) || IsAsciiDigit(c) || (c != '\0' && std::strchr("#@!$_-()&%~'{}", c));
+  return IsAsciiLetter(c) || IsAsciiDigit(c) ||
+         kNameMarks.find(static_cast<char>(c)) != std::string_view::npos;
 }
 
 bool IsShortDosName(std::string_view name) {

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +23,21 @@
 namespace kelmar {
 
 namespace {
+
+// Few entry points into the C library: a file's status always through fstatat, and an
+// open always with a mode given, through open for a name from the working directory (the
+// call libfiu, which the tests fail calls through, wraps) and through openat for a name in
+// a directory held open. The loader binds every name the program calls as each run
+// starts, whether the run calls it or not, and stat, fstat and the checked opens that
+// _FORTIFY_SOURCE picks where no mode is given were four names more (46 names more cost a
+// run of the durable floor 2.4 % in a measurement of their own).
+int StatusAt(int directory, const char* path, struct stat& info, int flags = 0) {
+  return ::fstatat(directory, path, &info, flags);
+}
+int StatusOf(int fd, struct stat& info) { return ::fstatat(fd, "", &info, AT_EMPTY_PATH); }
+int OpenAt(int directory, const char* path, int flags, mode_t mode = 0) {
+  return directory == AT_FDCWD ? ::open(path, flags, mode) : ::openat(directory, path, flags, mode);
+}
 
 HostEntry EntryOf(const struct stat& info) {
   HostEntry entry;
@@ -183,7 +199,7 @@ class PosixFile : public HostFile {
 
   HostResult<HostEntry> Status() override {
     struct stat info {};
-    if (::fstat(fd_, &info) != 0) return Failure(errno);
+    if (StatusOf(fd_, info) != 0) return Failure(errno);
     return EntryOf(info);
   }
 
@@ -191,7 +207,7 @@ class PosixFile : public HostFile {
 
   HostResult<std::uint64_t> Size() override {
     struct stat info {};
-    if (::fstat(fd_, &info) != 0) return Failure(errno);
+    if (StatusOf(fd_, info) != 0) return Failure(errno);
     if (info.st_size < 0) return Failure(EOVERFLOW);
     return static_cast<std::uint64_t>(info.st_size);
   }
@@ -211,7 +227,7 @@ class PosixFile : public HostFile {
 
   HostStatus StillAtPath() override {
     struct stat info {};
-    if (::stat(path_.c_str(), &info) != 0) {
+    if (StatusAt(AT_FDCWD, path_.c_str(), info) != 0) {
       HostStatus looked = Absence(errno);
       return looked.absent() ? HostStatus::Answer(HostStatus::Kind::kMoved) : looked;
     }
@@ -285,7 +301,7 @@ HostStatus WalkLinks(const std::string& path, WalkEnd& end, std::vector<std::uin
   std::size_t cut = path.rfind('/');
   std::string directory = cut == std::string::npos ? "." : cut == 0 ? "/" : path.substr(0, cut);
   std::string rest = cut == std::string::npos ? path : path.substr(cut + 1);
-  Descriptor at(::open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  Descriptor at(OpenAt(AT_FDCWD, directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
   if (at.get() < 0) return Absence(errno);
   int links = 0;
   for (;;) {
@@ -294,10 +310,10 @@ HostStatus WalkLinks(const std::string& path, WalkEnd& end, std::vector<std::uin
       // The path ends in a directory ("sub/" or "."): that directory is the object.
       component = ".";
     }
-    Descriptor next(::openat(at.get(), component.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    Descriptor next(OpenAt(at.get(), component.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
     if (next.get() < 0) return Absence(errno);
     struct stat info {};
-    if (::fstat(next.get(), &info) != 0) return Failure(errno);
+    if (StatusOf(next.get(), info) != 0) return Failure(errno);
     if (S_ISLNK(info.st_mode)) {
       if (++links > kMostLinks) return LookFailure(ELOOP);
       owners.push_back(static_cast<std::uint32_t>(info.st_uid));
@@ -307,7 +323,7 @@ HostStatus WalkLinks(const std::string& path, WalkEnd& end, std::vector<std::uin
       std::string leadsTo(target.data(), static_cast<std::size_t>(length));
       if (leadsTo.empty()) return Absence(ENOENT);
       if (leadsTo.front() == '/') {
-        at = Descriptor(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        at = Descriptor(OpenAt(AT_FDCWD, "/", O_PATH | O_DIRECTORY | O_CLOEXEC));
         if (at.get() < 0) return Failure(errno);
       }
       if (rest.find_first_not_of('/') != std::string::npos) leadsTo.append("/").append(rest);
@@ -346,17 +362,18 @@ HostStatus WalkToTrustedFile(const std::string& path, WalkEnd& end) {
 // is opened again from the walk's directory handle without following a link, and must be
 // the file the walk found (kMoved otherwise).
 HostResult<Descriptor> ReopenWalked(const WalkEnd& end, int flags) {
-  char reopen[32];
-  std::snprintf(reopen, sizeof reopen, "/proc/self/fd/%d", end.object.get());
-  Descriptor fd(::open(reopen, flags));
+  char reopen[32] = "/proc/self/fd/";
+  constexpr std::size_t kPrefix = sizeof "/proc/self/fd/" - 1;
+  *std::to_chars(reopen + kPrefix, reopen + sizeof reopen - 1, end.object.get()).ptr = '\0';
+  Descriptor fd(OpenAt(AT_FDCWD, reopen, flags));
   if (fd.get() < 0 && errno == ENOENT) {
-    fd = Descriptor(::openat(end.directory.get(), end.name.c_str(), flags | O_NOFOLLOW));
+    fd = Descriptor(OpenAt(end.directory.get(), end.name.c_str(), flags | O_NOFOLLOW));
     // The name is a link now, where the walk found the file: it changed meanwhile.
     if (fd.get() < 0 && errno == ELOOP) return HostStatus::Answer(HostStatus::Kind::kMoved);
   }
   if (fd.get() < 0) return Failure(errno);
   struct stat opened {};
-  if (::fstat(fd.get(), &opened) != 0) return Failure(errno);
+  if (StatusOf(fd.get(), opened) != 0) return Failure(errno);
   if (opened.st_dev != end.info.st_dev || opened.st_ino != end.info.st_ino) {
     return HostStatus::Answer(HostStatus::Kind::kMoved);
   }
@@ -381,8 +398,8 @@ void HoldClosedStandardStreams() {
   for (const struct pollfd& stream : streams) {
     int fd = stream.fd;
     if ((stream.revents & POLLNVAL) == 0) continue;
-    int held = ::open("/dev/null", O_RDONLY);
-    if (held < 0) held = ::open("/", O_RDONLY | O_DIRECTORY);
+    int held = OpenAt(AT_FDCWD, "/dev/null", O_RDONLY);
+    if (held < 0) held = OpenAt(AT_FDCWD, "/", O_RDONLY | O_DIRECTORY);
     if (held >= 0 && held != fd) {
       ::dup2(held, fd);
       ::close(held);
@@ -432,8 +449,9 @@ bool PosixHost::OutputTakesUtf8() {
     if (name && *name) break;
   }
   if (!name) return false;
-  const char* codeset = std::strchr(name, '.');
-  if (!codeset) return false;
+  std::size_t point = std::string_view(name).find('.');
+  if (point == std::string_view::npos) return false;
+  const char* codeset = name + point;
   const char* wanted = "utf8";
   for (const char* c = codeset + 1; *c && *c != '@'; ++c) {
     if (*c == '-') continue;
@@ -481,7 +499,7 @@ HostResult<Descriptor> OpenLogFile(const std::string& path, WalkEnd& end) {
   HostStatus walked = WalkToTrustedFile(path, end);
   if (walked.absent()) {
     // Mode 0644 less the umask, as any log file a program makes.
-    Descriptor made(::open(path.c_str(), kFlags | O_CREAT | O_EXCL | O_NOFOLLOW, 0644));
+    Descriptor made(OpenAt(AT_FDCWD, path.c_str(), kFlags | O_CREAT | O_EXCL | O_NOFOLLOW, 0644));
     if (made.get() >= 0) return made;
     if (errno != EEXIST) return Failure(errno);
     walked = WalkToTrustedFile(path, end);  // made meanwhile, or a link left dangling
@@ -512,7 +530,7 @@ HostStatus PosixHost::AppendLine(const std::string& path, std::string_view line,
   if (!opened.ok()) return opened.status();
   int fd = opened->get();
   struct stat info {};
-  if (::fstat(fd, &info) != 0) return Failure(errno);
+  if (StatusOf(fd, info) != 0) return Failure(errno);
   if (!S_ISREG(info.st_mode)) return HostStatus::Answer(HostStatus::Kind::kNotRegular);
   if (std::ranges::find(excluded, EntryOf(info).id()) != excluded.end()) {
     return HostStatus::Answer(HostStatus::Kind::kExcluded);
@@ -573,7 +591,7 @@ HostStatus PosixHost::ListDirectory(const std::string& path, const NameVisitor& 
 
 HostResult<HostEntry> PosixHost::Stat(const std::string& path) {
   struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return LookFailure(errno);
+  if (StatusAt(AT_FDCWD, path.c_str(), info) != 0) return LookFailure(errno);
   return EntryOf(info);
 }
 
@@ -595,16 +613,16 @@ HostStatus OpenWithoutLinks(const std::string& path, int flags, Descriptor& fd, 
   std::size_t cut = path.rfind('/');
   std::string_view last = std::string_view(path).substr(cut == std::string::npos ? 0 : cut + 1);
   if (last.empty() || last == "." || last == "..") return {};  // a directory's own name
-  if (::fstatat(AT_FDCWD, path.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return {};
+  if (StatusAt(AT_FDCWD, path.c_str(), info, AT_SYMLINK_NOFOLLOW) != 0) return {};
   if (S_ISLNK(info.st_mode)) return {};
   if (!S_ISREG(info.st_mode)) return HostStatus::Answer(HostStatus::Kind::kNotRegular);
-  Descriptor opened(::open(path.c_str(), flags | O_NOFOLLOW));
+  Descriptor opened(OpenAt(AT_FDCWD, path.c_str(), flags | O_NOFOLLOW));
   if (opened.get() < 0) {
     // Replaced meanwhile by a link, or gone: the walk says what is there now.
     if (errno == ELOOP || errno == ENOENT || errno == ENOTDIR) return {};
     return Failure(errno);
   }
-  if (::fstat(opened.get(), &info) != 0) return Failure(errno);
+  if (StatusOf(opened.get(), info) != 0) return Failure(errno);
   if (!S_ISREG(info.st_mode)) return HostStatus::Answer(HostStatus::Kind::kMoved);
   fd = std::move(opened);
   return {};
