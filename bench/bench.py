@@ -412,8 +412,10 @@ class Bench:
                                                               "FILES.BBS"]),
                             "static durable floor": Command([self.tools["durable"],
                                                              "FILES.BBS"])}
-                for n, other in enumerate(self.args.compare if fixed else [], 1):
-                    commands["compared build %d" % n] = Command([os.path.abspath(other)])
+                compared = {"compared build %d" % n: other
+                            for n, other in enumerate(self.args.compare if fixed else [], 1)}
+                for name, other in compared.items():
+                    commands[name] = Command([os.path.abspath(other)])
                 if not fixed:
                     commands.update({
                         "read floor": Command([self.tools["read"], "FILES.BBS"]),
@@ -432,10 +434,9 @@ class Bench:
                              TARGETS["fixed" if floor.startswith("dynamic") else "durable"],
                              rss if floor.startswith("dynamic") else None,
                              paired_ratio(samples, "kelmar", floor))
-                for n, other in enumerate(self.args.compare if fixed else [], 1):
-                    print("  compared build %d (%s): %s, %.3f of the dynamic floor" % (
-                        n, other, ms(m["compared build %d" % n]),
-                        paired_ratio(samples, "compared build %d" % n, "dynamic durable floor")))
+                for name, other in compared.items():
+                    print("  %s (%s): %s, %.3f of the dynamic floor" % (
+                        name, other, ms(m[name]), paired_ratio(samples, name, "dynamic durable floor")))
                 if fixed:
                     print("  paired ratios, kelmar/dynamic floor: quartiles %s" % " ".join(
                         "%.3f" % q for q in statistics.quantiles(

@@ -10,9 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -362,10 +360,8 @@ HostStatus WalkToTrustedFile(const std::string& path, WalkEnd& end) {
 // is opened again from the walk's directory handle without following a link, and must be
 // the file the walk found (kMoved otherwise).
 HostResult<Descriptor> ReopenWalked(const WalkEnd& end, int flags) {
-  char reopen[32] = "/proc/self/fd/";
-  constexpr std::size_t kPrefix = sizeof "/proc/self/fd/" - 1;
-  *std::to_chars(reopen + kPrefix, reopen + sizeof reopen - 1, end.object.get()).ptr = '\0';
-  Descriptor fd(OpenAt(AT_FDCWD, reopen, flags));
+  std::string reopen = "/proc/self/fd/" + std::to_string(end.object.get());
+  Descriptor fd(OpenAt(AT_FDCWD, reopen.c_str(), flags));
   if (fd.get() < 0 && errno == ENOENT) {
     fd = Descriptor(OpenAt(end.directory.get(), end.name.c_str(), flags | O_NOFOLLOW));
     // The name is a link now, where the walk found the file: it changed meanwhile.
