@@ -58,6 +58,20 @@ char* WindowReader::TakeArea() {
   return static_cast<char*>(start);
 }
 
+// Each page of the area that the reads first touch costs the kernel a fault and a page to
+// clear, about as much as four reads cost (measured: 1.4 against 0.3 microseconds), while
+// every read after the first goes to pages already touched. Reads of r pages over a file of
+// n pages so cost about 4r + n/r reads, least where 4r * r = n: the smallest power of two
+// that reaches it is taken, at least 8 KiB and at most kSmallRead. A 50 KiB listing is so
+// read 8 KiB at a time into 2 pages, where reads of 64 KiB touched a page for every 4 KiB
+// of it; a 1 MiB one 32 KiB at a time.
+std::size_t WindowReader::SmallReadFor(std::uint64_t length) {
+  std::uint64_t pages = (length + kPage - 1) / kPage;
+  std::size_t read = 2 * kPage;
+  while (read < kSmallRead && 4 * (read / kPage) * (read / kPage) < pages) read *= 2;
+  return read;
+}
+
 bool WindowReader::Load(std::uint64_t offset) {
   if (!area_) {
     area_ = TakeArea();
@@ -88,11 +102,10 @@ bool WindowReader::Load(std::uint64_t offset) {
   }
   windowLength_ = static_cast<std::size_t>(readAt - windowStart_);
   if (fileEnd_ && readAt >= *fileEnd_) return end() > offset;
-  // The first stretches of a file are read in a corner of the area: each page of it the
-  // reads first touch costs the kernel a fault and a page to clear (about 2 microseconds
-  // here), which a listing of ordinary size would otherwise pay for the whole window.
-  // Only a file that goes on past them is read in whole windows.
-  std::size_t size = readSoFar_ < kSmallReadsUpTo ? std::min(areaSize_, kSmallRead) : areaSize_;
+  // The first stretches of a file are read in a corner of the area, and only a file that
+  // goes on past them in whole windows.
+  std::size_t size =
+      readSoFar_ < kSmallReadsUpTo ? std::min(areaSize_, SmallReadFor(lengthAtStart_)) : areaSize_;
   std::size_t got = 0;
   while (got < size) {
     HostResult<std::size_t> read = file_.Read(readAt + got, area_ + got, size - got);

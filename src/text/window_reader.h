@@ -42,9 +42,11 @@ class WindowReader {
   std::uint64_t lengthSeen() const { return std::max(lengthAtStart_, farthest_); }
 
   static constexpr std::size_t kWindowSize = std::size_t{1} << 18;
-  // The first kSmallReadsUpTo bytes of a file are read kSmallRead at a time.
+  // The first kSmallReadsUpTo bytes of a file are read SmallReadFor(its length) at a time,
+  // from 8 KiB for a listing of a few dozen KiB to kSmallRead for one of 2 MiB.
   static constexpr std::size_t kSmallRead = std::size_t{1} << 16;
   static constexpr std::uint64_t kSmallReadsUpTo = std::uint64_t{1} << 21;
+  static std::size_t SmallReadFor(std::uint64_t length);
 
   // Room for kCarry bytes carried over from one stretch to the next, in front of the area
   // the reads fill.

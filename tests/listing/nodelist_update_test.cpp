@@ -237,7 +237,7 @@ TEST(NodelistRewrite, ReadsTheListingOnceAndWritesOnlyTheEntries) {
   // The reads of the scan, and one of each entry's line, its bytes in it, just before its
   // write, to be sure they are still the ones the scan read; after the writes, each line
   // read back once. Nothing more: the lines come from the scan's window.
-  EXPECT_LE(readsBefore, filler.size() / WindowReader::kSmallRead + 3 + 2);
+  EXPECT_LE(readsBefore, filler.size() / WindowReader::SmallReadFor(filler.size()) + 3 + 2);
   EXPECT_EQ(readsAfter, 2u);
   EXPECT_EQ(writes, 2u);  // one for each entry, whatever lies between them
 }

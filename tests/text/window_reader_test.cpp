@@ -17,6 +17,7 @@ namespace {
 TEST(WindowReader, CarriesAsManyBytesAsItHasRoomForInFrontOfTheNextRead) {
   FakeHost host;
   std::string bytes(3 * WindowReader::kSmallRead, '\0');
+  const std::size_t read = WindowReader::SmallReadFor(bytes.size());
   for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>('a' + i % 23);
   host.AddFile("FILES.BBS", bytes);
   auto first = std::move(host.OpenReadWrite("FILES.BBS").value());
@@ -26,14 +27,38 @@ TEST(WindowReader, CarriesAsManyBytesAsItHasRoomForInFrontOfTheNextRead) {
   for (WindowReader* reader : {&shared, &own}) {
     ASSERT_TRUE(reader->Load(0));
     std::uint64_t end = reader->end();
-    ASSERT_EQ(end, WindowReader::kSmallRead);
+    ASSERT_EQ(end, read);
     // The byte before the offset is kept too: kCarry bytes in all.
     ASSERT_TRUE(reader->Load(end - WindowReader::kCarry + 1));
     EXPECT_EQ(reader->start(), end - WindowReader::kCarry);
-    EXPECT_EQ(reader->end(), end + WindowReader::kSmallRead);
+    EXPECT_EQ(reader->end(), end + read);
     std::string_view window(reader->data(), reader->end() - reader->start());
     EXPECT_TRUE(window == std::string_view(bytes).substr(reader->start(), window.size()));
   }
+}
+
+// The first reads of a file are the fewer pages the longer it is: a page the reads first
+// touch costs about four reads, so a small listing is read a little at a time into the same
+// few pages, and a longer one in larger reads. Within 8 KiB and kSmallRead.
+TEST(WindowReader, SmallListingsAreReadInSmallPiecesAndLongerOnesInLargerOnes) {
+  struct Case {
+    std::uint64_t length;
+    std::size_t read;
+  };
+  constexpr std::uint64_t kKiB = 1024;
+  const Case cases[] = {
+      {0, 8 * kKiB},
+      {100, 8 * kKiB},
+      {50 * kKiB, 8 * kKiB},
+      {64 * kKiB, 8 * kKiB},
+      {65 * kKiB, 16 * kKiB},
+      {256 * kKiB, 16 * kKiB},
+      {1024 * kKiB, 32 * kKiB},
+      {1025 * kKiB, 64 * kKiB},
+      {2048 * kKiB, 64 * kKiB},
+      {kKiB * kKiB * kKiB, WindowReader::kSmallRead},
+  };
+  for (const Case& c : cases) EXPECT_EQ(WindowReader::SmallReadFor(c.length), c.read) << c.length;
 }
 
 }  // namespace
