@@ -269,13 +269,26 @@ def peak_kib(argv, env=None):
     return int(done.stderr.strip().splitlines()[-1])
 
 
+def installed(root, name, binary):
+    """A copy of the binary, written from start to end as an installation writes it, which
+    the timed runs start from. How a file's pages came into the page cache changes what
+    mapping them costs as a program starts: the linker writes its output piece by piece, and
+    kelmar as the linker left it ran 2 % slower against the same floor than any copy of it
+    (cp, install or cat, 801 paired rounds). Every binary a row times is copied alike."""
+    copy = os.path.join(root, "installed", name)
+    os.makedirs(os.path.dirname(copy), exist_ok=True)
+    shutil.copyfile(binary, copy)
+    os.chmod(copy, 0o755)
+    return copy
+
+
 def build(root, name, source, compiler, flags=("-static",)):
     path = os.path.join(root, name + ".c")
     with open(path, "w") as f:
         f.write(source)
     binary = os.path.join(root, name)
     subprocess.run([compiler, "-O2", *flags, "-o", binary, path], check=True)
-    return binary
+    return installed(root, name, binary)
 
 
 class Command:
@@ -339,13 +352,13 @@ def ms(seconds):
 
 class Bench:
     def __init__(self, args):
-        self.kelmar = os.path.abspath(args.kelmar)
         self.rounds = int(os.environ.get("KELMAR_BENCH_ROUNDS", "15"))
         self.small_rounds = int(os.environ.get("KELMAR_BENCH_SMALL_ROUNDS", "301"))
         self.fixed_rounds = int(os.environ.get("KELMAR_BENCH_FIXED_ROUNDS", "41"))
         self.root = os.path.abspath(os.environ.get("KELMAR_BENCH_DIR") or
                                     tempfile.mkdtemp(prefix="kelmar-bench-", dir="/var/tmp"))
         os.makedirs(self.root, exist_ok=True)
+        self.kelmar = installed(self.root, "kelmar", args.kelmar)
         global TIMER
         TIMER = build(self.root, "spawn-timer", SPAWN_TIMER, "cc", ())
         self.tools = {
@@ -415,7 +428,7 @@ class Bench:
                 compared = {"compared build %d" % n: other
                             for n, other in enumerate(self.args.compare if fixed else [], 1)}
                 for name, other in compared.items():
-                    commands[name] = Command([os.path.abspath(other)])
+                    commands[name] = Command([installed(self.root, name.replace(" ", "-"), other)])
                 if not fixed:
                     commands.update({
                         "read floor": Command([self.tools["read"], "FILES.BBS"]),
@@ -496,12 +509,14 @@ class Bench:
             # Wine's server is kept running through the row, as it is for a BBS's runs.
             subprocess.run(runner + ["cmd", "/c", "exit"], env=env, capture_output=True)
             server = subprocess.Popen(["wineserver", "-p", "-f"], env=env)
-            builds.append(("Windows (Wine)", runner + [os.path.abspath(self.args.windows)],
+            builds.append(("Windows (Wine)", runner + [installed(self.root, "kelmar.exe",
+                                                                 self.args.windows)],
                            runner + [floor], env, server))
         if self.args.arm64:
             floor = build(self.root, "read-floor-arm64", READ_FLOOR, "aarch64-linux-gnu-gcc")
             qemu = shutil.which("qemu-aarch64")
-            builds.append(("arm64 (qemu-user)", [qemu, os.path.abspath(self.args.arm64)],
+            builds.append(("arm64 (qemu-user)", [qemu, installed(self.root, "kelmar-arm64",
+                                                                 self.args.arm64)],
                            [qemu, floor], None, None))
         for name, kelmar, floor, env, server in builds:
             medians = {}
