@@ -37,6 +37,26 @@ TEST(WindowReader, CarriesAsManyBytesAsItHasRoomForInFrontOfTheNextRead) {
   }
 }
 
+// A window made small, as the tests of words across window boundaries make it, holds no
+// more than its size however long the file: were the file's own read size taken instead,
+// those tests would scan the whole of a short text in one window and never meet a boundary,
+// and a read would run past a small area.
+TEST(WindowReader, ASmallWindowHoldsNoMoreThanItsSize) {
+  FakeHost host;
+  std::string bytes(10 * 1024, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>('a' + i % 23);
+  host.AddFile("FILES.BBS", bytes);
+  auto file = std::move(host.OpenReadWrite("FILES.BBS").value());
+  constexpr std::size_t kWindow = 64;
+  WindowReader reader(*file, kWindow);
+  for (std::uint64_t offset = 0; offset < bytes.size(); offset = reader.end()) {
+    ASSERT_TRUE(reader.Load(offset)) << offset;
+    EXPECT_EQ(reader.end(), std::min<std::uint64_t>(offset + kWindow, bytes.size())) << offset;
+    std::string_view window(reader.data(), reader.end() - reader.start());
+    ASSERT_TRUE(window == std::string_view(bytes).substr(reader.start(), window.size())) << offset;
+  }
+}
+
 // The first reads of a file are the fewer pages the longer it is: a page the reads first
 // touch costs about four reads, so a small listing is read a little at a time into the same
 // few pages, and a longer one in larger reads. Within 8 KiB and kSmallRead.
