@@ -179,10 +179,10 @@ TEST(ListingFile, AChangeKeepsItsLineAsTheScanReadIt) {
 // file goes on: words across the boundaries of both kinds of read are found whole, and a
 // 0x1A far in ends the text there.
 TEST(ListingFile, WordsAcrossTheBoundariesOfSmallAndWholeReads) {
-  constexpr std::size_t kSmall = std::size_t{1} << 16;
   std::string text(std::size_t{3} << 20, ' ');
-  for (std::size_t boundary = kSmall, i = 0; boundary + kSmall < text.size();
-       boundary += kSmall, ++i) {
+  const std::size_t smallRead = WindowReader::SmallReadFor(text.size());
+  for (std::size_t boundary = smallRead, i = 0; boundary + smallRead < text.size();
+       boundary += smallRead, ++i) {
     text.replace(boundary - 1 - i % 12, 12, "NODEDIFF.A12");
   }
   text[text.size() - 100] = '\x1a';

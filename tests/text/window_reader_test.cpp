@@ -10,15 +10,21 @@
 namespace kelmar::testing {
 namespace {
 
+// Bytes that differ from their neighbours, so that a window holding the wrong stretch shows.
+std::string Patterned(std::size_t size) {
+  std::string bytes(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>('a' + i % 23);
+  return bytes;
+}
+
 // A stretch that follows on where the window ends keeps the bytes still needed just in
 // front of the next read, as many as there is room for: they, and what the read brings
 // after them, read back as the file holds them, in the run's shared area (a reader alone
 // takes it) and in memory of the reader's own (one made while another holds it).
 TEST(WindowReader, CarriesAsManyBytesAsItHasRoomForInFrontOfTheNextRead) {
   FakeHost host;
-  std::string bytes(3 * WindowReader::kSmallRead, '\0');
+  const std::string bytes = Patterned(3 * WindowReader::kSmallRead);
   const std::size_t read = WindowReader::SmallReadFor(bytes.size());
-  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>('a' + i % 23);
   host.AddFile("FILES.BBS", bytes);
   auto first = std::move(host.OpenReadWrite("FILES.BBS").value());
   auto second = std::move(host.OpenReadWrite("FILES.BBS").value());
@@ -43,8 +49,7 @@ TEST(WindowReader, CarriesAsManyBytesAsItHasRoomForInFrontOfTheNextRead) {
 // and a read would run past a small area.
 TEST(WindowReader, ASmallWindowHoldsNoMoreThanItsSize) {
   FakeHost host;
-  std::string bytes(10 * 1024, '\0');
-  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>('a' + i % 23);
+  const std::string bytes = Patterned(10 * 1024);
   host.AddFile("FILES.BBS", bytes);
   auto file = std::move(host.OpenReadWrite("FILES.BBS").value());
   constexpr std::size_t kWindow = 64;
